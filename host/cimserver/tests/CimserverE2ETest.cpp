@@ -1,0 +1,420 @@
+// End to end: wbemcli and raw CIM-XML requests against cimserver hosting the
+// provider module on the simulated `small` array.
+#include "CimClient.h"
+#include "CimserverProcess.h"
+
+#include <ArraysimProcess.hpp>
+#include <TempInstallDir.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace cimserver::test {
+namespace {
+
+class CimserverE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sim = std::make_unique<testsupport::ArraysimProcess>("small");
+        install = std::make_unique<smis::test::TempInstallDir>();
+        std::vector<std::string> env;
+        for (size_t i = 0; i < sim->arrayCount(); i++)
+            env.push_back("StorageIP=" + sim->address(i) + "," + std::to_string(sim->port(i)));
+        install->writeEnv(env);
+        server = std::make_unique<CimserverProcess>(install->path());
+    }
+    static void TearDownTestSuite()
+    {
+        int rc = server->stop();
+        EXPECT_EQ(rc, 0) << server->output();
+        server.reset();
+        install.reset();
+        sim.reset();
+    }
+
+    static std::map<std::string, bool> classes()
+    {
+        CimClient client(server->port());
+        return repository_classes(client);
+    }
+    static std::map<std::string, std::vector<std::string>> landed()
+    {
+        CimClient client(server->port());
+        return landed_classes(client);
+    }
+
+    static std::unique_ptr<testsupport::ArraysimProcess> sim;
+    static std::unique_ptr<smis::test::TempInstallDir> install;
+    static std::unique_ptr<CimserverProcess> server;
+};
+
+std::unique_ptr<testsupport::ArraysimProcess> CimserverE2E::sim;
+std::unique_ptr<smis::test::TempInstallDir> CimserverE2E::install;
+std::unique_ptr<CimserverProcess> CimserverE2E::server;
+
+TEST_F(CimserverE2E, WbemcliListsClassNamesAndShowsAClassWithItsKeys)
+{
+    CommandResult names = CimserverProcess::wbemcli({"-nl", "ecn", server->url()});
+    ASSERT_EQ(names.status, 0) << names.err;
+    EXPECT_NE(names.out.find("CIM_ManagedElement"), std::string::npos) << names.out;
+
+    CommandResult deep = CimserverProcess::wbemcli({"-nl", "ecn", server->url(":CIM_ManagedElement")});
+    ASSERT_EQ(deep.status, 0) << deep.err;
+    EXPECT_NE(deep.out.find("VELDARO_StorageVolume"), std::string::npos) << deep.out;
+
+    // wbemcli shows the class's properties; with -dx it also prints the reply
+    // it parsed, where the keys carry their qualifier.
+    CommandResult cls = CimserverProcess::wbemcli({"-dx", "gc", server->url(":VELDARO_StorageVolume")});
+    ASSERT_EQ(cls.status, 0) << cls.err;
+    const std::string dump = cls.out + cls.err;
+    for (const char* key : {"SystemCreationClassName", "SystemName", "CreationClassName", "DeviceID"})
+        EXPECT_NE(dump.find(std::string("<PROPERTY NAME=\"") + key +
+                               "\" TYPE=\"string\"><QUALIFIER NAME=\"Key\""),
+                  std::string::npos)
+            << key;
+    EXPECT_EQ(dump.find("<PROPERTY NAME=\"ElementName\" TYPE=\"string\"><QUALIFIER NAME=\"Key\""),
+              std::string::npos);
+}
+
+TEST_F(CimserverE2E, ClassesCarryInAndOutQualifiersOfMethodParameters)
+{
+    CimClient client(server->port());
+    CimReply r;
+    client.call("GetClass",
+                CimClient::imethod("GetClass", CimClient::class_param("ClassName", "CIM_StorageConfigurationService") +
+                                                   "<IPARAMVALUE NAME=\"LocalOnly\"><VALUE>FALSE</VALUE></IPARAMVALUE>"),
+                r);
+    ASSERT_EQ(r.error_code, 0) << r.body;
+    auto method = r.doc.select_node("//METHOD[@NAME='CreateOrModifyElementFromStoragePool']").node();
+    ASSERT_TRUE(method) << r.body;
+    auto size = method.find_child_by_attribute("NAME", "Size");
+    ASSERT_TRUE(size);
+    EXPECT_TRUE(size.find_child_by_attribute("QUALIFIER", "NAME", "In"));
+    EXPECT_TRUE(size.find_child_by_attribute("QUALIFIER", "NAME", "Out"));
+    auto job = method.find_child_by_attribute("NAME", "Job");
+    ASSERT_TRUE(job);
+    EXPECT_EQ(std::string(job.name()), "PARAMETER.REFERENCE");
+    EXPECT_FALSE(job.find_child_by_attribute("QUALIFIER", "NAME", "In"));
+    // No self-closing element anywhere.
+    EXPECT_EQ(r.body.find("/>"), std::string::npos);
+}
+
+TEST_F(CimserverE2E, LandedProvidersAnswerNamesInstancesAndGets)
+{
+    auto served = landed();
+    if (served.empty())
+        GTEST_SKIP() << "no provider with its own code serves instances yet";
+    CimClient client(server->port());
+    for (auto& [name, names] : served) {
+        SCOPED_TRACE(name);
+        CommandResult ei = CimserverProcess::wbemcli({"-nl", "ei", server->url(":" + name)});
+        ASSERT_EQ(ei.status, 0) << ei.err;
+        CommandResult ein = CimserverProcess::wbemcli({"ein", server->url(":" + name)});
+        ASSERT_EQ(ein.status, 0) << ein.err;
+        size_t lines = 0;
+        for (char c : ein.out)
+            lines += c == '\n';
+        EXPECT_EQ(lines, names.size()) << ein.out;
+        CimReply r;
+        client.call("GetInstance",
+                    CimClient::imethod("GetInstance", "<IPARAMVALUE NAME=\"InstanceName\">" + names.front() +
+                                                          "</IPARAMVALUE>"),
+                    r);
+        EXPECT_EQ(r.error_code, 0) << r.body;
+        EXPECT_EQ(r.all("INSTANCE").size(), 1u) << r.body;
+    }
+}
+
+TEST_F(CimserverE2E, DiskExtentsMatchTheScenariosDisks)
+{
+    auto served = landed();
+    auto it = served.find("VELDARO_DiskExtent");
+    if (it == served.end())
+        GTEST_SKIP() << "the disk extent provider does not serve instances yet";
+    size_t disks = 0;
+    for (size_t i = 0; i < sim->arrayCount(); i++)
+        disks += sim->model(i)["disks"].size();
+    EXPECT_EQ(it->second.size(), disks);
+}
+
+TEST_F(CimserverE2E, AssociationWalkWithFiltersThroughTheAdapter)
+{
+    auto served = landed();
+    auto all = classes();
+    CimClient client(server->port());
+    bool walked = false;
+    for (auto& [name, names] : served) {
+        if (!all[name])
+            continue;
+        SCOPED_TRACE(name);
+        // The first association instance: its first reference is the source,
+        // its second the far end.
+        CimReply inst;
+        client.call("GetInstance",
+                    CimClient::imethod("GetInstance", "<IPARAMVALUE NAME=\"InstanceName\">" + names.front() +
+                                                          "</IPARAMVALUE>"),
+                    inst);
+        auto refs = inst.all("PROPERTY.REFERENCE");
+        if (refs.size() < 2)
+            continue;
+        std::string role = refs[0].attribute("NAME").value(), result_role = refs[1].attribute("NAME").value();
+        std::ostringstream source, far;
+        refs[0].select_node(".//INSTANCENAME").node().print(source, "", pugi::format_raw);
+        std::string far_class = refs[1].select_node(".//INSTANCENAME").node().attribute("CLASSNAME").value();
+        auto walk = [&](const std::string& result_class, const std::string& r_role) {
+            CimReply r;
+            client.call("AssociatorNames",
+                        CimClient::imethod("AssociatorNames",
+                                           "<IPARAMVALUE NAME=\"ObjectName\">" + source.str() + "</IPARAMVALUE>" +
+                                               CimClient::class_param("AssocClass", name) +
+                                               CimClient::class_param("ResultClass", result_class) +
+                                               "<IPARAMVALUE NAME=\"Role\"><VALUE>" + role + "</VALUE></IPARAMVALUE>" +
+                                               "<IPARAMVALUE NAME=\"ResultRole\"><VALUE>" + r_role +
+                                               "</VALUE></IPARAMVALUE>"),
+                        r);
+            EXPECT_EQ(r.error_code, 0) << r.body;
+            return r.all("INSTANCEPATH").size();
+        };
+        EXPECT_GE(walk(far_class, result_role), 1u);
+        EXPECT_EQ(walk(far_class, role), 0u) << "a result role that does not lead away";
+        walked = true;
+        break;
+    }
+    if (!walked)
+        GTEST_SKIP() << "no association provider with its own code serves instances yet";
+}
+
+// Each wrong request answers its CIM error through wbemcli ("Cim: (code)",
+// exit status 16) or a raw call.
+TEST_F(CimserverE2E, UnknownClassBadKeyAndUnknownMethodAnswerTheirErrors)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* code;
+    } cases[] = {
+        {{"gc", server->url(":VELDARO_NoSuchClass")}, "Cim: (5)"},
+        {{"ei", server->url(":VELDARO_NoSuchClass")}, "Cim: (5)"},
+        {{"gi", server->url(":VELDARO_StorageVolume.NoSuchKey=\"1\"")}, "Cim: (4)"},
+        {{"ecn", server->url("", "root/elsewhere")}, "Cim: (3)"},
+    };
+    for (auto& c : cases) {
+        CommandResult r = CimserverProcess::wbemcli(c.args);
+        EXPECT_EQ(r.status, 16) << c.args[1] << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.code), std::string::npos) << c.args[1] << "\n" << r.err;
+    }
+    CimClient client(server->port());
+    const std::string service =
+        "<INSTANCENAME CLASSNAME=\"VELDARO_StorageConfigurationService\">"
+        "<KEYBINDING NAME=\"SystemCreationClassName\"><KEYVALUE VALUETYPE=\"string\">S</KEYVALUE></KEYBINDING>"
+        "<KEYBINDING NAME=\"SystemName\"><KEYVALUE VALUETYPE=\"string\">N</KEYVALUE></KEYBINDING>"
+        "<KEYBINDING NAME=\"CreationClassName\"><KEYVALUE VALUETYPE=\"string\">C</KEYVALUE></KEYBINDING>"
+        "<KEYBINDING NAME=\"Name\"><KEYVALUE VALUETYPE=\"string\">X</KEYVALUE></KEYBINDING></INSTANCENAME>";
+    CimReply r;
+    client.call("NoSuchMethod", CimClient::method("NoSuchMethod", service, ""), r);
+    EXPECT_EQ(r.error_code, 17) << r.body;
+    client.call("CreateOrModifyElementFromStoragePool",
+                CimClient::method("CreateOrModifyElementFromStoragePool", service,
+                                  "<PARAMVALUE NAME=\"Size\"><VALUE>many</VALUE></PARAMVALUE>"),
+                r);
+    EXPECT_EQ(r.error_code, 4) << r.body;
+    client.call("CreateOrModifyElementFromStoragePool",
+                CimClient::method("CreateOrModifyElementFromStoragePool", service,
+                                  "<PARAMVALUE NAME=\"NoSuchParameter\"><VALUE>1</VALUE></PARAMVALUE>"),
+                r);
+    EXPECT_EQ(r.error_code, 4) << r.body;
+}
+
+TEST_F(CimserverE2E, ModifyThatTheProviderRefusesAnswersNotSupported)
+{
+    CimClient client(server->port());
+    const std::string name =
+        "<INSTANCENAME CLASSNAME=\"VELDARO_StorageVolume\">"
+        "<KEYBINDING NAME=\"CreationClassName\"><KEYVALUE VALUETYPE=\"string\">VELDARO_StorageVolume</KEYVALUE>"
+        "</KEYBINDING><KEYBINDING NAME=\"DeviceID\"><KEYVALUE VALUETYPE=\"string\">0</KEYVALUE></KEYBINDING>"
+        "<KEYBINDING NAME=\"SystemCreationClassName\"><KEYVALUE VALUETYPE=\"string\">VELDARO_StorageComputerSystem"
+        "</KEYVALUE></KEYBINDING><KEYBINDING NAME=\"SystemName\"><KEYVALUE VALUETYPE=\"string\">x</KEYVALUE>"
+        "</KEYBINDING></INSTANCENAME>";
+    CimReply r;
+    client.call("ModifyInstance",
+                CimClient::imethod("ModifyInstance",
+                                   "<IPARAMVALUE NAME=\"ModifiedInstance\"><VALUE.NAMEDINSTANCE>" + name +
+                                       "<INSTANCE CLASSNAME=\"VELDARO_StorageVolume\"><PROPERTY NAME=\"ElementName\" "
+                                       "TYPE=\"string\"><VALUE>new</VALUE></PROPERTY></INSTANCE>"
+                                       "</VALUE.NAMEDINSTANCE></IPARAMVALUE>"),
+                r);
+    EXPECT_EQ(r.http_status, 200);
+    EXPECT_EQ(r.error_code, 7) << r.body;
+}
+
+TEST_F(CimserverE2E, LoginIsRequired)
+{
+    CommandResult none = CimserverProcess::wbemcli({"ecn", server->url("", "root/kestris", false)});
+    EXPECT_NE(none.status, 0);
+    EXPECT_NE(none.err.find("Username/password required"), std::string::npos) << none.err;
+    std::string other = server->url();
+    other.replace(other.find(CimserverProcess::password()), std::strlen(CimserverProcess::password()), "wrong");
+    CommandResult bad = CimserverProcess::wbemcli({"ecn", other});
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.err.find("Invalid username/password"), std::string::npos) << bad.err;
+    CimClient wrong(server->port(), "tester", "wrong");
+    CimReply r;
+    wrong.call("EnumerateClassNames", CimClient::imethod("EnumerateClassNames", ""), r);
+    EXPECT_EQ(r.http_status, 401);
+}
+
+// A well-formed document of depth elements inside each other.
+std::string nested(size_t depth)
+{
+    std::string s;
+    for (size_t i = 0; i < depth; i++)
+        s += "<A>";
+    for (size_t i = 0; i < depth; i++)
+        s += "</A>";
+    return s;
+}
+
+// Malformed requests each get an error; the server keeps serving.
+TEST_F(CimserverE2E, MalformedRequestsAnswerErrorsAndTheServerKeepsServing)
+{
+    const std::string ecn = CimClient::imethod("EnumerateClassNames", "");
+    const httplib::Headers good = {{"CIMOperation", "MethodCall"}, {"CIMMethod", "EnumerateClassNames"}};
+    struct Case {
+        const char* what;
+        httplib::Headers headers;
+        std::string body;
+        std::string content_type;
+        int http_status;
+        const char* cim_error; // CIMError header when not 200
+        int error_code;        // ERROR CODE when 200
+    } cases[] = {
+        {"not XML", good, "<CIM><MESSAGE", "application/xml", 400, "request-not-well-formed", 0},
+        {"binary bytes", good, std::string("\0\1\2\xff\xfe", 5), "application/xml", 400, "request-not-well-formed",
+         0},
+        {"empty body", good, "", "application/xml", 400, "request-not-well-formed", 0},
+        {"no CIM message", good, "<?xml version=\"1.0\"?><HTML></HTML>", "application/xml", 400,
+         "request-not-valid", 0},
+        {"no CIMOperation", {{"CIMMethod", "EnumerateClassNames"}}, ecn, "application/xml", 400,
+         "unsupported-operation", 0},
+        {"wrong CIMOperation", {{"CIMOperation", "Export"}, {"CIMMethod", "EnumerateClassNames"}}, ecn,
+         "application/xml", 400, "unsupported-operation", 0},
+        {"no CIMMethod", {{"CIMOperation", "MethodCall"}}, ecn, "application/xml", 400, "header-mismatch", 0},
+        {"CIMMethod mismatch", {{"CIMOperation", "MethodCall"}, {"CIMMethod", "GetClass"}}, ecn, "application/xml",
+         400, "header-mismatch", 0},
+        {"protocol version", {{"CIMOperation", "MethodCall"}, {"CIMMethod", "EnumerateClassNames"},
+                               {"CIMProtocolVersion", "9.0"}},
+         ecn, "application/xml", 501, "unsupported-protocol-version", 0},
+        {"content type", good, ecn, "text/plain", 400, "request-not-valid", 0},
+        {"oversized body", good, std::string(5u << 20, 'x'), "application/xml", 413, "", 0},
+        {"unknown operation", {{"CIMOperation", "MethodCall"}, {"CIMMethod", "Frobnicate"}},
+         CimClient::imethod("Frobnicate", ""), "application/xml", 200, "", 7},
+        {"bad key type",
+         {{"CIMOperation", "MethodCall"}, {"CIMMethod", "GetInstance"}},
+         CimClient::imethod(
+             "GetInstance",
+             "<IPARAMVALUE NAME=\"InstanceName\"><INSTANCENAME CLASSNAME=\"CIM_ElementCapabilities\">"
+             "<KEYBINDING NAME=\"ManagedElement\"><KEYVALUE VALUETYPE=\"string\">x</KEYVALUE></KEYBINDING>"
+             "<KEYBINDING NAME=\"Capabilities\"><KEYVALUE VALUETYPE=\"string\">y</KEYVALUE></KEYBINDING>"
+             "</INSTANCENAME></IPARAMVALUE>"),
+         "application/xml", 200, "", 4},
+        {"boolean that is not",
+         {{"CIMOperation", "MethodCall"}, {"CIMMethod", "EnumerateClassNames"}},
+         CimClient::imethod("EnumerateClassNames",
+                            "<IPARAMVALUE NAME=\"DeepInheritance\"><VALUE>maybe</VALUE></IPARAMVALUE>"),
+         "application/xml", 200, "", 4},
+        {"missing instance name",
+         {{"CIMOperation", "MethodCall"}, {"CIMMethod", "GetInstance"}},
+         CimClient::imethod("GetInstance", "<IPARAMVALUE NAME=\"InstanceName\"></IPARAMVALUE>"), "application/xml",
+         200, "", 4},
+        {"truncated nesting", good, std::string(100000, '<'), "application/xml", 400, "request-not-well-formed",
+         0},
+        {"deep nesting", good, nested(100000), "application/xml", 400, "request-not-valid", 0},
+    };
+    CimClient client(server->port());
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        httplib::Headers headers = c.headers;
+        CimReply r;
+        client.post(headers, c.body, r, c.content_type);
+        EXPECT_EQ(r.http_status, c.http_status) << r.body;
+        if (c.http_status != 200 && *c.cim_error) {
+            EXPECT_EQ(r.cim_error, c.cim_error);
+        }
+        if (c.http_status == 200) {
+            EXPECT_EQ(r.error_code, c.error_code) << r.body;
+        }
+        CimReply ok;
+        CimClient fresh(server->port());
+        fresh.call("EnumerateClassNames", ecn, ok);
+        ASSERT_EQ(ok.http_status, 200) << "the server stopped serving";
+        EXPECT_EQ(ok.error_code, 0);
+    }
+    // A request that ends halfway through its body is dropped without harm.
+    {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(server->port()));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        std::string head = "POST /cimom HTTP/1.1\r\nHost: x\r\nContent-Type: application/xml\r\n"
+                           "CIMOperation: MethodCall\r\nCIMMethod: EnumerateClassNames\r\n"
+                           "Authorization: Basic dGVzdGVyOnMzY3JldA==\r\nContent-Length: 1000\r\n\r\n<CIM>";
+        ASSERT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+        close(fd);
+    }
+    CimReply after;
+    client.call("EnumerateClassNames", ecn, after);
+    EXPECT_EQ(after.http_status, 200);
+    EXPECT_TRUE(server->running());
+}
+
+TEST_F(CimserverE2E, EightConcurrentClientsEnumerate)
+{
+    auto served = landed();
+    std::vector<std::string> targets = {"CIM_ManagedElement"};
+    for (auto& [name, names] : served)
+        targets.push_back(name);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 8; t++)
+        clients.emplace_back([&, t] {
+            CimClient client(server->port());
+            for (int i = 0; i < 15; i++) {
+                const std::string& target = targets[static_cast<size_t>(t + i) % targets.size()];
+                CimReply r;
+                if (target == "CIM_ManagedElement")
+                    client.call("EnumerateClassNames",
+                                CimClient::imethod("EnumerateClassNames",
+                                                   CimClient::class_param("ClassName", target) +
+                                                       "<IPARAMVALUE NAME=\"DeepInheritance\"><VALUE>TRUE</VALUE>"
+                                                       "</IPARAMVALUE>"),
+                                r);
+                else
+                    client.call("EnumerateInstances",
+                                CimClient::imethod("EnumerateInstances", CimClient::class_param("ClassName", target)),
+                                r);
+                if (r.http_status != 200 || r.error_code != 0)
+                    failures++;
+            }
+        });
+    for (auto& c : clients)
+        c.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_TRUE(server->running());
+}
+
+} // namespace
+} // namespace cimserver::test

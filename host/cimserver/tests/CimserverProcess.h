@@ -1,0 +1,55 @@
+// Runs cimserver for a test: an install directory that points at the
+// simulator's arrays, the server as a child process on a free port with a
+// test login, and helpers to run wbemcli and send raw HTTP requests.
+#ifndef HOST_CIMSERVER_TESTS_CIMSERVER_PROCESS_H
+#define HOST_CIMSERVER_TESTS_CIMSERVER_PROCESS_H
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace cimserver::test {
+
+struct CommandResult {
+    int status = -1;   // exit status, -1 when it did not exit
+    std::string out;   // standard output
+    std::string err;   // standard error
+};
+
+class CimserverProcess {
+public:
+    // install_dir: the install directory the providers read (SMIS_INSTALL_DIR);
+    // extra: further command-line arguments.
+    explicit CimserverProcess(const std::string& install_dir, const std::vector<std::string>& extra = {});
+    ~CimserverProcess();
+    CimserverProcess(const CimserverProcess&) = delete;
+    CimserverProcess& operator=(const CimserverProcess&) = delete;
+
+    int port() const { return _port; }
+    bool running() const;
+    // SIGTERM, then the exit status (0 clean, also of the sanitizers); -1 when
+    // it had to be killed.
+    int stop();
+    std::string output() const;
+
+    static const char* user() { return "tester"; }
+    static const char* password() { return "s3cret"; }
+
+    // "http://tester:s3cret@127.0.0.1:<port>/root/kestris" followed by suffix
+    // (":CLASS", ":CLASS.Key=\"v\"").
+    std::string url(const std::string& suffix = "", const std::string& name_space = "root/kestris",
+                    bool with_login = true) const;
+
+    // Runs wbemcli with these arguments (60 s limit).
+    static CommandResult wbemcli(const std::vector<std::string>& args);
+
+private:
+    std::string _dir;
+    pid_t _pid = -1;
+    int _port = -1;
+};
+
+} // namespace cimserver::test
+
+#endif
