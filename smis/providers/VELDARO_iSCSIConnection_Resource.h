@@ -1,0 +1,37 @@
+#pragma once
+// Builds VELDARO_iSCSIConnection instances: one per login that an iSCSI port of one
+// array reports at the time of the build (asked over the array channel).
+// A failed query leaves the array without instances of the class.
+
+#include <cimple/cimple.h>
+
+#include <cstdint>
+
+#include "SMIS_VorpakRecords.h"
+#include "VELDARO_iSCSIConnection.h"
+
+namespace cimple {
+
+class VELDARO_iSCSIConnection_Resource {
+public:
+    explicit VELDARO_iSCSIConnection_Resource(const String& storage) : _storage(storage) {}
+    ~VELDARO_iSCSIConnection_Resource();
+    VELDARO_iSCSIConnection_Resource(const VELDARO_iSCSIConnection_Resource&) = delete;
+    VELDARO_iSCSIConnection_Resource& operator=(const VELDARO_iSCSIConnection_Resource&) = delete;
+
+    // 0 done (also with nothing found or when the array could not be
+    // asked), 1 error (logged), 2 the array's table image is not valid.
+    int createiSCSIConnection();
+
+    // Fills the properties of one instance; 0, or 1 after an exception (logged).
+    int setiSCSIConnection(VELDARO_iSCSIConnection* instance, std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
+                           const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login);
+
+    Array<VELDARO_iSCSIConnection*>& instances() { return _instances; }
+
+private:
+    Array<VELDARO_iSCSIConnection*> _instances;
+    String _storage;
+};
+
+}  // namespace cimple
