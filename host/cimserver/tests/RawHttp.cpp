@@ -1,0 +1,182 @@
+#include "RawHttp.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cctype>
+
+namespace cimserver::test {
+
+namespace {
+
+std::string lower(std::string s)
+{
+    for (auto& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+int remaining_ms(std::chrono::steady_clock::time_point deadline)
+{
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(ms.count(), 0));
+}
+
+void header_line(const std::string& l, std::map<std::string, std::string>& into)
+{
+    size_t colon = l.find(':');
+    if (colon == std::string::npos)
+        return;
+    size_t v = l.find_first_not_of(' ', colon + 1);
+    into[lower(l.substr(0, colon))] = v == std::string::npos ? "" : l.substr(v);
+}
+
+} // namespace
+
+std::string HttpResponse::header(const std::string& lower_name) const
+{
+    auto it = headers.find(lower_name);
+    return it == headers.end() ? "" : it->second;
+}
+
+RawHttp::RawHttp(int port)
+{
+    _fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (_fd >= 0 && ::connect(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(_fd);
+        _fd = -1;
+    }
+}
+
+RawHttp::~RawHttp()
+{
+    if (_fd >= 0)
+        ::close(_fd);
+}
+
+bool RawHttp::send(std::string_view bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        pollfd p{_fd, POLLOUT, 0};
+        if (::poll(&p, 1, 5000) <= 0 || (p.revents & (POLLERR | POLLHUP)))
+            return false;
+        ssize_t n = ::send(_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n <= 0)
+            return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool RawHttp::fill(std::chrono::steady_clock::time_point deadline)
+{
+    pollfd p{_fd, POLLIN, 0};
+    if (::poll(&p, 1, remaining_ms(deadline)) <= 0)
+        return false;
+    char buf[65536];
+    ssize_t n = ::recv(_fd, buf, sizeof buf, 0);
+    if (n <= 0)
+        return false;
+    _buffer.append(buf, static_cast<size_t>(n));
+    return true;
+}
+
+bool RawHttp::line(std::string& out, std::chrono::steady_clock::time_point deadline)
+{
+    size_t nl;
+    while ((nl = _buffer.find("\r\n")) == std::string::npos)
+        if (!fill(deadline))
+            return false;
+    out = _buffer.substr(0, nl);
+    _buffer.erase(0, nl + 2);
+    return true;
+}
+
+bool RawHttp::bytes(std::size_t n, std::string& out, std::chrono::steady_clock::time_point deadline)
+{
+    while (_buffer.size() < n)
+        if (!fill(deadline))
+            return false;
+    out.append(_buffer, 0, n);
+    _buffer.erase(0, n);
+    return true;
+}
+
+bool RawHttp::read(HttpResponse& r, std::chrono::milliseconds limit)
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    r = HttpResponse();
+    std::string l;
+    do {
+        if (!line(l, deadline) || l.compare(0, 5, "HTTP/") != 0 || l.size() < 12)
+            return false;
+        r.status = std::stoi(l.substr(9, 3));
+        r.headers.clear();
+        while (line(l, deadline) && !l.empty())
+            header_line(l, r.headers);
+        if (!l.empty())
+            return false;
+    } while (r.status == 100);
+    if (lower(r.header("transfer-encoding")) == "chunked") {
+        r.chunked = true;
+        for (;;) {
+            if (!line(l, deadline))
+                return false;
+            size_t size = std::stoul(l, nullptr, 16);
+            if (size == 0)
+                break;
+            std::string crlf;
+            if (!bytes(size, r.body, deadline) || !bytes(2, crlf, deadline) || crlf != "\r\n")
+                return false;
+        }
+        while (line(l, deadline) && !l.empty())
+            header_line(l, r.trailers);
+        return l.empty();
+    }
+    std::string length = r.header("content-length");
+    return bytes(length.empty() ? 0 : std::stoul(length), r.body, deadline);
+}
+
+bool RawHttp::readable() const
+{
+    pollfd p{_fd, POLLIN, 0};
+    return !_buffer.empty() || ::poll(&p, 1, 0) > 0;
+}
+
+bool RawHttp::closed_within(std::chrono::milliseconds limit)
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    char buf[65536];
+    for (;;) {
+        pollfd p{_fd, POLLIN, 0};
+        if (::poll(&p, 1, remaining_ms(deadline)) <= 0)
+            return false;
+        ssize_t n = ::recv(_fd, buf, sizeof buf, 0);
+        if (n == 0 || (n < 0 && errno == ECONNRESET))
+            return true;
+        if (n < 0 && errno != EINTR && errno != EAGAIN)
+            return true;
+    }
+}
+
+std::string RawHttp::request(const std::string& cim_method, const std::string& body, const std::string& extra_headers)
+{
+    return "POST /cimom HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/xml; charset=\"utf-8\"\r\n"
+           "CIMOperation: MethodCall\r\nCIMMethod: " + cim_method +
+           "\r\nCIMProtocolVersion: 1.0\r\nAuthorization: Basic dGVzdGVyOnMzY3JldA==\r\n" + extra_headers +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+} // namespace cimserver::test
