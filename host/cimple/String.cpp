@@ -4,18 +4,31 @@
 
 namespace cimple {
 
-String String::substr(size_t pos, size_t n) const
+void String::remove(size_t pos, size_t n)
 {
-    if (pos >= _rep.size())
-        return String();
+    _rep.erase(pos, n);
+}
+
+String String::substr(size_t pos, size_t n)
+{
     String r;
     r._rep = _rep.substr(pos, n);
     return r;
 }
 
+bool String::equali(const String& s) const
+{
+    return eqi(_rep.c_str(), s.c_str());
+}
+
 bool String::equali(const char* s) const
 {
     return eqi(_rep.c_str(), s);
+}
+
+bool String::equali(const char* s, size_t n) const
+{
+    return _rep.size() == n && strncasecmp(s ? s : "", _rep.c_str(), n) == 0;
 }
 
 bool eqi(const char* a, const char* b)
