@@ -25,9 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-const std::string RIGHT_LOGIN = "Authorization: Basic dGVzdGVyOnMzY3JldA==\r\n";
-const std::string WRONG_LOGIN = "Authorization: Basic dGVzdGVyOndyb25n\r\n"; // tester:wrong
-
 // A request with the CIM headers and the given login line (or none).
 std::string request_with(const std::string& login, const std::string& body)
 {

@@ -25,9 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-const std::string RIGHT_LOGIN = "Authorization: Basic dGVzdGVyOnMzY3JldA==\r\n";
-const std::string WRONG_LOGIN = "Authorization: Basic dGVzdGVyOndyb25n\r\n"; // tester:wrong
-
 // The documented pace of verdicts for one address past its first failures.
 constexpr auto TURN = 100ms;
 constexpr int FREE_FAILURES = 3;

@@ -15,6 +15,11 @@ struct ssl_ctx_st;
 
 namespace cimserver::test {
 
+// The Authorization lines of the tests' login (tester, s3cret) and of a
+// wrong password for it.
+inline const std::string RIGHT_LOGIN = "Authorization: Basic dGVzdGVyOnMzY3JldA==\r\n";
+inline const std::string WRONG_LOGIN = "Authorization: Basic dGVzdGVyOndyb25n\r\n"; // tester:wrong
+
 struct HttpResponse {
     int status = 0;
     std::map<std::string, std::string> headers;  // lower-case names
