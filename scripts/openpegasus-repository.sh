@@ -17,6 +17,18 @@
 # it with scripts/openpegasus.sh --home DIR cimserver repositoryDir=DIR/repository
 # providerDir=DIR/lib:<module folder>. Exits 1, naming what is missing, without the
 # third-party build or the MOF files.
+#
+# DIR/cimserver_planned.conf gets shutdownTimeout=420 unless it names one
+# already. `cimserver -s` waits that long for the requests in flight and then
+# kills the server ("Forced shutdown initiated"); the providers, the module's
+# among them, are unloaded only after the requests have ended. A method on a
+# silent array waits at most the module's method lock bound (60 s) plus one
+# exchange time-out (ConnectionTimeout, default 300 s): 360 s, so 420 s leaves
+# a minute over it. Rule: shutdownTimeout >= ConnectionTimeout + 120; an
+# administrator who raises ConnectionTimeout raises it too
+# (in this file, before the next start).
+# The server copies the planned file over cimserver_current.conf at each
+# start, and the stop client reads that current file of the same home.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=third-party-cache.sh
@@ -48,4 +60,6 @@ for f in qualifiers.mof qualifiers_optional.mof cim_schema_2.41.0.mof; do
 done
 load root/kestris "$classes"
 load interop "$registration"
+planned=$dir/cimserver_planned.conf
+grep -qs '^shutdownTimeout=' "$planned" || echo 'shutdownTimeout=420' >>"$planned"
 echo "$dir/repository"

@@ -2,8 +2,9 @@
 // simulated scenario: profile discovery from the interop name space, equal
 // answers for every registered class and the associator names of every
 // instance, every name OpenPegasus answers fetched back through it, a volume
-// made and returned through the module, and the indication of its creation
-// at a listener subscribed through OpenPegasus.
+// made and returned through the module, the indication of its creation at a
+// listener subscribed through OpenPegasus, and `cimserver -s` while a method
+// waits on a silent array.
 #include "CimClient.h"
 #include "CimserverProcess.h"
 #include "ComparableAnswer.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -29,6 +31,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace cimserver::test {
 namespace {
@@ -127,6 +130,19 @@ std::string return_value(const CimReply& reply)
     return reply.doc.select_node("//RETURNVALUE/VALUE").node().text().get();
 }
 
+// A thin volume of 100 MB named name made from the array's thin pool.
+std::string volume_creation(const std::string& address, const std::string& name)
+{
+    return CimClient::method(
+        "CreateOrModifyElementFromStoragePool", CimClient::configuration_service(address),
+        "<PARAMVALUE NAME=\"ElementName\" PARAMTYPE=\"string\"><VALUE>" + name +
+            "</VALUE></PARAMVALUE>"
+            "<PARAMVALUE NAME=\"ElementType\" PARAMTYPE=\"uint16\"><VALUE>5</VALUE></PARAMVALUE>"
+            "<PARAMVALUE NAME=\"Size\" PARAMTYPE=\"uint64\"><VALUE>104857600</VALUE></PARAMVALUE>"
+            "<PARAMVALUE NAME=\"InPool\" PARAMTYPE=\"reference\"><VALUE.REFERENCE>" +
+            CimClient::thin_pool(address) + "</VALUE.REFERENCE></PARAMVALUE>");
+}
+
 // cimserver on the same simulator, from an install directory of its own
 // (its polled tables apart from the other server's).
 struct EmbeddedServer {
@@ -162,7 +178,7 @@ protected:
         }
         sim = std::make_unique<testsupport::ArraysimProcess>("small");
         install = std::make_unique<smis::test::TempInstallDir>();
-        ASSERT_NO_FATAL_FAILURE(prepare_install_with_command_line(*sim, *install, FAST_POLLING));
+        ASSERT_NO_FATAL_FAILURE(prepare_install_with_command_line(*sim, *install, module_env));
         try {
             pegasus = std::make_unique<OpenPegasusServer>(install->path());
         } catch (const std::exception& e) {
@@ -184,14 +200,24 @@ protected:
 
     void TearDown() override
     {
-        if (pegasus) {
+        // A test that stopped the server leaves nothing to stop.
+        if (pegasus && pegasus->pid() > 0) {
             EXPECT_EQ(pegasus->stop(), 0) << pegasus->output();
         }
     }
 
+    // The module's configuration (env/smis_env.inf) beside the arrays.
+    std::vector<std::string> module_env = FAST_POLLING;
     std::unique_ptr<testsupport::ArraysimProcess> sim;
     std::unique_ptr<smis::test::TempInstallDir> install;
     std::unique_ptr<OpenPegasusServer> pegasus;
+};
+
+// The module with its shortest exchange time-out (60 s), so a method on a
+// silent array ends within a test's patience.
+class OpenPegasusShortTimeoutE2E : public OpenPegasusE2E {
+protected:
+    OpenPegasusShortTimeoutE2E() { module_env.push_back("ConnectionTimeout=60"); }
 };
 
 TEST(OpenPegasusBuilds, AMissingThirdPartyBuildFailsNamingWhatToBuild)
@@ -282,14 +308,7 @@ TEST_F(OpenPegasusE2E, AVolumeMadeAndReturnedThroughTheModuleIsIndicatedToASubsc
     const std::string service = CimClient::configuration_service(address);
     CimClient client(pegasus->port());
     CimReply made;
-    client.call("CreateOrModifyElementFromStoragePool",
-                CimClient::method("CreateOrModifyElementFromStoragePool", service,
-                                  "<PARAMVALUE NAME=\"ElementName\" PARAMTYPE=\"string\"><VALUE>THROUGHOP</VALUE></PARAMVALUE>"
-                                  "<PARAMVALUE NAME=\"ElementType\" PARAMTYPE=\"uint16\"><VALUE>5</VALUE></PARAMVALUE>"
-                                  "<PARAMVALUE NAME=\"Size\" PARAMTYPE=\"uint64\"><VALUE>104857600</VALUE></PARAMVALUE>"
-                                  "<PARAMVALUE NAME=\"InPool\" PARAMTYPE=\"reference\"><VALUE.REFERENCE>" +
-                                      CimClient::thin_pool(address) + "</VALUE.REFERENCE></PARAMVALUE>"),
-                made);
+    client.call("CreateOrModifyElementFromStoragePool", volume_creation(address, "THROUGHOP"), made);
     ASSERT_EQ(return_value(made), "0") << made.body << pegasus->output();
     auto volume = made.doc.select_node("//PARAMVALUE[@NAME='TheElement']/VALUE.REFERENCE");
     ASSERT_TRUE(volume) << made.body;
@@ -307,6 +326,43 @@ TEST_F(OpenPegasusE2E, AVolumeMadeAndReturnedThroughTheModuleIsIndicatedToASubsc
                                       CimClient::raw(volume.node()) + "</PARAMVALUE>"),
                 returned);
     EXPECT_EQ(return_value(returned), "0") << returned.body;
+}
+
+// `cimserver -s` while a method waits on an array that went silent for
+// longer than the server waits for requests: the server waits for the
+// method, which the module answers with its time-out error after its one
+// exchange time-out (60 s), then unloads the module and ends, without the
+// stop client's forced shutdown and well before the home's shutdown timeout
+// runs out.
+TEST_F(OpenPegasusShortTimeoutE2E, ShutdownWhileAMethodWaitsOnASilentArrayWaitsForItsAnswerWithoutForcing)
+{
+    const int shutdown_timeout = pegasus->shutdown_timeout();
+    const seconds stall(2 * shutdown_timeout + 60);
+    ASSERT_TRUE(sim->fault(0, {{"kind", "stall"}, {"seconds", stall.count()}}));
+    std::atomic<bool> answered{false};
+    CimReply made;
+    std::thread caller([&] {
+        CimClient client(pegasus->port());
+        client.call("CreateOrModifyElementFromStoragePool", volume_creation(sim->address(0), "WAITING"), made);
+        answered = true;
+    });
+    std::this_thread::sleep_for(seconds(3));
+    EXPECT_FALSE(answered) << "the method on the silent array was answered";
+
+    const auto stopping = std::chrono::steady_clock::now();
+    const std::string printed = pegasus->shutdown();
+    const auto took = std::chrono::steady_clock::now() - stopping;
+    caller.join();
+    EXPECT_EQ(pegasus->pid(), -1) << "the server still runs after `cimserver -s` ended";
+    EXPECT_EQ(printed.find("Forced shutdown"), std::string::npos) << printed << pegasus->output();
+    // The module's time-out error, not the array's success.
+    EXPECT_EQ(made.http_status, 200) << made.body;
+    EXPECT_TRUE(made.error_code != 0 || (return_value(made) != "" && return_value(made) != "0")) << made.body;
+    // Expected: about one exchange time-out (60 s); forced at the shutdown
+    // timeout; the stall ends far later.
+    EXPECT_LT(took, seconds(shutdown_timeout / 2))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms of " << shutdown_timeout
+        << " s\n" << printed;
 }
 
 } // namespace

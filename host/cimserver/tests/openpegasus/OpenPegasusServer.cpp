@@ -146,10 +146,7 @@ void OpenPegasusServer::start(bool in_process)
                                      // build's) beside the module: the value replaces the default.
                                      "providerDir=" + _home + "/lib:" + module_dir(),
                                      std::string("forceProviderProcesses=") + (in_process ? "false" : "true")};
-    const std::string c_lib = c + "/pegasus/lib:" + c + "/cimple/lib";
-    _pid = CimserverProcess::spawn_server(
-        args, {"SMIS_INSTALL_DIR=" + _install, "PEGASUS_HOME=" + _home, "LD_LIBRARY_PATH=" + c_lib},
-        _home + "/cimserver.out");
+    _pid = CimserverProcess::spawn_server(args, environment(), _home + "/cimserver.out");
     // Ready once it answers a request.
     const auto end = Clock::now() + std::chrono::seconds(60);
     CimClient client(_port);
@@ -166,6 +163,13 @@ void OpenPegasusServer::start(bool in_process)
     }
     stop();
     throw std::runtime_error("OpenPegasus did not answer within 60 s:\n" + output());
+}
+
+std::vector<std::string> OpenPegasusServer::environment() const
+{
+    const std::string c = cache();
+    return {"SMIS_INSTALL_DIR=" + _install, "PEGASUS_HOME=" + _home,
+            "LD_LIBRARY_PATH=" + c + "/pegasus/lib:" + c + "/cimple/lib"};
 }
 
 OpenPegasusServer::~OpenPegasusServer()
@@ -192,6 +196,31 @@ int OpenPegasusServer::stop()
     const int rc = CimserverProcess::terminate(_pid, 30);
     _pid = -1;
     return rc;
+}
+
+int OpenPegasusServer::shutdown_timeout() const
+{
+    // The server writes its configuration, the planned file's lines among
+    // them, to cimserver_current.conf at start; the stop client reads it.
+    const std::string conf = CimserverProcess::file_text(_home + "/cimserver_current.conf");
+    const std::string key = "shutdownTimeout=";
+    for (std::size_t at = conf.find(key); at != std::string::npos; at = conf.find(key, at + 1))
+        if (at == 0 || conf[at - 1] == '\n')
+            return std::atoi(conf.c_str() + at + key.size());
+    return 30; // OpenPegasus's default
+}
+
+std::string OpenPegasusServer::shutdown()
+{
+    const std::string printed = _home + "/shutdown.out";
+    const pid_t client =
+        CimserverProcess::spawn_server({cache() + "/pegasus/bin/cimserver", "-D", _home, "-s"}, environment(), printed);
+    // It ends once the server has, or once it has killed it.
+    if (CimserverProcess::exit_status(client, (shutdown_timeout() + 60) * 1000) == -2)
+        CimserverProcess::terminate(client, 5);
+    if (_pid > 0 && CimserverProcess::exit_status(_pid, 5000) != -2)
+        _pid = -1;
+    return CimserverProcess::file_text(printed);
 }
 
 std::string OpenPegasusServer::output() const

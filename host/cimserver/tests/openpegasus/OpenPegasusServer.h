@@ -16,6 +16,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace cimserver::test {
 
@@ -47,12 +48,22 @@ public:
     pid_t pid() const { return _pid; }
     // SIGTERM, then the exit status; -1 when it had to be killed.
     int stop();
+    // The shutdownTimeout (s) of the running server's configuration in its
+    // home: how long `cimserver -s` waits for requests in flight before it
+    // forces the server down.
+    int shutdown_timeout() const;
+    // `cimserver -s`, as an administrator stops the server: what it printed,
+    // once the server has ended (or the stop client was killed after the
+    // shutdown timeout and a minute more).
+    std::string shutdown();
     // What the server printed.
     std::string output() const;
 
 private:
     void prepare(bool in_process);
     void start(bool in_process);
+    // What the server's programs run with.
+    std::vector<std::string> environment() const;
     // Stops the server, unlocks and removes the home.
     void release();
 
