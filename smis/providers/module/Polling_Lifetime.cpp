@@ -1,5 +1,7 @@
 #include "Polling_Lifetime.h"
 
+#include "Arena_Trim.h"
+
 #include <NamedEvent.h>
 #include <SMIS_PollingService.h>
 #include <SMIS_TraceLog.h>
@@ -15,8 +17,12 @@ Polling_Lifetime& Polling_Lifetime::module()
 {
     // The module's hold on the cancel event, from the first start to the last stop.
     static std::unique_ptr<smis::platform::NamedEvent> cancel;
+    // The agent's free memory goes back after large work while the module
+    // is loaded (OpenPegasus's agent does not trim on its own).
+    static Arena_Trim arenas;
     static Polling_Lifetime lifetime(Service{
         [] {
+            arenas.start();
             cancel = smis::platform::NamedEvent::create(SMIS_PollingService::CANCEL_EVENT_NAME);
             SMIS_PollingService* service = SMIS_PollingService::getInstance();
             if (!service || !service->runService()) {
@@ -34,6 +40,7 @@ Polling_Lifetime& Polling_Lifetime::module()
                 SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::WARNING, "The polling service did not stop");
             SMIS_PollingService::destroy();
             cancel.reset();
+            arenas.stop();
         }});
     return lifetime;
 }
