@@ -5,9 +5,12 @@
 // MiB after a burst. The thresholds are fixed instead: buffers up to a few
 // parts come from the arenas and are reused hot while the server is busy
 // (the answers' part buffers through their pool), larger ones are mapped on
-// their own and returned when freed. Once the server has been idle for a
-// few seconds after large work, the arenas give their free memory back;
-// after longer idle the pool frees its buffers too.
+// their own and returned when freed. Once the server has been idle for
+// some seconds after large work, the arenas give their free memory back;
+// after longer idle the pool frees its buffers too. The delay outlasts the
+// pauses of clients that poll every few seconds: memory a trim gave back is
+// faulted in again page by page by the next answer, which on a virtual
+// machine costs as much as making the answer.
 #ifndef HOST_CIMSERVER_ALLOCATOR_POLICY_H
 #define HOST_CIMSERVER_ALLOCATOR_POLICY_H
 
@@ -27,7 +30,7 @@ public:
     // Work that moved at least this many bytes makes a trim worth its cost.
     static constexpr std::size_t LARGE_WORK = std::size_t(1) << 20;
     // Idle time after large work before the arenas' free memory goes back.
-    static constexpr std::chrono::seconds TRIM_AFTER{3};
+    static constexpr std::chrono::seconds TRIM_AFTER{15};
     // Idle time before the answers' kept part buffers go back as well.
     static constexpr std::chrono::seconds POOL_KEPT{30};
 

@@ -2,6 +2,7 @@
 // the memory of all waiting requests stays within its total (the rest wait
 // in their sockets), answers every one of them, and keeps no body in memory
 // once its connection is idle.
+#include "AllocatorPolicy.h"
 #include "CimClient.h"
 #include "RawHttp.h"
 #include "SimulatedServer.h"
@@ -76,9 +77,9 @@ TEST(CimserverQueuedRequests, LargeRequestsAtOnceStayWithinTheDocumentedMemory)
     EXPECT_LT(after.peak_rss_kib - before.peak_rss_kib, 200 * 1024)
         << "peak RSS from " << before.peak_rss_kib << " KiB to " << after.peak_rss_kib << " KiB";
     // The arenas give their free memory back once the server has been idle
-    // a few seconds after large work: bodies kept would stay for good.
+    // for the trim delay after large work: bodies kept would stay for good.
     ProcessFigures rested = after;
-    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (const auto end = std::chrono::steady_clock::now() + AllocatorPolicy::TRIM_AFTER + std::chrono::seconds(45);
          rested.rss_kib >= before.rss_kib + 32 * 1024 && std::chrono::steady_clock::now() < end;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         rested = figures_of(pid);
