@@ -137,7 +137,7 @@ struct HttpFrontEnd::Connection {
     Connection(int socket, const HttpLimits& limits, TlsContext* tls)
         : fd(socket),
           transport(tls ? std::make_unique<TlsTransport>(socket, *tls) : std::make_unique<Transport>(socket)),
-          reader(limits)
+          reader(limits), plain(!tls)
     {
     }
 
@@ -151,6 +151,8 @@ struct HttpFrontEnd::Connection {
     HttpRequestReader reader;
     HttpRequest request;             // while a worker answers it
     bool busy = false;               // queued for a worker, or a worker has it
+    const bool plain;                // no TLS: every byte received shows in poll
+    bool pipelined = false;          // (under _mutex) input came while busy: no longer watched until back
     bool working = false;            // a worker has it (under _mutex)
     std::atomic<bool> gone{false};   // the peer closed or reset the connection
     bool peer_shut = false;          // the peer ended its sending side (it may still read); the poll thread's
@@ -737,7 +739,13 @@ bool HttpFrontEnd::serve()
                 admit(*c);
             if (c->sending) {
                 events = POLLOUT;
-            } else if (!c->busy && may_read(*c)) {
+            } else if (c->busy) {
+                // A worker may hand a kept-alive connection back without
+                // waking this thread (quiet_return): the client's next
+                // request wakes it instead, and finds the connection back.
+                if (c->plain && !c->pipelined)
+                    events |= POLLIN;
+            } else if (may_read(*c)) {
                 events = c->transport->events(events | POLLIN);
                 buffered = buffered || c->transport->buffered();
             }
@@ -745,6 +753,13 @@ bool HttpFrontEnd::serve()
             polled.push_back(c->serial);
         }
         int timeout = buffered ? 0 : poll_timeout(Clock::now());
+        {
+            // Connections handed back quietly after this round was set up,
+            // or whose client sent more meanwhile, are taken at once.
+            std::lock_guard lock(_mutex);
+            if (!_answered.empty())
+                timeout = 0;
+        }
         if (add_workers_if_needed(Clock::now()))
             timeout = std::min(timeout, static_cast<int>(_tuning.worker_patience.count()) / 2 + 1);
         int r = ::poll(fds.data(), fds.size(), timeout);
@@ -764,6 +779,7 @@ bool HttpFrontEnd::serve()
         for (Connection* c : back) {
             c->busy = false;
             c->working = false;
+            c->pipelined = false;
             _allocator.worked(c->request.body.size() >= AllocatorPolicy::LARGE_WORK ||
                                   (c->answer && c->answer->started()),
                               Clock::now());
@@ -805,8 +821,15 @@ bool HttpFrontEnd::serve()
             if (fds[i].revents & POLLRDHUP)
                 c.peer_shut = true;
             if (c.busy) {
-                if ((fds[i].revents & (POLLHUP | POLLERR)) || ((fds[i].revents & POLLRDHUP) && shut_peer_left(c)))
+                if ((fds[i].revents & (POLLHUP | POLLERR)) || ((fds[i].revents & POLLRDHUP) && shut_peer_left(c))) {
                     peer_left(c);
+                } else if (fds[i].revents & POLLIN) {
+                    // The client sent more while its request is answered: it
+                    // is read once the connection is back, which the worker
+                    // now announces (or already has: see before the poll).
+                    std::lock_guard lock(_mutex);
+                    c.pipelined = true;
+                }
             } else if (c.sending) {
                 if (fds[i].revents & (POLLOUT | POLLHUP | POLLERR))
                     send_on(c, Clock::now());
@@ -928,13 +951,29 @@ void HttpFrontEnd::work(bool extra)
         } catch (...) {
             c->close_after = true;
         }
+        bool announce;
         {
             std::lock_guard lock(_mutex);
             _answered.push_back(c);
             _last_finish = Clock::now();
+            announce = !quiet_return(*c);
         }
-        wake();
+        if (announce)
+            wake();
     }
+}
+
+// A small answer that left whole on a plain kept-alive connection with
+// nothing more received needs nothing of the poll thread until the client's
+// next request, whose bytes wake it (the connection is watched for input
+// while busy); the poll thread also takes it on its next round, within a
+// second. Anything else (bytes still to send, a close, a client that left or
+// sent more, large work whose memory goes back) wakes it at once.
+bool HttpFrontEnd::quiet_return(const Connection& c) const
+{
+    return c.plain && !c.pipelined && !c.gone && !c.close_after && c.answer && c.answer->keeps_connection() &&
+           c.answer->waiting() == 0 && !c.answer->started() && c.input.empty() && c.reader.idle() &&
+           c.request.body.size() < AllocatorPolicy::LARGE_WORK;
 }
 
 void HttpFrontEnd::answer(Connection& c)

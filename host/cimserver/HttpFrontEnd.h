@@ -23,7 +23,11 @@
 // a worker is about to start is not started, one being answered stops at
 // its next piece. A client that only ends its sending side after its
 // request still gets its answer. Requests on one connection are answered
-// one after the other, in order.
+// one after the other, in order. A worker that answered a small request in
+// full on a plain kept-alive connection hands it back without waking the
+// poll thread, which watches the connection for the client's next request
+// meanwhile: a request about one element costs one hand-off between the
+// threads instead of two.
 #ifndef HOST_CIMSERVER_HTTP_FRONT_END_H
 #define HOST_CIMSERVER_HTTP_FRONT_END_H
 
@@ -153,6 +157,8 @@ private:
     // Joins the extra workers that ended while idle.
     void reap_workers();
     void answer(Connection& c);
+    // Whether a worker hands c back without waking the poll thread (under _mutex).
+    bool quiet_return(const Connection& c) const;
     bool reading_allowed() const { return _held_total < _tuning.max_pending; }
     // A connection is read while the total allows, or while what it holds
     // is small; one whose body is counted (admitted) or that is being

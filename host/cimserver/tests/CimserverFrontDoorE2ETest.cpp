@@ -215,6 +215,37 @@ TEST_F(CimserverFrontDoorE2E, KeptAliveClientGetsAnswersWellUnderTheDelayedAck)
                                         << ms[ms.size() / 2] << " ms";
 }
 
+// Once a worker has answered a kept-alive client, the connection is handed
+// back without waking the poll thread: the client's next request wakes it.
+// Were that request not seen, it would wait for the poll thread's next
+// round, up to a second. The same requests each on a connection of its own
+// (where no hand-back comes before them) set the pace to keep.
+TEST_F(CimserverFrontDoorE2E, KeptAliveClientsNextRequestIsSeenAtOnce)
+{
+    const std::string extents = RawHttp::request(
+        "EnumerateInstances",
+        CimClient::imethod("EnumerateInstances", CimClient::class_param("ClassName", "CIM_StorageExtent")));
+    constexpr int REQUESTS = 100;
+    const auto ask = [&](RawHttp& client) {
+        HttpResponse r;
+        return client.send(extents) && client.read(r, milliseconds(5000)) && r.status == 200;
+    };
+    auto start = Clock::now();
+    for (int i = 0; i < REQUESTS; i++) {
+        RawHttp fresh(server->port());
+        ASSERT_TRUE(ask(fresh)) << i;
+    }
+    const auto apart = Clock::now() - start;
+    RawHttp kept(server->port());
+    start = Clock::now();
+    for (int i = 0; i < REQUESTS; i++)
+        ASSERT_TRUE(ask(kept)) << i;
+    const auto together = Clock::now() - start;
+    EXPECT_LT(together, 2 * apart + std::chrono::seconds(2))
+        << "kept alive " << std::chrono::duration_cast<milliseconds>(together).count() << " ms, each on its own "
+        << std::chrono::duration_cast<milliseconds>(apart).count() << " ms";
+}
+
 // Idle and slowly sending connections hold no worker: others are answered.
 TEST_F(CimserverFrontDoorE2E, SixtyFourSlowAndIdleConnectionsDoNotStarveOthers)
 {

@@ -130,6 +130,40 @@ TEST(HttpFrontEnd, SlowRequestsAndIdleConnectionsMeetTheirDeadlines)
     EXPECT_TRUE(served.closed_within(std::chrono::milliseconds(5000)));
 }
 
+// A kept-alive client's requests are answered at once, whether each comes
+// after its answer (the worker hands the connection back without waking the
+// poll thread, which the request's bytes wake) or two come in one packet
+// (the second already read, waiting in the connection: the hand-back must
+// wake the poll thread). A request left unseen would wait for the poll
+// thread's next round, up to a second; one at a time sets the pace.
+TEST(HttpFrontEnd, KeptAliveRequestsOneAfterAnotherAreAnsweredAtOnce)
+{
+    FrontEndTuning t;
+    t.workers = 2;
+    FrontEndInProcess server(t);
+    test::RawHttp client(server.port());
+    constexpr int ROUNDS = 300;
+    const auto rounds = [&](const std::string& packet, int answers) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < ROUNDS; i++) {
+            EXPECT_TRUE(client.send(packet));
+            for (int k = 0; k < answers; k++) {
+                test::HttpResponse r;
+                if (!client.read(r, std::chrono::milliseconds(5000)) || r.status != 400) {
+                    ADD_FAILURE() << "round " << i << ", answer " << k << ": none, or not 400";
+                    return std::chrono::steady_clock::duration::max();
+                }
+            }
+        }
+        return std::chrono::steady_clock::now() - start;
+    };
+    const auto single = rounds(WHOLE, 1);
+    const auto paired = rounds(WHOLE + WHOLE, 2);
+    EXPECT_LT(paired, 4 * single + std::chrono::seconds(1))
+        << "one at a time " << std::chrono::duration_cast<std::chrono::milliseconds>(single).count()
+        << " ms, two in a packet " << std::chrono::duration_cast<std::chrono::milliseconds>(paired).count() << " ms";
+}
+
 // A client that stalls its TLS handshake costs no worker and is closed at
 // the idle time, like a connection without a request; a pipelined second
 // request over TLS is answered too. The idle time is long at first, so that
