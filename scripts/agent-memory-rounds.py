@@ -16,10 +16,10 @@ not at all counts as an error.
 """
 import http.client
 import os
-import re
 import sys
 import threading
 import time
+from xml.etree import ElementTree
 
 CLIENTS = 16
 PER_CLIENT = 42
@@ -47,11 +47,18 @@ def class_param(name):
     return '<IPARAMVALUE NAME="ClassName"><CLASSNAME NAME="%s"/></IPARAMVALUE>' % name
 
 
+def instance_names(answer):
+    """The INSTANCENAME elements an EnumerateInstanceNames answer returns, whole: an association's name holds the
+    INSTANCENAME of each end inside it."""
+    returned = ElementTree.fromstring(answer).find('.//IRETURNVALUE')
+    return [] if returned is None else [ElementTree.tostring(n, encoding='unicode')
+                                        for n in returned.findall('INSTANCENAME')]
+
+
 def requests(port):
     work = []
     for name in CLASSES:
-        found = re.findall(r'<INSTANCENAME.*?</INSTANCENAME>', call(port, 'EnumerateInstanceNames', class_param(name)),
-                           re.S)[:3]
+        found = instance_names(call(port, 'EnumerateInstanceNames', class_param(name)))[:3]
         if not found:
             continue
         work += [('EnumerateInstances', class_param(name)), ('EnumerateInstanceNames', class_param(name))]

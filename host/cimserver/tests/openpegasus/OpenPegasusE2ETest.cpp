@@ -1,7 +1,8 @@
 // The provider module under the real OpenPegasus, beside cimserver, on one
 // simulated scenario: profile discovery from the interop name space, equal
-// answers for every registered class and the associator names of every
-// instance, every name OpenPegasus answers fetched back through it, a volume
+// answers for every registered class, the associator names of every
+// instance and the four association operations of association instances,
+// every name OpenPegasus answers fetched back through it, a volume
 // made and returned through the module, the indication of its creation at a
 // listener subscribed through OpenPegasus, and `cimserver -s` while a method
 // waits on a silent array.
@@ -254,8 +255,9 @@ TEST_F(OpenPegasusE2E, EveryRegisteredClassAndEveryAssociationAnswerEqualTheEmbe
     const auto classes = registered_classes();
     ASSERT_GT(classes.size(), 100u);
     // Instance names (as OpenPegasus answers them) of the classes that are
-    // not associations: the sources of the association answers.
-    std::map<std::string, std::string> sources;
+    // not associations, and of a few instances of each association class:
+    // the sources of the association answers.
+    std::map<std::string, std::string> sources, association_sources;
     for (const auto& [cls, association] : classes) {
         SCOPED_TRACE(cls);
         CimReply through_pegasus, through_cimserver;
@@ -269,10 +271,11 @@ TEST_F(OpenPegasusE2E, EveryRegisteredClassAndEveryAssociationAnswerEqualTheEmbe
                               {"WhenSynced"}),
                   "")
             << "(through cimserver | through OpenPegasus)";
-        if (!association)
-            for (pugi::xml_node named : through_pegasus.all("VALUE.NAMEDINSTANCE"))
-                sources.emplace(comparable_name(named.child("INSTANCENAME")),
-                                CimClient::raw(named.child("INSTANCENAME")));
+        std::size_t taken = 0;
+        for (pugi::xml_node named : through_pegasus.all("VALUE.NAMEDINSTANCE"))
+            if (!association || taken++ < 3)
+                (association ? association_sources : sources)
+                    .emplace(comparable_name(named.child("INSTANCENAME")), CimClient::raw(named.child("INSTANCENAME")));
     }
     EXPECT_GT(sources.size(), 100u);
     for (const auto& [name, xml] : sources) {
@@ -285,6 +288,24 @@ TEST_F(OpenPegasusE2E, EveryRegisteredClassAndEveryAssociationAnswerEqualTheEmbe
         walk.associated(name, through_pegasus);
         EXPECT_EQ(array_side(comparable_paths(through_pegasus)), array_side(comparable_paths(through_cimserver)));
     }
+    // An association instance as the source of every association operation:
+    // answered through both servers alike, OpenPegasus within a bound far
+    // above its answer time (well under a second).
+    EXPECT_GT(association_sources.size(), 40u);
+    pegasus_client.http().set_read_timeout(60, 0);
+    for (const auto& [name, xml] : association_sources)
+        for (const char* operation : {"AssociatorNames", "Associators", "ReferenceNames", "References"}) {
+            SCOPED_TRACE(std::string(operation) + " of " + name);
+            const std::string request =
+                CimClient::imethod(operation, "<IPARAMVALUE NAME=\"ObjectName\">" + xml + "</IPARAMVALUE>");
+            CimReply through_pegasus, through_cimserver;
+            pegasus_client.call(operation, request, through_pegasus);
+            embedded_client.call(operation, request, through_cimserver);
+            ASSERT_EQ(through_pegasus.http_status, 200) << "no answer through OpenPegasus within 60 s";
+            EXPECT_EQ(through_pegasus.error_code, through_cimserver.error_code)
+                << through_pegasus.body << through_cimserver.body;
+            EXPECT_EQ(comparable_paths(through_pegasus), comparable_paths(through_cimserver));
+        }
     const std::vector<std::string> problems = walk.problems();
     std::string listed;
     for (const std::string& p : problems)
