@@ -17,7 +17,7 @@ namespace {
 using Common = Association_Provider_Frame;
 using Walk = Matching_Pair_Walk;
 
-bool systemRedundancySet(Association_Map_Frame& frame)
+bool systemRedundancySet(Association_Map_Frame& frame, const Instance* = nullptr)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         return Walk::leadWith<CIM_ConcreteIdentity>(
@@ -26,11 +26,19 @@ bool systemRedundancySet(Association_Map_Frame& frame)
     });
 }
 
+// Only the system and its redundancy set are ends: a source of another
+// class is not walked.
+const Association_Map_Frame::Source_Route ROUTES[] = {
+    {&VELDARO_StorageComputerSystem::static_meta_class, systemRedundancySet},
+    {&VELDARO_RedundancySet::static_meta_class, systemRedundancySet},
+};
+
 }  // namespace
 
 CIM_ConcreteIdentity_Provider::CIM_ConcreteIdentity_Provider()
     : Association_Map_Frame(&CIM_ConcreteIdentity::static_meta_class)
 {
+    routeSources(ROUTES);
 }
 
 CIM_ConcreteIdentity_Provider::~CIM_ConcreteIdentity_Provider() {}

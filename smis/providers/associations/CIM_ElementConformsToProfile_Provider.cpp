@@ -91,11 +91,28 @@ bool arrayProfiles(Association_Map_Frame& frame)
     });
 }
 
+// The array pass as the row of a source it may involve.
+bool arrayProfilesOf(Association_Map_Frame& frame, const Instance*)
+{
+    return arrayProfiles(frame);
+}
+
+// The ends of these associations: the server's own elements take the
+// server pass alone, array profiles and storage systems the array's pass
+// too; a source of any other class is an end of none of them.
+const Association_Map_Frame::Source_Route ROUTES[] = {
+    {&VELDARO_RegisteredSubProfile::static_meta_class, nullptr},
+    {&VELDARO_ObjectManager::static_meta_class, nullptr},
+    {&VELDARO_RegisteredProfile::static_meta_class, arrayProfilesOf},
+    {&VELDARO_StorageComputerSystem::static_meta_class, arrayProfilesOf},
+};
+
 }  // namespace
 
 CIM_ElementConformsToProfile_Provider::CIM_ElementConformsToProfile_Provider()
     : Association_Map_Frame(&CIM_ElementConformsToProfile::static_meta_class, serverProfiles)
 {
+    routeSources(ROUTES);
 }
 
 CIM_ElementConformsToProfile_Provider::~CIM_ElementConformsToProfile_Provider() {}

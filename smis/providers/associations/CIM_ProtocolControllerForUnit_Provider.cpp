@@ -146,16 +146,17 @@ bool volumeControllers(Frame& frame, const VELDARO_RefTable& table, int slu)
                     emitUnit(frame, controller.release(), volume.copy(), lun);
             }
         }
-        VELDARO_LUNMappingController_Resource mappings(frame.storage());
-        if (!buildList(mappings, &VELDARO_LUNMappingController_Resource::createLUNMappingController))
-            return false;
-        auto& listed = listedOf(mappings);
-        if (listed.size() == 0)
-            return true;
+        // Only the controllers of the ports whose entries map the volume are
+        // built, each on its own port.
         for (const auto& [entry, lun] : views->lunMappings(olu)) {
-            for (const Map::Port& port : ports->ofMapping(table.getLUNMapLUNMappingNumber(entry)))
-                if (const auto* controller = Matching_Pair_Walk::firstMatch(listed, port.name, View::On_Port()))
+            for (const Map::Port& port : ports->ofMapping(table.getLUNMapLUNMappingNumber(entry))) {
+                VELDARO_LUNMappingController_Resource mapping(frame.storage());
+                if (mapping.createLUNMappingControllerOn(port.name) == 1)
+                    return false;
+                if (const auto* controller =
+                        Matching_Pair_Walk::firstMatch(listedOf(mapping), port.name, View::On_Port()))
                     emitUnit(frame, clone(controller), volume.copy(), lun);
+            }
         }
         return true;
     });
