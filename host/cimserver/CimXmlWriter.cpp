@@ -310,6 +310,8 @@ const CimXmlWriter::ClassText& CimXmlWriter::text_of(const Meta_Class* mc)
         t.local_path = eqi(c->name, "CIM_IndicationFilter") || eqi(c->name, "CIM_ListenerDestination");
     t.feature_open.resize(mc->num_meta_features);
     t.key_open.resize(mc->num_meta_features);
+    t.value_open.resize(mc->num_meta_features);
+    t.null_property.resize(mc->num_meta_features);
     for (size_t i = 0; i < mc->num_meta_features; i++) {
         const Meta_Feature* mf = mc->meta_features[i];
         std::string& p = t.feature_open[i];
@@ -320,6 +322,10 @@ const CimXmlWriter::ClassText& CimXmlWriter::text_of(const Meta_Class* mc)
             p += "\" TYPE=\"";
             p += type_name(mp->type);
             p += "\">";
+            if (!mp->subscript) {
+                t.value_open[i] = p + "<VALUE>";
+                t.null_property[i] = p + "</PROPERTY>";
+            }
         } else if (mf->flags & CIMPLE_FLAG_EMBEDDED_OBJECT) {
             p = "<PROPERTY NAME=\"";
             append_escaped(p, mf->name);
@@ -371,21 +377,29 @@ void write_key_text(void* context, std::string_view text)
 
 } // namespace
 
-void CimXmlWriter::property(const Instance* inst, const Meta_Property* mp, const std::string& open)
+void CimXmlWriter::property(const Instance* inst, const Meta_Property* mp, const ClassText& t, size_t i)
 {
-    _out += open;
-    if (mp->subscript) {
-        size_t mark = _out.size();
-        _out += "<VALUE.ARRAY>";
-        if (visit_property_texts(inst, mp, write_value, &_out))
-            _out += "</VALUE.ARRAY>";
-        else
-            _out.resize(mark);
-        _out += "</PROPERTY.ARRAY>";
-    } else {
-        visit_property_texts(inst, mp, write_value, &_out);
-        _out += "</PROPERTY>";
+    // Most properties of an instance are scalars: their value goes between
+    // the class's fixed texts without a call per value.
+    if (!mp->subscript) {
+        std::string_view text;
+        if (!scalar_text(inst, mp, _room, text)) {
+            _out += t.null_property[i];
+            return;
+        }
+        _out += t.value_open[i];
+        append_escaped(_out, text);
+        _out += "</VALUE></PROPERTY>";
+        return;
     }
+    _out += t.feature_open[i];
+    size_t mark = _out.size();
+    _out += "<VALUE.ARRAY>";
+    if (visit_property_texts(inst, mp, write_value, &_out))
+        _out += "</VALUE.ARRAY>";
+    else
+        _out.resize(mark);
+    _out += "</PROPERTY.ARRAY>";
 }
 
 void CimXmlWriter::reference_property(const Instance* inst, const Meta_Reference* mr, const std::string& open)
@@ -421,7 +435,7 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
         if (kept && !(*kept)[i])
             continue;
         if (mf->flags & CIMPLE_FLAG_PROPERTY)
-            property(inst, reinterpret_cast<const Meta_Property*>(mf), t.feature_open[i]);
+            property(inst, reinterpret_cast<const Meta_Property*>(mf), t, i);
         else if (mf->flags & CIMPLE_FLAG_REFERENCE)
             reference_property(inst, reinterpret_cast<const Meta_Reference*>(mf), t.feature_open[i]);
     }
@@ -438,8 +452,15 @@ void CimXmlWriter::instance_name(const Instance* inst)
         if (!(mf->flags & CIMPLE_FLAG_KEY))
             continue;
         if (mf->flags & CIMPLE_FLAG_PROPERTY) {
+            auto* mp = reinterpret_cast<const Meta_Property*>(mf);
             _out += t.key_open[i];
-            visit_property_texts(inst, reinterpret_cast<const Meta_Property*>(mf), write_key_text, &_out);
+            std::string_view text;
+            if (!mp->subscript) {
+                if (scalar_text(inst, mp, _room, text))
+                    append_escaped(_out, text);
+            } else {
+                visit_property_texts(inst, mp, write_key_text, &_out);
+            }
             _out += "</KEYVALUE></KEYBINDING>";
         } else if (mf->flags & CIMPLE_FLAG_REFERENCE) {
             auto* mr = reinterpret_cast<const Meta_Reference*>(mf);
