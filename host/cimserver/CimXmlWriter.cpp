@@ -4,6 +4,8 @@
 #include "ValueText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace cimserver {
@@ -64,6 +66,20 @@ struct Replacements {
 };
 const Replacements REPLACEMENTS;
 
+
+// True when one of the eight bytes may need a replacement: a control
+// character (tab, line feed and carriage return included) or one of < > & " '.
+// Never false for a block that has one.
+bool block_needs_look(std::uint64_t x)
+{
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    auto has_zero = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
+    const std::uint64_t control = (x - 0x20 * ONES) & ~x & HIGHS;
+    return (control | has_zero(x ^ ('<' * ONES)) | has_zero(x ^ ('>' * ONES)) | has_zero(x ^ ('&' * ONES)) |
+            has_zero(x ^ ('"' * ONES)) | has_zero(x ^ ('\'' * ONES))) != 0;
+}
+
 } // namespace
 
 void CimXmlWriter::append_escaped(std::string& out, std::string_view text)
@@ -71,12 +87,25 @@ void CimXmlWriter::append_escaped(std::string& out, std::string_view text)
     const char* p = text.data();
     const char* end = p + text.size();
     const char* done = p;
-    for (; p != end; ++p) {
-        const char* r = REPLACEMENTS.of[static_cast<unsigned char>(*p)];
-        if (__builtin_expect(r != nullptr, 0)) {
-            out.append(done, static_cast<size_t>(p - done));
-            out += r;
-            done = p + 1;
+    // Values rarely need a replacement: blocks of eight bytes without a
+    // candidate are passed over whole, the others looked at byte by byte.
+    while (p != end) {
+        if (end - p >= 8) {
+            std::uint64_t block;
+            std::memcpy(&block, p, sizeof block);
+            if (!block_needs_look(block)) {
+                p += 8;
+                continue;
+            }
+        }
+        const char* stop = end - p >= 8 ? p + 8 : end;
+        for (; p != stop; ++p) {
+            const char* r = REPLACEMENTS.of[static_cast<unsigned char>(*p)];
+            if (__builtin_expect(r != nullptr, 0)) {
+                out.append(done, static_cast<size_t>(p - done));
+                out += r;
+                done = p + 1;
+            }
         }
     }
     out.append(done, static_cast<size_t>(end - done));
