@@ -320,8 +320,14 @@ void CimXmlWriter::class_decl(const Meta_Class* mc, const ClassOptions& options)
 
 const CimXmlWriter::ClassText& CimXmlWriter::text_of(const Meta_Class* mc)
 {
+    for (const auto& [c, text] : _recent)
+        if (c == mc)
+            return *text;
     auto [it, fresh] = _class_texts.try_emplace(mc);
     ClassText& t = it->second;
+    // The map's elements stay where they are as it grows.
+    _recent[_recent_next] = {mc, &t};
+    _recent_next = (_recent_next + 1) % RECENT;
     if (!fresh)
         return t;
     t.instance_open = "<INSTANCE CLASSNAME=\"";
@@ -372,6 +378,7 @@ const CimXmlWriter::ClassText& CimXmlWriter::text_of(const Meta_Class* mc)
             p += ">";
         }
         if (mf->flags & CIMPLE_FLAG_KEY) {
+            t.keys.push_back(i);
             std::string& k = t.key_open[i];
             k = "<KEYBINDING NAME=\"";
             append_escaped(k, mf->name);
@@ -476,10 +483,8 @@ void CimXmlWriter::instance_name(const Instance* inst)
     const Meta_Class* mc = inst->meta_class;
     const ClassText& t = text_of(mc);
     _out += t.name_open;
-    for (size_t i = 0; i < mc->num_meta_features; i++) {
+    for (size_t i : t.keys) {
         const Meta_Feature* mf = mc->meta_features[i];
-        if (!(mf->flags & CIMPLE_FLAG_KEY))
-            continue;
         if (mf->flags & CIMPLE_FLAG_PROPERTY) {
             auto* mp = reinterpret_cast<const Meta_Property*>(mf);
             _out += t.key_open[i];

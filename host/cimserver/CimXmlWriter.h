@@ -83,6 +83,7 @@ private:
         // element it is when null.
         std::vector<std::string> value_open;
         std::vector<std::string> null_property;
+        std::vector<size_t> keys; // indexes of the key features, in order
         bool local_path = false;               // referenced by name space and name, without a host
     };
     const ClassText& text_of(const cimple::Meta_Class* mc);
@@ -99,6 +100,11 @@ private:
     TextRoom _room;
     std::string& _out;
     std::unordered_map<const cimple::Meta_Class*, ClassText> _class_texts;
+    // The classes met last (an association and its ends alternate), in
+    // front of the map.
+    static constexpr size_t RECENT = 4;
+    std::pair<const cimple::Meta_Class*, const ClassText*> _recent[RECENT] = {};
+    size_t _recent_next = 0;
     // By name space: the text of an instance path before its instance name.
     std::vector<std::pair<std::string, std::string>> _path_openings;
 };
