@@ -7,7 +7,13 @@ namespace cimple::instance_blocks {
 namespace {
 
 // Smaller blocks come as fast from the allocator's own per-thread caches.
+// Under AddressSanitizer nothing is kept, so that a use of a destroyed
+// instance is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t LARGE = static_cast<std::size_t>(-1);
+#else
 constexpr std::size_t LARGE = 1024;
+#endif
 
 // Set once the thread's kept blocks are gone: blocks given back later in
 // the thread's end are freed at once.

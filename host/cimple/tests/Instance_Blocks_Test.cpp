@@ -9,6 +9,9 @@ namespace {
 
 TEST(Instance_Blocks, AKeptBlockServesItsOwnSizeOnly)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "blocks are not kept under AddressSanitizer";
+#endif
     void* large = instance_blocks::take(4096);
     instance_blocks::give(large, 4096);
     void* other = instance_blocks::take(2048);
