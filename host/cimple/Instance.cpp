@@ -2,6 +2,8 @@
 
 #include <cimple/Instance_Fields.h>
 
+#include "Instance_Blocks.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,7 +88,7 @@ Instance* create_blank(const Meta_Class* mc)
     Layout layout = layout_of(mc);
     if (layout.size < sizeof(Instance))
         return nullptr;
-    void* mem = ::operator new(layout.size);
+    void* mem = instance_blocks::take(layout.size);
     std::memset(mem, 0, layout.size);
     Instance* inst = new (mem) Instance();
     inst->meta_class = mc;
@@ -202,7 +204,7 @@ void destroy(Instance* inst)
         }
     }
     inst->~Instance();
-    ::operator delete(static_cast<void*>(inst));
+    instance_blocks::give(static_cast<void*>(inst), layout.size);
 }
 
 void __set_null_flags(const Instance* target, bool include_keys, bool include_non_keys, uint8 flag)

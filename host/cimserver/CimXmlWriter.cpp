@@ -4,6 +4,8 @@
 #include "ValueText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace cimserver {
@@ -64,6 +66,20 @@ struct Replacements {
 };
 const Replacements REPLACEMENTS;
 
+
+// True when one of the eight bytes may need a replacement: a control
+// character (tab, line feed and carriage return included) or one of < > & " '.
+// Never false for a block that has one.
+bool block_needs_look(std::uint64_t x)
+{
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    auto has_zero = [](std::uint64_t v) { return (v - ONES) & ~v & HIGHS; };
+    const std::uint64_t control = (x - 0x20 * ONES) & ~x & HIGHS;
+    return (control | has_zero(x ^ ('<' * ONES)) | has_zero(x ^ ('>' * ONES)) | has_zero(x ^ ('&' * ONES)) |
+            has_zero(x ^ ('"' * ONES)) | has_zero(x ^ ('\'' * ONES))) != 0;
+}
+
 } // namespace
 
 void CimXmlWriter::append_escaped(std::string& out, std::string_view text)
@@ -71,12 +87,25 @@ void CimXmlWriter::append_escaped(std::string& out, std::string_view text)
     const char* p = text.data();
     const char* end = p + text.size();
     const char* done = p;
-    for (; p != end; ++p) {
-        const char* r = REPLACEMENTS.of[static_cast<unsigned char>(*p)];
-        if (__builtin_expect(r != nullptr, 0)) {
-            out.append(done, static_cast<size_t>(p - done));
-            out += r;
-            done = p + 1;
+    // Values rarely need a replacement: blocks of eight bytes without a
+    // candidate are passed over whole, the others looked at byte by byte.
+    while (p != end) {
+        if (end - p >= 8) {
+            std::uint64_t block;
+            std::memcpy(&block, p, sizeof block);
+            if (!block_needs_look(block)) {
+                p += 8;
+                continue;
+            }
+        }
+        const char* stop = end - p >= 8 ? p + 8 : end;
+        for (; p != stop; ++p) {
+            const char* r = REPLACEMENTS.of[static_cast<unsigned char>(*p)];
+            if (__builtin_expect(r != nullptr, 0)) {
+                out.append(done, static_cast<size_t>(p - done));
+                out += r;
+                done = p + 1;
+            }
         }
     }
     out.append(done, static_cast<size_t>(end - done));
@@ -291,8 +320,14 @@ void CimXmlWriter::class_decl(const Meta_Class* mc, const ClassOptions& options)
 
 const CimXmlWriter::ClassText& CimXmlWriter::text_of(const Meta_Class* mc)
 {
+    for (const auto& [c, text] : _recent)
+        if (c == mc)
+            return *text;
     auto [it, fresh] = _class_texts.try_emplace(mc);
     ClassText& t = it->second;
+    // The map's elements stay where they are as it grows.
+    _recent[_recent_next] = {mc, &t};
+    _recent_next = (_recent_next + 1) % RECENT;
     if (!fresh)
         return t;
     t.instance_open = "<INSTANCE CLASSNAME=\"";
@@ -310,6 +345,8 @@ const CimXmlWriter::ClassText& CimXmlWriter::text_of(const Meta_Class* mc)
         t.local_path = eqi(c->name, "CIM_IndicationFilter") || eqi(c->name, "CIM_ListenerDestination");
     t.feature_open.resize(mc->num_meta_features);
     t.key_open.resize(mc->num_meta_features);
+    t.value_open.resize(mc->num_meta_features);
+    t.null_property.resize(mc->num_meta_features);
     for (size_t i = 0; i < mc->num_meta_features; i++) {
         const Meta_Feature* mf = mc->meta_features[i];
         std::string& p = t.feature_open[i];
@@ -320,6 +357,10 @@ const CimXmlWriter::ClassText& CimXmlWriter::text_of(const Meta_Class* mc)
             p += "\" TYPE=\"";
             p += type_name(mp->type);
             p += "\">";
+            if (!mp->subscript) {
+                t.value_open[i] = p + "<VALUE>";
+                t.null_property[i] = p + "</PROPERTY>";
+            }
         } else if (mf->flags & CIMPLE_FLAG_EMBEDDED_OBJECT) {
             p = "<PROPERTY NAME=\"";
             append_escaped(p, mf->name);
@@ -337,6 +378,7 @@ const CimXmlWriter::ClassText& CimXmlWriter::text_of(const Meta_Class* mc)
             p += ">";
         }
         if (mf->flags & CIMPLE_FLAG_KEY) {
+            t.keys.push_back(i);
             std::string& k = t.key_open[i];
             k = "<KEYBINDING NAME=\"";
             append_escaped(k, mf->name);
@@ -371,21 +413,29 @@ void write_key_text(void* context, std::string_view text)
 
 } // namespace
 
-void CimXmlWriter::property(const Instance* inst, const Meta_Property* mp, const std::string& open)
+void CimXmlWriter::property(const Instance* inst, const Meta_Property* mp, const ClassText& t, size_t i)
 {
-    _out += open;
-    if (mp->subscript) {
-        size_t mark = _out.size();
-        _out += "<VALUE.ARRAY>";
-        if (visit_property_texts(inst, mp, write_value, &_out))
-            _out += "</VALUE.ARRAY>";
-        else
-            _out.resize(mark);
-        _out += "</PROPERTY.ARRAY>";
-    } else {
-        visit_property_texts(inst, mp, write_value, &_out);
-        _out += "</PROPERTY>";
+    // Most properties of an instance are scalars: their value goes between
+    // the class's fixed texts without a call per value.
+    if (!mp->subscript) {
+        std::string_view text;
+        if (!scalar_text(inst, mp, _room, text)) {
+            _out += t.null_property[i];
+            return;
+        }
+        _out += t.value_open[i];
+        append_escaped(_out, text);
+        _out += "</VALUE></PROPERTY>";
+        return;
     }
+    _out += t.feature_open[i];
+    size_t mark = _out.size();
+    _out += "<VALUE.ARRAY>";
+    if (visit_property_texts(inst, mp, write_value, &_out))
+        _out += "</VALUE.ARRAY>";
+    else
+        _out.resize(mark);
+    _out += "</PROPERTY.ARRAY>";
 }
 
 void CimXmlWriter::reference_property(const Instance* inst, const Meta_Reference* mr, const std::string& open)
@@ -421,7 +471,7 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
         if (kept && !(*kept)[i])
             continue;
         if (mf->flags & CIMPLE_FLAG_PROPERTY)
-            property(inst, reinterpret_cast<const Meta_Property*>(mf), t.feature_open[i]);
+            property(inst, reinterpret_cast<const Meta_Property*>(mf), t, i);
         else if (mf->flags & CIMPLE_FLAG_REFERENCE)
             reference_property(inst, reinterpret_cast<const Meta_Reference*>(mf), t.feature_open[i]);
     }
@@ -433,13 +483,18 @@ void CimXmlWriter::instance_name(const Instance* inst)
     const Meta_Class* mc = inst->meta_class;
     const ClassText& t = text_of(mc);
     _out += t.name_open;
-    for (size_t i = 0; i < mc->num_meta_features; i++) {
+    for (size_t i : t.keys) {
         const Meta_Feature* mf = mc->meta_features[i];
-        if (!(mf->flags & CIMPLE_FLAG_KEY))
-            continue;
         if (mf->flags & CIMPLE_FLAG_PROPERTY) {
+            auto* mp = reinterpret_cast<const Meta_Property*>(mf);
             _out += t.key_open[i];
-            visit_property_texts(inst, reinterpret_cast<const Meta_Property*>(mf), write_key_text, &_out);
+            std::string_view text;
+            if (!mp->subscript) {
+                if (scalar_text(inst, mp, _room, text))
+                    append_escaped(_out, text);
+            } else {
+                visit_property_texts(inst, mp, write_key_text, &_out);
+            }
             _out += "</KEYVALUE></KEYBINDING>";
         } else if (mf->flags & CIMPLE_FLAG_REFERENCE) {
             auto* mr = reinterpret_cast<const Meta_Reference*>(mf);

@@ -6,6 +6,7 @@
 #define HOST_CIMSERVER_CIM_XML_WRITER_H
 
 #include "CimStatus.h"
+#include "ValueText.h"
 
 #include <cimple/cimple.h>
 
@@ -78,21 +79,32 @@ private:
         std::string name_open;     // <INSTANCENAME CLASSNAME="..">
         std::vector<std::string> feature_open; // by feature: <PROPERTY NAME=.. TYPE=..> and the like
         std::vector<std::string> key_open;     // by feature: <KEYBINDING NAME=..>[<KEYVALUE VALUETYPE=..>]
+        // By scalar property: its opening with <VALUE>, and the whole
+        // element it is when null.
+        std::vector<std::string> value_open;
+        std::vector<std::string> null_property;
+        std::vector<size_t> keys; // indexes of the key features, in order
         bool local_path = false;               // referenced by name space and name, without a host
     };
     const ClassText& text_of(const cimple::Meta_Class* mc);
 
     void open_value(std::string_view text);
     static void local_name_space_path(std::string& out, std::string_view ns);
-    void property(const cimple::Instance* inst, const cimple::Meta_Property* mp, const std::string& open);
+    void property(const cimple::Instance* inst, const cimple::Meta_Property* mp, const ClassText& t, size_t i);
     void reference_property(const cimple::Instance* inst, const cimple::Meta_Reference* mr, const std::string& open);
     std::string_view name_space_of(const cimple::Instance* inst) const;
 
     std::string _host;
     std::string _name_space;
     std::string _own;
+    TextRoom _room;
     std::string& _out;
     std::unordered_map<const cimple::Meta_Class*, ClassText> _class_texts;
+    // The classes met last (an association and its ends alternate), in
+    // front of the map.
+    static constexpr size_t RECENT = 4;
+    std::pair<const cimple::Meta_Class*, const ClassText*> _recent[RECENT] = {};
+    size_t _recent_next = 0;
     // By name space: the text of an instance path before its instance name.
     std::vector<std::pair<std::string, std::string>> _path_openings;
 };

@@ -187,25 +187,41 @@ bool from_text(const std::string& raw, T& out)
 
 } // namespace
 
-bool visit_property_texts(const Instance* inst, const Meta_Property* mp, TextVisitor visit, void* context)
+bool scalar_text(const Instance* inst, const Meta_Property* mp, TextRoom& room, std::string_view& text)
 {
+    if (mp->subscript != 0)
+        return false;
     bool present = false;
-    char buf[64];
-    std::string store;
     with_type(mp->type, [&](auto tag) {
         using T = typename decltype(tag)::type;
-        if (mp->subscript == 0) {
-            auto* f = static_cast<const Property<T>*>(field_of(inst, mp->offset));
-            if (f->null)
-                return true;
-            visit(context, to_text(f->value, buf, store));
-        } else {
-            auto* f = static_cast<const Property<Array<T>>*>(field_of(inst, mp->offset));
-            if (f->null)
-                return true;
-            for (size_t i = 0; i < f->value.size(); i++)
-                visit(context, to_text(f->value[i], buf, store));
-        }
+        auto* f = static_cast<const Property<T>*>(field_of(inst, mp->offset));
+        if (f->null)
+            return true;
+        text = to_text(f->value, room.digits, room.store);
+        present = true;
+        return true;
+    });
+    return present;
+}
+
+bool visit_property_texts(const Instance* inst, const Meta_Property* mp, TextVisitor visit, void* context)
+{
+    TextRoom room;
+    if (mp->subscript == 0) {
+        std::string_view text;
+        if (!scalar_text(inst, mp, room, text))
+            return false;
+        visit(context, text);
+        return true;
+    }
+    bool present = false;
+    with_type(mp->type, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        auto* f = static_cast<const Property<Array<T>>*>(field_of(inst, mp->offset));
+        if (f->null)
+            return true;
+        for (size_t i = 0; i < f->value.size(); i++)
+            visit(context, to_text(f->value[i], room.digits, room.store));
         present = true;
         return true;
     });

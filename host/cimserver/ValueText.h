@@ -21,6 +21,18 @@ inline const void* field_of(const cimple::Instance* inst, cimple::uint32 offset)
     return reinterpret_cast<const char*>(inst) + offset;
 }
 
+// Room for the text of a value that the value does not hold itself (a
+// number's digits, a date's text); one room serves value after value.
+struct TextRoom {
+    char digits[64];
+    std::string store;
+};
+
+// The text of a scalar property's value, valid until the room or the
+// instance changes; false when the property is null (or an array).
+bool scalar_text(const cimple::Instance* inst, const cimple::Meta_Property* mp, TextRoom& room,
+                 std::string_view& text);
+
 // Calls visit(context, text) for each element of a property's value (once
 // for a scalar) in text form; false, without a call, when it is null. The
 // text is valid during the call only.

@@ -1,5 +1,6 @@
 #include "VELDARO_RefTable.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,16 +45,28 @@ char* formatted_HEX(const std::array<std::uint8_t, N>& bytes)
     char* text = VELDARO_RefTable::getMemory(2 * N + 1, true);
     if (!text)
         return nullptr;
-    for (std::size_t k = 0; k < N; ++k)
-        std::snprintf(text + 2 * k, 3, "%02X", bytes[k]);
+    // Host tables are read for every host identifier of an enumeration: the
+    // digits come from a table, not from printf.
+    constexpr char DIGITS[] = "0123456789ABCDEF";
+    for (std::size_t k = 0; k < N; ++k) {
+        text[2 * k] = DIGITS[bytes[k] >> 4];
+        text[2 * k + 1] = DIGITS[bytes[k] & 0x0F];
+    }
     return text;
 }
 
+// Dotted decimal: at most 15 characters and the terminator (zero-filled).
 char* ipv4Text(const std::uint8_t* b)
 {
     char* text = VELDARO_RefTable::getMemory(16, true);
-    if (text)
-        std::snprintf(text, 16, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+    if (!text)
+        return text;
+    char* at = text;
+    for (int k = 0; k < 4; ++k) {
+        if (k > 0)
+            *at++ = '.';
+        at = std::to_chars(at, text + 15, static_cast<unsigned>(b[k])).ptr;
+    }
     return text;
 }
 

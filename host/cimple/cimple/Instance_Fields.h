@@ -131,19 +131,35 @@ inline const Array<Instance*>& ref_array_field(const Instance* inst, const Meta_
     return *static_cast<const Array<Instance*>*>(field(inst, mr->offset));
 }
 
+// Where the null flag lies inside a property field, by type code, for
+// scalars and arrays: fixed by the type, so found once for the process
+// rather than through the type switch for every field of every instance.
+struct Null_Flag_Offsets {
+    size_t scalar[NUM_TYPES] = {};
+    size_t array[NUM_TYPES] = {};
+    Null_Flag_Offsets()
+    {
+        for (uint16 t = 0; t < NUM_TYPES; t++)
+            visit_type(t, [&](auto tag) {
+                using T = typename decltype(tag)::type;
+                const Property<T> p;
+                const Property<Array<T>> a;
+                scalar[t] = static_cast<size_t>(reinterpret_cast<const char*>(&p.null) -
+                                                reinterpret_cast<const char*>(&p));
+                array[t] = static_cast<size_t>(reinterpret_cast<const char*>(&a.null) -
+                                               reinterpret_cast<const char*>(&a));
+            });
+    }
+};
+
 // The null flag of a property field; null for an unknown type code.
 inline uint8* null_flag(Instance* inst, const Meta_Property* mp)
 {
-    uint8* flag = nullptr;
-    void* f = field(inst, mp->offset);
-    visit_type(mp->type, [&](auto tag) {
-        using T = typename decltype(tag)::type;
-        if (mp->subscript)
-            flag = &static_cast<Property<Array<T>>*>(f)->null;
-        else
-            flag = &static_cast<Property<T>*>(f)->null;
-    });
-    return flag;
+    static const Null_Flag_Offsets offsets;
+    if (mp->type >= NUM_TYPES)
+        return nullptr;
+    return static_cast<uint8*>(field(inst, mp->offset)) +
+           (mp->subscript ? offsets.array[mp->type] : offsets.scalar[mp->type]);
 }
 
 // A reference of an association (not an embedded object, not an array).

@@ -89,19 +89,27 @@ int VELDARO_StorageHardwareID_Resource::setStorageHardwareID(VELDARO_StorageHard
                                                              const char* elementName, const char* address)
 {
     try {
-        std::string key = std::string(PREFIX) + (storageId ? storageId : "");
-        if (!address)
+        // Built in one text: an enumeration makes a key for every host.
+        std::string key;
+        key.reserve(PREFIX_LENGTH + 96);
+        key.append(PREFIX, PREFIX_LENGTH);
+        if (storageId)
+            key += storageId;
+        if (!address) {
             key += "_0.0.0.0";
-        else if (*address)
-            key += std::string("_") + address;
-        key += std::string("_") + _storage.c_str();
+        } else if (*address) {
+            key += '_';
+            key += address;
+        }
+        key += '_';
+        key += _storage.c_str();
 
         instance->Caption.set("Storage HardwareID");
         instance->Description.set("Storage HardwareID");
         instance->ElementName.set(elementName ? elementName : "");
         instance->StorageID.set(storageId ? storageId : "");
         instance->IDType.set(idType);
-        instance->InstanceID.set(key.c_str());
+        instance->InstanceID.set(String(key.data(), key.size()));
         return 0;
     } catch (...) {
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);

@@ -1,0 +1,22 @@
+// The memory blocks of instances. An enumeration makes and frees instances
+// one after the other, by the thousand, and an instance of a large class
+// (a kilobyte and more) is a request that the allocator serves only after
+// merging the small chunks freed meanwhile: that merge cost more than the
+// instance. Each thread keeps a few freed large blocks for its next
+// instances of the same size; what it keeps is bounded (eight blocks) and
+// freed when the thread ends.
+#ifndef CIMPLE_INSTANCE_BLOCKS_H
+#define CIMPLE_INSTANCE_BLOCKS_H
+
+#include <cstddef>
+
+namespace cimple::instance_blocks {
+
+// A block of size bytes (uninitialised): a kept one when there is one.
+void* take(std::size_t size);
+// Gives back a block that take() returned for that size.
+void give(void* block, std::size_t size);
+
+} // namespace cimple::instance_blocks
+
+#endif

@@ -1,0 +1,105 @@
+// The text of instances and instance names as one writer writes them in
+// turn: values of every kind and their edges, null scalars and arrays, and
+// text that needs escaping, where one instance is null the other is not
+// (a writer keeps fixed texts and value room from one instance to the next).
+#include "CimXmlWriter.h"
+#include "Test_Schema.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace cimserver {
+namespace {
+
+using namespace cimple;
+
+struct Owned {
+    Test_Derived* inst = Test_Derived::create();
+    ~Owned() { destroy(inst); }
+};
+
+TEST(InstanceText, ValuesNullsAndEscapesAsWrittenOneInstanceAfterAnother)
+{
+    Owned full;
+    Test_Derived* a = full.inst;
+    a->Name.set("x<y&'\"\x01");
+    a->Count.set(std::numeric_limits<uint16>::max());
+    a->Tags.clear();
+    a->State.clear();
+    a->Enabled.set(true);
+    Datetime when;
+    ASSERT_TRUE(when.set("20261212144416.123456-060"));
+    a->When.set(when);
+    a->Letter.set(char16(0x20AC));
+    a->Big.set(std::numeric_limits<sint64>::min());
+    a->Ratio.set(-0.1);
+    Array<uint64> sizes;
+    sizes.append(0);
+    sizes.append(std::numeric_limits<uint64>::max());
+    a->Sizes.set(sizes);
+
+    Owned sparse;
+    Test_Derived* b = sparse.inst;
+    b->Name.set("");
+    b->Count.clear();
+    Array<String> tags;
+    tags.append("a&b");
+    b->Tags.set(tags);
+    b->State.set(7);
+    b->Enabled.clear();
+    b->When.clear();
+    b->Letter.clear();
+    b->Big.set(0);
+    b->Ratio.clear();
+    b->Sizes.set(Array<uint64>());
+
+    const std::string a_text =
+        "<INSTANCE CLASSNAME=\"Test_Derived\">"
+        "<PROPERTY NAME=\"Name\" TYPE=\"string\"><VALUE>x&lt;y&amp;&apos;&quot;?</VALUE></PROPERTY>"
+        "<PROPERTY NAME=\"Count\" TYPE=\"uint16\"><VALUE>65535</VALUE></PROPERTY>"
+        "<PROPERTY.ARRAY NAME=\"Tags\" TYPE=\"string\"></PROPERTY.ARRAY>"
+        "<PROPERTY NAME=\"State\" TYPE=\"uint16\"></PROPERTY>"
+        "<PROPERTY NAME=\"Enabled\" TYPE=\"boolean\"><VALUE>TRUE</VALUE></PROPERTY>"
+        "<PROPERTY NAME=\"When\" TYPE=\"datetime\"><VALUE>20261212144416.123456-060</VALUE></PROPERTY>"
+        "<PROPERTY NAME=\"Letter\" TYPE=\"char16\"><VALUE>\xE2\x82\xAC</VALUE></PROPERTY>"
+        "<PROPERTY NAME=\"Big\" TYPE=\"sint64\"><VALUE>-9223372036854775808</VALUE></PROPERTY>"
+        "<PROPERTY NAME=\"Ratio\" TYPE=\"real64\"><VALUE>-0.10000000000000001</VALUE></PROPERTY>"
+        "<PROPERTY.ARRAY NAME=\"Sizes\" TYPE=\"uint64\"><VALUE.ARRAY><VALUE>0</VALUE>"
+        "<VALUE>18446744073709551615</VALUE></VALUE.ARRAY></PROPERTY.ARRAY>"
+        "</INSTANCE>";
+    const std::string b_text =
+        "<INSTANCE CLASSNAME=\"Test_Derived\">"
+        "<PROPERTY NAME=\"Name\" TYPE=\"string\"><VALUE></VALUE></PROPERTY>"
+        "<PROPERTY NAME=\"Count\" TYPE=\"uint16\"></PROPERTY>"
+        "<PROPERTY.ARRAY NAME=\"Tags\" TYPE=\"string\"><VALUE.ARRAY><VALUE>a&amp;b</VALUE></VALUE.ARRAY>"
+        "</PROPERTY.ARRAY>"
+        "<PROPERTY NAME=\"State\" TYPE=\"uint16\"><VALUE>7</VALUE></PROPERTY>"
+        "<PROPERTY NAME=\"Enabled\" TYPE=\"boolean\"></PROPERTY>"
+        "<PROPERTY NAME=\"When\" TYPE=\"datetime\"></PROPERTY>"
+        "<PROPERTY NAME=\"Letter\" TYPE=\"char16\"></PROPERTY>"
+        "<PROPERTY NAME=\"Big\" TYPE=\"sint64\"><VALUE>0</VALUE></PROPERTY>"
+        "<PROPERTY NAME=\"Ratio\" TYPE=\"real64\"></PROPERTY>"
+        "<PROPERTY.ARRAY NAME=\"Sizes\" TYPE=\"uint64\"><VALUE.ARRAY></VALUE.ARRAY></PROPERTY.ARRAY>"
+        "</INSTANCE>";
+    const std::string a_name = "<INSTANCENAME CLASSNAME=\"Test_Derived\"><KEYBINDING NAME=\"Name\">"
+                               "<KEYVALUE VALUETYPE=\"string\">x&lt;y&amp;&apos;&quot;?</KEYVALUE></KEYBINDING>"
+                               "</INSTANCENAME>";
+    const std::string b_name = "<INSTANCENAME CLASSNAME=\"Test_Derived\"><KEYBINDING NAME=\"Name\">"
+                               "<KEYVALUE VALUETYPE=\"string\"></KEYVALUE></KEYBINDING></INSTANCENAME>";
+
+    CimXmlWriter w("host", "root/test");
+    for (int round = 0; round < 2; round++) {
+        for (const auto& [inst, text, name] : {std::tuple{a, a_text, a_name}, std::tuple{b, b_text, b_name}}) {
+            w.out().clear();
+            w.instance(inst, PropertyFilter{});
+            EXPECT_EQ(w.out(), text) << round;
+            w.out().clear();
+            w.instance_name(inst);
+            EXPECT_EQ(w.out(), name) << round;
+        }
+    }
+}
+
+} // namespace
+} // namespace cimserver
