@@ -2,18 +2,19 @@
 
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 namespace cimple::instance_blocks {
 
 namespace {
 
 // Smaller blocks come as fast from the allocator's own per-thread caches.
-// Under AddressSanitizer nothing is kept, so that a use of a destroyed
-// instance is still reported.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t LARGE = static_cast<std::size_t>(-1);
-#else
 constexpr std::size_t LARGE = 1024;
-#endif
 
 // Set once the thread's kept blocks are gone: blocks given back later in
 // the thread's end are freed at once.
@@ -27,8 +28,10 @@ public:
     ~Kept()
     {
         thread_ending = true;
-        for (std::size_t i = 0; i < _count; i++)
+        for (std::size_t i = 0; i < _count; i++) {
+            ASAN_UNPOISON_MEMORY_REGION(_blocks[i].memory, _blocks[i].size);
             ::operator delete(_blocks[i].memory);
+        }
         _count = 0;
     }
 
@@ -39,6 +42,7 @@ public:
                 continue;
             void* memory = _blocks[i].memory;
             _blocks[i] = _blocks[--_count];
+            ASAN_UNPOISON_MEMORY_REGION(memory, size);
             return memory;
         }
         return nullptr;
@@ -48,6 +52,9 @@ public:
     {
         if (_count == MAX)
             return false;
+        // A kept block is out of bounds until taken again, so that
+        // AddressSanitizer still reports a use of a destroyed instance.
+        ASAN_POISON_MEMORY_REGION(memory, size);
         _blocks[_count++] = {size, memory};
         return true;
     }

@@ -9,9 +9,6 @@ namespace {
 
 TEST(Instance_Blocks, AKeptBlockServesItsOwnSizeOnly)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "blocks are not kept under AddressSanitizer";
-#endif
     void* large = instance_blocks::take(4096);
     instance_blocks::give(large, 4096);
     void* other = instance_blocks::take(2048);
@@ -20,6 +17,21 @@ TEST(Instance_Blocks, AKeptBlockServesItsOwnSizeOnly)
     instance_blocks::give(other, 2048);
     instance_blocks::give(large, 4096);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// A kept block stays out of bounds until taken again: a use of a destroyed
+// instance is reported even though its memory was not freed.
+TEST(Instance_BlocksDeathTest, AKeptBlockIsOutOfBoundsUntilTaken)
+{
+    auto* block = static_cast<volatile char*>(instance_blocks::take(4096));
+    block[0] = 1;
+    instance_blocks::give(const_cast<char*>(block), 4096);
+    EXPECT_DEATH(block[100] = 2, "use-after-poison");
+    EXPECT_EQ(instance_blocks::take(4096), block);
+    block[100] = 3;
+    instance_blocks::give(const_cast<char*>(block), 4096);
+}
+#endif
 
 } // namespace
 } // namespace cimple
