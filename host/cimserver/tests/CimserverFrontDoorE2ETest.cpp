@@ -219,7 +219,9 @@ TEST_F(CimserverFrontDoorE2E, KeptAliveClientGetsAnswersWellUnderTheDelayedAck)
 // back without waking the poll thread: the client's next request wakes it.
 // Were that request not seen, it would wait for the poll thread's next
 // round, up to a second. The same requests each on a connection of its own
-// (where no hand-back comes before them) set the pace to keep.
+// (where no hand-back comes before them) set the pace to keep. They are not
+// taken in turns with the kept ones: a new connection wakes the poll thread,
+// which would take a lost hand-back along and hide it.
 TEST_F(CimserverFrontDoorE2E, KeptAliveClientsNextRequestIsSeenAtOnce)
 {
     const std::string extents = RawHttp::request(

@@ -135,30 +135,34 @@ TEST(HttpFrontEnd, SlowRequestsAndIdleConnectionsMeetTheirDeadlines)
 // poll thread, which the request's bytes wake) or two come in one packet
 // (the second already read, waiting in the connection: the hand-back must
 // wake the poll thread). A request left unseen would wait for the poll
-// thread's next round, up to a second; one at a time sets the pace.
+// thread's next round, up to a second; one at a time, in turns, sets the pace.
 TEST(HttpFrontEnd, KeptAliveRequestsOneAfterAnotherAreAnsweredAtOnce)
 {
     FrontEndTuning t;
     t.workers = 2;
     FrontEndInProcess server(t);
     test::RawHttp client(server.port());
-    constexpr int ROUNDS = 300;
-    const auto rounds = [&](const std::string& packet, int answers) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < ROUNDS; i++) {
-            EXPECT_TRUE(client.send(packet));
-            for (int k = 0; k < answers; k++) {
-                test::HttpResponse r;
-                if (!client.read(r, std::chrono::milliseconds(5000)) || r.status != 400) {
-                    ADD_FAILURE() << "round " << i << ", answer " << k << ": none, or not 400";
-                    return std::chrono::steady_clock::duration::max();
-                }
-            }
+    // One request and its answer; false when none or not the refusal.
+    const auto answered = [&](const std::string& packet, int answers) {
+        if (!client.send(packet))
+            return false;
+        for (int k = 0; k < answers; k++) {
+            test::HttpResponse r;
+            if (!client.read(r, std::chrono::milliseconds(5000)) || r.status != 400)
+                return false;
         }
-        return std::chrono::steady_clock::now() - start;
+        return true;
     };
-    const auto single = rounds(WHOLE, 1);
-    const auto paired = rounds(WHOLE + WHOLE, 2);
+    // Taken in turns, so that a load that comes and goes meets both alike.
+    std::chrono::steady_clock::duration single{}, paired{};
+    for (int i = 0; i < 300; i++) {
+        auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(answered(WHOLE, 1)) << "round " << i << ", one request";
+        single += std::chrono::steady_clock::now() - start;
+        start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(answered(WHOLE + WHOLE, 2)) << "round " << i << ", two in a packet";
+        paired += std::chrono::steady_clock::now() - start;
+    }
     EXPECT_LT(paired, 4 * single + std::chrono::seconds(1))
         << "one at a time " << std::chrono::duration_cast<std::chrono::milliseconds>(single).count()
         << " ms, two in a packet " << std::chrono::duration_cast<std::chrono::milliseconds>(paired).count() << " ms";
