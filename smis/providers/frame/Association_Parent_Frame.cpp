@@ -117,6 +117,18 @@ int Association_Parent_Frame::execRequest()
     }
 }
 
+Instance* Association_Parent_Frame::copyEnd(const Instance* end) const
+{
+    if (!end)
+        return nullptr;
+    if (_mode == MODE_ENUMERATE || (_mode == MODE_ASSOCIATORS && !same_instance(_instance, end)))
+        return clone(end);
+    Instance* copy = key_clone(end);
+    if (copy)
+        copy->__name_space = end->__name_space;
+    return copy;
+}
+
 Instance* Association_Parent_Frame::otherEnd(Instance* first, Instance* second) const
 {
     const Instance* from = source();
