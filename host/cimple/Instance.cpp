@@ -170,6 +170,34 @@ Instance* clone(const Instance* src)
     return dst;
 }
 
+Instance* key_clone(const Instance* src)
+{
+    if (!src)
+        return nullptr;
+    Instance* dst = create_blank(src->meta_class);
+    if (!dst)
+        return nullptr;
+    Layout layout = layout_of(src->meta_class);
+    for (size_t i = 0; i < layout.count; i++) {
+        const Meta_Feature* mf = layout.features[i];
+        const bool key = (mf->flags & CIMPLE_FLAG_KEY) != 0;
+        if (mf->flags & CIMPLE_FLAG_PROPERTY) {
+            auto* mp = as_property(mf);
+            if (!known_type(mp))
+                continue;
+            if (key)
+                copy_property(dst, src, mp);
+            else if (uint8* f = null_flag(dst, mp))
+                *f = 1;
+        } else if ((mf->flags & CIMPLE_FLAG_REFERENCE) && key) {
+            auto* mr = as_reference(mf);
+            if (!mr->subscript)
+                ref_field(dst, mr) = clone(ref_field(src, mr));
+        }
+    }
+    return dst;
+}
+
 void destroy(Instance* inst)
 {
     // CIMPLE follows the pointer without a check; failing here, loudly and

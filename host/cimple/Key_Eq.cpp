@@ -42,14 +42,15 @@ bool key_eq_at(const Instance* a, const Instance* b, int depth)
     const Meta_Class* ma = a->meta_class;
     const Meta_Class* mb = b->meta_class;
     // The classes themselves are not compared: each key of a's class is
-    // looked up by name in b's class.
+    // looked up by name in b's class (in one class, it is the same feature).
     if (!ma || !mb)
         return false;
     for (size_t i = 0; i < ma->num_meta_features; i++) {
         const Meta_Feature* fa = ma->meta_features[i];
         if (!(fa->flags & CIMPLE_FLAG_KEY))
             continue;
-        const Meta_Feature* fb = find_feature(mb, fa->name, fa->flags & (CIMPLE_FLAG_PROPERTY | CIMPLE_FLAG_REFERENCE));
+        const Meta_Feature* fb =
+            ma == mb ? fa : find_feature(mb, fa->name, fa->flags & (CIMPLE_FLAG_PROPERTY | CIMPLE_FLAG_REFERENCE));
         if (!fb || !(fb->flags & CIMPLE_FLAG_KEY))
             return false;
         if (fa->flags & CIMPLE_FLAG_PROPERTY) {

@@ -33,7 +33,14 @@ bool String::equali(const char* s, size_t n) const
 
 bool eqi(const char* a, const char* b)
 {
-    return strcasecmp(a ? a : "", b ? b : "") == 0;
+    a = a ? a : "";
+    b = b ? b : "";
+    // Most names compared (class and feature names) differ at once: first
+    // characters that differ in more than an ASCII letter's case decide
+    // without the call.
+    if ((static_cast<unsigned char>(*a) | 0x20) != (static_cast<unsigned char>(*b) | 0x20))
+        return false;
+    return strcasecmp(a, b) == 0;
 }
 
 } // namespace cimple

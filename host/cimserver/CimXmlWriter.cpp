@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <span>
 
 namespace cimserver {
@@ -318,18 +320,64 @@ void CimXmlWriter::class_decl(const Meta_Class* mc, const ClassOptions& options)
     _out += "</CLASS>";
 }
 
+namespace {
+
+// The texts of every class met so far, for every writer of the process:
+// they depend on the class alone, and the classes live as long as the
+// module that holds them (forget_class_texts() before it is closed).
+// Entries are never moved or changed once made, so a writer keeps
+// pointers to them without the mutex.
+struct Shared_Class_Texts {
+    std::mutex lock;
+    std::unordered_map<const Meta_Class*, std::unique_ptr<const CimXmlWriter::ClassText>> texts;
+};
+
+Shared_Class_Texts& shared_class_texts()
+{
+    static Shared_Class_Texts shared;
+    return shared;
+}
+
+} // namespace
+
+void CimXmlWriter::forget_class_texts()
+{
+    Shared_Class_Texts& shared = shared_class_texts();
+    std::lock_guard<std::mutex> held(shared.lock);
+    shared.texts.clear();
+}
+
 const CimXmlWriter::ClassText& CimXmlWriter::text_of(const Meta_Class* mc)
 {
     for (const auto& [c, text] : _recent)
         if (c == mc)
             return *text;
-    auto [it, fresh] = _class_texts.try_emplace(mc);
-    ClassText& t = it->second;
-    // The map's elements stay where they are as it grows.
-    _recent[_recent_next] = {mc, &t};
+    const ClassText*& mine = _class_texts[mc];
+    if (!mine) {
+        Shared_Class_Texts& shared = shared_class_texts();
+        {
+            std::lock_guard<std::mutex> held(shared.lock);
+            auto found = shared.texts.find(mc);
+            if (found != shared.texts.end())
+                mine = found->second.get();
+        }
+        if (!mine) {
+            // Made outside the mutex; of two writers that make one class's
+            // texts at once, the first to store them wins.
+            std::unique_ptr<const ClassText> made = make_text(mc);
+            std::lock_guard<std::mutex> held(shared.lock);
+            mine = shared.texts.try_emplace(mc, std::move(made)).first->second.get();
+        }
+    }
+    _recent[_recent_next] = {mc, mine};
     _recent_next = (_recent_next + 1) % RECENT;
-    if (!fresh)
-        return t;
+    return *mine;
+}
+
+std::unique_ptr<const CimXmlWriter::ClassText> CimXmlWriter::make_text(const Meta_Class* mc)
+{
+    auto made = std::make_unique<ClassText>();
+    ClassText& t = *made;
     t.instance_open = "<INSTANCE CLASSNAME=\"";
     append_escaped(t.instance_open, mc->name);
     t.instance_open += "\">";
@@ -390,7 +438,7 @@ const CimXmlWriter::ClassText& CimXmlWriter::text_of(const Meta_Class* mc)
             }
         }
     }
-    return t;
+    return made;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include <cimple/cimple.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -72,8 +73,8 @@ public:
     void close_response(bool intrinsic);
     void error(const CimError& e);
 
-private:
-    // The fixed texts of a class's elements, built once per class and answer.
+    // The fixed texts of a class's elements, built once per class and
+    // process and shared by every writer.
     struct ClassText {
         std::string instance_open; // <INSTANCE CLASSNAME="..">
         std::string name_open;     // <INSTANCENAME CLASSNAME="..">
@@ -86,7 +87,13 @@ private:
         std::vector<size_t> keys; // indexes of the key features, in order
         bool local_path = false;               // referenced by name space and name, without a host
     };
+    // Drops the shared texts: before the module whose classes they describe
+    // is closed, while no writer is in use.
+    static void forget_class_texts();
+
+private:
     const ClassText& text_of(const cimple::Meta_Class* mc);
+    static std::unique_ptr<const ClassText> make_text(const cimple::Meta_Class* mc);
 
     void open_value(std::string_view text);
     static void local_name_space_path(std::string& out, std::string_view ns);
@@ -99,7 +106,8 @@ private:
     std::string _own;
     TextRoom _room;
     std::string& _out;
-    std::unordered_map<const cimple::Meta_Class*, ClassText> _class_texts;
+    // The shared texts this writer met, by class.
+    std::unordered_map<const cimple::Meta_Class*, const ClassText*> _class_texts;
     // The classes met last (an association and its ends alternate), in
     // front of the map.
     static constexpr size_t RECENT = 4;

@@ -1,5 +1,7 @@
 #include "ProviderModule.h"
 
+#include "CimXmlWriter.h"
+
 #include <Pegasus/String.h>
 
 #include <dlfcn.h>
@@ -76,6 +78,8 @@ void ProviderModule::close()
     _by_class.clear();
     _repository = nullptr;
     if (_handle) {
+        // The writers' class texts describe the module's classes.
+        CimXmlWriter::forget_class_texts();
         dlclose(_handle);
         _handle = nullptr;
     }

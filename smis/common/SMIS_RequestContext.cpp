@@ -49,6 +49,37 @@ void SMIS_RequestContext::clientLeft()
     _changed.notify_all();
 }
 
+void SMIS_RequestContext::shareTableImages()
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    _shareImages = true;
+}
+
+bool SMIS_RequestContext::sharesTableImages() const
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    return _shareImages;
+}
+
+std::shared_ptr<void> SMIS_RequestContext::tableImage(const std::string& address) const
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    const auto found = _tableImages.find(address);
+    return found == _tableImages.end() ? nullptr : found->second;
+}
+
+void SMIS_RequestContext::keepTableImage(const std::string& address, std::shared_ptr<void> image)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    _tableImages[address] = std::move(image);
+}
+
+void SMIS_RequestContext::shareCurrentTableImages()
+{
+    if (SMIS_RequestContext* context = current())
+        context->shareTableImages();
+}
+
 bool SMIS_RequestContext::stopping()
 {
     auto event = smis::platform::NamedEvent::open(CANCEL_EVENT_NAME);

@@ -9,6 +9,7 @@
 
 #include "ByteOrder.h"
 #include "SMIS_TraceLog.h"
+#include "SMIS_RequestContext.h"
 #include "VELDARO_TablePin.h"
 
 namespace cimple {
@@ -108,6 +109,48 @@ struct ThreadBinding {
 };
 thread_local std::map<std::string, ThreadBinding> threadBindings;
 
+// The image a request that shares its views' images (SMIS_RequestContext)
+// keeps for an array.
+struct Request_Image {
+    std::shared_ptr<const CMM_CMT_GLOBAL_VAL_ELEM> block;
+    std::shared_ptr<const cnfg_config_mgmt_table> image;
+};
+
+// The current request's context when it shares images, else null.
+SMIS_RequestContext* sharingRequest()
+{
+    SMIS_RequestContext* context = SMIS_RequestContext::current();
+    return context && context->sharesTableImages() ? context : nullptr;
+}
+
+// The image the current request keeps for the address: true and both set
+// when there is one.
+bool requestImage(const std::string& address, std::shared_ptr<const CMM_CMT_GLOBAL_VAL_ELEM>& block,
+                  std::shared_ptr<const cnfg_config_mgmt_table>& image)
+{
+    SMIS_RequestContext* context = sharingRequest();
+    if (!context)
+        return false;
+    const auto kept = std::static_pointer_cast<Request_Image>(context->tableImage(address));
+    if (!kept)
+        return false;
+    block = kept->block;
+    image = kept->image;
+    return true;
+}
+
+// Keeps the image for the rest of the current request, when it shares
+// images (an array without a table yet keeps nothing: the next view looks
+// again).
+void keepForRequest(const std::string& address, const std::shared_ptr<const CMM_CMT_GLOBAL_VAL_ELEM>& block,
+                    const std::shared_ptr<const cnfg_config_mgmt_table>& image)
+{
+    SMIS_RequestContext* context = sharingRequest();
+    if (!context || !image)
+        return;
+    context->keepTableImage(address, std::make_shared<Request_Image>(Request_Image{block, image}));
+}
+
 }  // namespace
 
 VELDARO_RefTable::VELDARO_RefTable(const char* address)
@@ -119,13 +162,16 @@ VELDARO_RefTable::VELDARO_RefTable(const char* address)
     if (VELDARO_TablePin::pinned(_address, _block, _image))
         return;
     ThreadBinding& bound = threadBindings[_address];
-    if (bound.views == 0) {
+    // The first view of a request that shares images binds the image the
+    // request keeps for the array, when it keeps one (no mutex).
+    if (bound.views == 0 && !requestImage(_address, bound.block, bound.image)) {
         // The table mutex is held only to take the image: images never
         // change once published, so the walk reads it without the mutex and
         // a refresh installs a newer one meanwhile for everyone else.
         SMIS_MutexHandle held = cache->GetCMTMutex(_address.c_str(), SMIS_CMTAccess::MUTEX_CMT);
         cache->GetCurrentCMT(_address.c_str(), bound.block, bound.image);
         cache->RelaseCMTMutex(held);
+        keepForRequest(_address, bound.block, bound.image);
     }
     ++bound.views;
     _counted = true;
@@ -176,7 +222,13 @@ void VELDARO_RefTable::installedOnThisThread(const char* address,
 {
     if (!address)
         return;
-    auto bound = threadBindings.find(std::string(address, strnlen(address, 15)));
+    const std::string key(address, strnlen(address, 15));
+    // A request that keeps an image of the address reads the new one too.
+    std::shared_ptr<const CMM_CMT_GLOBAL_VAL_ELEM> keptBlock;
+    std::shared_ptr<const cnfg_config_mgmt_table> keptImage;
+    if (requestImage(key, keptBlock, keptImage))
+        keepForRequest(key, block, image);
+    auto bound = threadBindings.find(key);
     if (bound == threadBindings.end())
         return;
     bound->second.block = block;

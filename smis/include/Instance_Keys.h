@@ -17,8 +17,8 @@ namespace cimple {
 // True when both are instances of the same class with equal keys.
 inline bool same_instance(const Instance* a, const Instance* b)
 {
-    return a && b && a->meta_class && b->meta_class && eqi(a->meta_class->name, b->meta_class->name) &&
-           key_eq(a, b);
+    return a && b && a->meta_class && b->meta_class &&
+           (a->meta_class == b->meta_class || eqi(a->meta_class->name, b->meta_class->name)) && key_eq(a, b);
 }
 
 // True when one of the association's single references (the one named

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -100,12 +101,30 @@ public:
     // True when the server's cancel event is set (false while none exists).
     static bool stopping();
 
+    // Table images the request's views share (VELDARO_RefTable). Once a
+    // request that only reads asks for it (the association requests do),
+    // the first view it opens on an array keeps that array's image for the
+    // rest of the request: the later views, of every provider the request
+    // calls, read the same image without taking the table's mutex. Not
+    // for a request that changes an array and refreshes its table.
+    void shareTableImages();
+    bool sharesTableImages() const;
+    // The image kept for the address (null: none), and keeping one; the
+    // value is the table view's own record of an image.
+    std::shared_ptr<void> tableImage(const std::string& address) const;
+    void keepTableImage(const std::string& address, std::shared_ptr<void> image);
+    // For the current request; nothing without one.
+    static void shareCurrentTableImages();
+
 private:
     mutable std::mutex _lock;
     mutable std::condition_variable _changed;
     std::atomic<bool> _gone{false}; // set under _lock, so a waiter cannot miss it
     void _note(std::set<std::string>& addresses, const std::string& address);
     bool _has(const std::set<std::string>& addresses, const std::string& address) const;
+
+    bool _shareImages = false;
+    std::map<std::string, std::shared_ptr<void>> _tableImages;
 
     std::set<std::string> _timedOut;
     std::set<std::string> _channelBusy;

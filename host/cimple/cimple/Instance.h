@@ -78,6 +78,11 @@ Instance* create(const Meta_Method* mm);
 // referenced, embedded and reference-array instance. Null for null.
 Instance* clone(const Instance* inst);
 
+// An instance of the same class with the keys of inst (copied as clone
+// copies them) and every other property null, as CIMPLE's key_clone; the
+// name space is not copied. Null for null.
+Instance* key_clone(const Instance* inst);
+
 // Frees the instance and everything it owns. The instance must not be null
 // (a null one aborts the process with a message).
 void destroy(Instance* inst);

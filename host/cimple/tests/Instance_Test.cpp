@@ -101,6 +101,43 @@ TEST(Clone, DeepCopyIsEqualAndIndependent)
     destroy(c);
 }
 
+// key_clone, as CIMPLE's: the keys as clone copies them (key references
+// too), every other property null, no name space.
+TEST(KeyClone, KeysAloneAndEveryOtherPropertyNull)
+{
+    Test_Derived* d = make_derived("d1");
+    d->__name_space = "root/kestris";
+    d->Big.set(-42);
+    Test_Derived* k = static_cast<Test_Derived*>(key_clone(d));
+    ASSERT_NE(k, nullptr);
+    ASSERT_NE(k, d);
+    EXPECT_EQ(k->meta_class, d->meta_class);
+    EXPECT_EQ(k->Name.value, "d1");
+    EXPECT_EQ(k->Name.null, 0);
+    EXPECT_EQ(k->Big.null, 1);
+    EXPECT_EQ(k->Ratio.null, 1);
+    EXPECT_EQ(k->State.null, 1);
+    EXPECT_EQ(k->__name_space, "");
+    EXPECT_TRUE(key_eq(k, d));
+    destroy(k);
+    destroy(d);
+    EXPECT_EQ(key_clone(nullptr), nullptr);
+
+    Test_Link* l = Test_Link::create();
+    l->Antecedent = make_base("a", 3);
+    l->Dependent = make_derived("b");
+    l->Weight.set(5);
+    auto* lk = static_cast<Test_Link*>(key_clone(l));
+    ASSERT_NE(lk->Antecedent, nullptr);
+    ASSERT_NE(lk->Dependent, nullptr);
+    EXPECT_NE(lk->Antecedent, l->Antecedent);
+    EXPECT_EQ(lk->Antecedent->Name.value, "a");
+    EXPECT_EQ(lk->Weight.null, 1);
+    EXPECT_TRUE(key_eq(lk, l));
+    destroy(lk);
+    destroy(l);
+}
+
 TEST(Clone, CopiesReferencedAndEmbeddedInstances)
 {
     Test_Holder* h = Test_Holder::create();

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "SMIS_CMTAccess.h"
+#include "SMIS_RequestContext.h"
 #include "TempInstallDir.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_TablePin.h"
 
 using cimple::SMIS_CMTAccess;
+using cimple::SMIS_RequestContext;
 using cimple::VELDARO_RefTable;
 using cimple::VELDARO_TablePin;
 
@@ -150,6 +152,41 @@ TEST_F(RefTableLockTest, APinnedWalkReadsOneImageAndHoldsNoOneUp)
     other.join();
     VELDARO_RefTable now(A);
     EXPECT_EQ(now.getTableUpdateCount(), 2u);
+}
+
+// A request that shares its views' images: its first view of an array
+// keeps that image for the rest of the request, so views opened after the
+// first closed (by any provider the request calls) read it too while
+// another thread installs a newer one; a refresh on the request's own
+// thread moves it on; the next request takes the current image.
+TEST_F(RefTableLockTest, ARequestThatSharesImagesReadsTheImageOfItsFirstView)
+{
+    {
+        SMIS_RequestContext plain;
+        SMIS_RequestContext::Scope scope(plain);
+        EXPECT_EQ(VELDARO_RefTable(A).getTableUpdateCount(), 1u);
+        std::thread([&] { install(2); }).join();
+        EXPECT_EQ(VELDARO_RefTable(A).getTableUpdateCount(), 2u) << "a request that does not share takes the current image";
+    }
+    {
+        SMIS_RequestContext request;
+        SMIS_RequestContext::Scope scope(request);
+        SMIS_RequestContext::shareCurrentTableImages();
+        EXPECT_TRUE(request.sharesTableImages());
+        EXPECT_EQ(VELDARO_RefTable(A).getTableUpdateCount(), 2u);
+        std::thread([&] { install(3); }).join();
+        EXPECT_EQ(VELDARO_RefTable(A).getTableUpdateCount(), 2u) << "a later view of the request reads its first image";
+        EXPECT_EQ(olu0Name(VELDARO_RefTable(A)), "G2");
+        EXPECT_FALSE(VELDARO_RefTable("10.0.0.2").isValidCMT()) << "an array without a table keeps nothing";
+        install(4);  // this thread installs: the request reads the new image
+        EXPECT_EQ(VELDARO_RefTable(A).getTableUpdateCount(), 4u);
+        std::thread([&] { install(5); }).join();
+        EXPECT_EQ(VELDARO_RefTable(A).getTableUpdateCount(), 4u);
+    }
+    SMIS_RequestContext next;
+    SMIS_RequestContext::Scope scope(next);
+    SMIS_RequestContext::shareCurrentTableImages();
+    EXPECT_EQ(VELDARO_RefTable(A).getTableUpdateCount(), 5u) << "the next request takes the current image";
 }
 
 TEST_F(RefTableLockTest, MutexesAreNamedByKindAndAddress)

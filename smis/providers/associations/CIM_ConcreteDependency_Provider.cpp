@@ -306,7 +306,7 @@ bool volumeExtents(Frame& frame, const VELDARO_RefTable& table, int slu)
             if (e.failed())
                 return false;
             if (e.built())
-                emitDependency(frame, e.release(), volume.copy());
+                emitDependency(frame, e.release(), frame.copyEnd(volume.get()));
         }
     }
     return true;

@@ -143,7 +143,7 @@ bool volumeControllers(Frame& frame, const VELDARO_RefTable& table, int slu)
                 if (controller.failed())
                     return false;
                 if (controller.built())
-                    emitUnit(frame, controller.release(), volume.copy(), lun);
+                    emitUnit(frame, controller.release(), frame.copyEnd(volume.get()), lun);
             }
         }
         // Only the controllers of the ports whose entries map the volume are
@@ -155,7 +155,7 @@ bool volumeControllers(Frame& frame, const VELDARO_RefTable& table, int slu)
                     return false;
                 if (const auto* controller =
                         Matching_Pair_Walk::firstMatch(listedOf(mapping), port.name, View::On_Port()))
-                    emitUnit(frame, clone(controller), volume.copy(), lun);
+                    emitUnit(frame, frame.copyEnd(controller), frame.copyEnd(volume.get()), lun);
             }
         }
         return true;

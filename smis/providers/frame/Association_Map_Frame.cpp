@@ -94,6 +94,9 @@ Enum_References_Status Association_Map_Frame::references(const Instance* source,
 {
     if (!handler || !source)
         return ENUM_REFERENCES_FAILED;
+    // The request reads only: every provider it calls reads the one image
+    // of an array its first view took.
+    SMIS_RequestContext::shareCurrentTableImages();
     try {
         const Source_Route* row = nullptr;
         if (_routes) {

@@ -76,6 +76,7 @@ Enum_Associators_Status Association_Parent_Frame::associators(const Instance* so
 {
     if (!handler)
         return ENUM_ASSOCIATORS_FAILED;
+    SMIS_RequestContext::shareCurrentTableImages();
     return AssociationProviderParent::enum_associators(source, resultClass, role, resultRole, handler);
 }
 
@@ -87,6 +88,7 @@ Enum_Associator_Names_Status Association_Parent_Frame::associatorNames(const Ins
 {
     if (!handler)
         return ENUM_ASSOCIATOR_NAMES_FAILED;
+    SMIS_RequestContext::shareCurrentTableImages();
     return AssociationProviderParent::enum_associator_names(source, resultClass, role, resultRole, handler);
 }
 
@@ -95,6 +97,9 @@ Enum_References_Status Association_Parent_Frame::references(const Instance* sour
 {
     if (!handler)
         return ENUM_REFERENCES_FAILED;
+    // The request reads only: every provider it calls reads the one image
+    // of an array its first view took (SMIS_RequestContext).
+    SMIS_RequestContext::shareCurrentTableImages();
     _referencesHandler = handler;
     const Enum_References_Status status = execReferences(source, role);
     _referencesHandler = nullptr;
@@ -110,6 +115,18 @@ int Association_Parent_Frame::execRequest()
         Association_Provider_Frame::logError(__FILE__, __LINE__);
         return 1;
     }
+}
+
+Instance* Association_Parent_Frame::copyEnd(const Instance* end) const
+{
+    if (!end)
+        return nullptr;
+    if (_mode == MODE_ENUMERATE || (_mode == MODE_ASSOCIATORS && !same_instance(_instance, end)))
+        return clone(end);
+    Instance* copy = key_clone(end);
+    if (copy)
+        copy->__name_space = end->__name_space;
+    return copy;
 }
 
 Instance* Association_Parent_Frame::otherEnd(Instance* first, Instance* second) const

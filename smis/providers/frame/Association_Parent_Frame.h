@@ -79,6 +79,14 @@ public:
         deliver(held.release(), far, markFarEnd);
     }
 
+    // A copy of an end for one more association: whole where the request
+    // may lend it to associators as the far end; its keys alone (key_clone,
+    // kept in the end's name space) where it is only ever written as a
+    // reference: while answering references or associator names, and an
+    // end key-equal to the request's source. Enumerations copy whole (the
+    // adapter may take far ends from them).
+    Instance* copyEnd(const Instance* end) const;
+
     // Of two ends, the one whose class is not the source's (second when
     // neither or both are).
     Instance* otherEnd(Instance* first, Instance* second) const;

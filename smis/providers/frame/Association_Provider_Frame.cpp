@@ -5,6 +5,8 @@
 
 #include <strings.h>
 
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "CommonBase.h"
@@ -19,16 +21,25 @@ namespace {
 
 // Where in an instance of the class its ends are: the offsets of its first
 // two single references, in feature order (fewer when it has fewer).
-std::vector<std::size_t> end_offsets(const Meta_Class* mc)
+struct End_Offsets {
+    std::size_t at[2] = {0, 0};
+    std::size_t count = 0;
+    const std::size_t* begin() const { return at; }
+    const std::size_t* end() const { return at + count; }
+    std::size_t size() const { return count; }
+    std::size_t operator[](std::size_t i) const { return at[i]; }
+};
+
+End_Offsets end_offsets(const Meta_Class* mc)
 {
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < mc->num_meta_features && out.size() < 2; ++i) {
+    End_Offsets out;
+    for (std::size_t i = 0; i < mc->num_meta_features && out.count < 2; ++i) {
         const Meta_Feature* f = mc->meta_features[i];
         if (!(f->flags & CIMPLE_FLAG_REFERENCE))
             continue;
         const Meta_Reference* r = reinterpret_cast<const Meta_Reference*>(f);
         if (r->subscript == 0)
-            out.push_back(r->offset);
+            out.at[out.count++] = r->offset;
     }
     return out;
 }
@@ -158,7 +169,7 @@ Instance* Association_Provider_Frame::newAssociation(const Meta_Class* mc, Insta
     Owned<Instance> association(create(mc, true));
     if (!association)
         return nullptr;
-    const std::vector<std::size_t> ends = end_offsets(mc);
+    const End_Offsets ends = end_offsets(mc);
     if (ends.size() < 2)
         return nullptr;
     char* base = reinterpret_cast<char*>(association.get());
@@ -186,10 +197,25 @@ int Association_Provider_Frame::checkProviderClass(const Instance* source)
 {
     if (!source || !source->meta_class)
         return -1;
+    // The answer depends on the class alone: each class is looked up in the
+    // list once (a request about one element asks every association).
+    static std::mutex lock;
+    static std::unordered_map<const Meta_Class*, int> answers;
+    {
+        std::lock_guard<std::mutex> held(lock);
+        const auto found = answers.find(source->meta_class);
+        if (found != answers.end())
+            return found->second;
+    }
+    int answer = -1;
     for (const char* name : PROVIDER_CLASSES)
-        if (classIsOrDerives(source->meta_class, name))
-            return 0;
-    return -1;
+        if (classIsOrDerives(source->meta_class, name)) {
+            answer = 0;
+            break;
+        }
+    std::lock_guard<std::mutex> held(lock);
+    answers.emplace(source->meta_class, answer);
+    return answer;
 }
 
 const String* Association_Provider_Frame::stringValue(const Instance* source, const char* name)

@@ -34,12 +34,14 @@ int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only)
         for (std::uint32_t ca = 0; ca < VELDARO_RefTable::getCAMaxCount(); ++ca) {
             if (table.getCAStatus(int(ca)) == 0)
                 continue;
+            // One port's controllers: the adapters of other modules are
+            // passed over first.
+            const std::uint8_t moduleId = table.getCAModuleId(int(ca));
+            if (only && !only->onModule(moduleId))
+                continue;
             const std::uint16_t type = table.getMaskCARealType(int(ca));
             const bool iscsi = type == 0x2000 || type == 0x3000;
             if (!iscsi && type != 0x0000 && type != 0x5000 && type != 0xA000)
-                continue;
-            const std::uint8_t moduleId = table.getCAModuleId(int(ca));
-            if (only && !only->onModule(moduleId))
                 continue;
             for (std::uint32_t p = 0; p < VELDARO_RefTable::getCAPortMaxCount(); ++p) {
                 if (table.getCAPortStatus(int(ca), int(p)) == 0 ||

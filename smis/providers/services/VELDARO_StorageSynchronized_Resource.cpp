@@ -91,6 +91,22 @@ int VELDARO_StorageSynchronized_Resource::setStorageSynchronized(
 {
     if (!p || !source || !target)
         return 1;
+    return setValues(
+        p,
+        [&] {
+            setReference(p->SystemElement, source);
+            setReference(p->SyncedElement, target);
+        },
+        copyType, status, phase, modeDetail, accessDetail, firstTime, secondTime, total, copied, defaultRow);
+}
+
+template <class Set_Ends>
+int VELDARO_StorageSynchronized_Resource::setValues(VELDARO_StorageSynchronized* p, Set_Ends setEnds,
+                                                    std::uint8_t copyType, std::uint8_t status, std::uint8_t phase,
+                                                    std::uint8_t modeDetail, std::uint8_t accessDetail,
+                                                    std::uint32_t firstTime, std::uint32_t secondTime,
+                                                    std::uint64_t total, std::uint64_t copied, bool defaultRow)
+{
     COPY_SYNC_INFO_LIST row{};
     row.CopyType = copyType;
     row.CopyMode = status;
@@ -103,8 +119,7 @@ int VELDARO_StorageSynchronized_Resource::setStorageSynchronized(
         if (VELDARO_ValueConv::getCopySyncInfo(&row) < 0)
             return 1;
     }
-    setReference(p->SystemElement, source);
-    setReference(p->SyncedElement, target);
+    setEnds();
     p->CopyType.set(VELDARO_ValueConv::convCopyTypeToSMISCopyType(copyType));
     p->SyncState.set(row.SyncState);
     p->CopyState.set(row.CopyState);
@@ -170,10 +185,16 @@ int VELDARO_StorageSynchronized_Resource::buildFromRecord(const SMIS_COPY_SESSIO
         if (first == End::ABSENT || second == End::ABSENT)
             return BUILD_OK;
         Owned<VELDARO_StorageSynchronized> made(VELDARO_StorageSynchronized::create(true));
-        const int set = setStorageSynchronized(made.get(), source.get(), target.get(), r.CopyType, r.SessionState,
-                                               r.SessionPhase, r.SyncFlag, r.Byte92,
-                                               static_cast<std::uint32_t>(r.StartTime), r.TimeStamp,
-                                               copySessionTotal(r), copySessionCopied(r), false);
+        // The relationship takes the ends built for it.
+        VELDARO_StorageSynchronized* p = made.get();
+        const int set = setValues(
+            p,
+            [&] {
+                p->SystemElement = static_cast<CIM_ManagedElement*>(source.release());
+                p->SyncedElement = static_cast<CIM_ManagedElement*>(target.release());
+            },
+            r.CopyType, r.SessionState, r.SessionPhase, r.SyncFlag, r.Byte92, static_cast<std::uint32_t>(r.StartTime),
+            r.TimeStamp, copySessionTotal(r), copySessionCopied(r), false);
         if (set != 0) {
             // One session in a state the synchronisation table does not know
             // must not hide the others. It is left out of every answer, so

@@ -61,6 +61,14 @@ public:
     static Datetime whenSynced(std::uint16_t selector, std::uint32_t firstTime, std::uint32_t secondTime);
 
 private:
+    // setStorageSynchronized with setEnds() putting the ends in, once the
+    // session's values are known.
+    template <class Set_Ends>
+    static int setValues(VELDARO_StorageSynchronized* instance, Set_Ends setEnds, std::uint8_t copyType,
+                         std::uint8_t status, std::uint8_t phase, std::uint8_t modeDetail, std::uint8_t accessDetail,
+                         std::uint32_t firstTime, std::uint32_t secondTime, std::uint64_t total, std::uint64_t copied,
+                         bool defaultRow);
+
     String _storage;
 };
 

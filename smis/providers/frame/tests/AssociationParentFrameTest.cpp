@@ -220,6 +220,81 @@ TEST_F(AssociationParentFrame, RoutesBySourceClassAndKeyAndHandsOnTheOtherEndOfO
     }
 }
 
+// Ends copied with copyEnd: whole only where a request may lend them to
+// associators as the far end; by their keys alone (in their name space)
+// where they are only written as references.
+class Copying_Parent_Provider : public Association_Parent_Frame {
+public:
+    cimple::Enum_Associators_Status enum_associators(const Instance* s, const cimple::String& rc,
+                                                     const cimple::String& r, const cimple::String& rr,
+                                                     cimple::Enum_Associators_Handler<Instance>* h)
+    {
+        return associators(s, rc, r, rr, h);
+    }
+    cimple::Enum_References_Status enum_references(const Instance* s, const Instance*, const cimple::String& role,
+                                                   cimple::Enum_References_Handler<Instance>* h)
+    {
+        return references(s, role, h);
+    }
+
+protected:
+    bool _enumPairs() override { return true; }
+    int _request(const Instance* source) override
+    {
+        static const Source_Route rows[] = {
+            {&cimple::VELDARO_DiskExtent::static_meta_class, Association_Provider_Frame::BY_SYSTEM_NAME, nullptr,
+             [](Association_Parent_Frame& frame, const Instance* s, int) {
+                 const std::string at = frame.storage().c_str();
+                 assoc_test::Held near(extent(at, Association_Provider_Frame::keyText(s, "DeviceID")));
+                 assoc_test::Held far(extent(at, "far"));
+                 static_cast<cimple::VELDARO_DiskExtent*>(near.get())->ElementName.set("near");
+                 static_cast<cimple::VELDARO_DiskExtent*>(far.get())->ElementName.set("far");
+                 near->__name_space = "root/kestris";
+                 Instance* a = frame.copyEnd(near.get());
+                 Instance* b = frame.copyEnd(far.get());
+                 frame.emit<cimple::CIM_BasedOn>(a, b, b);
+                 return true;
+             }},
+        };
+        return route(source, rows);
+    }
+};
+
+bool keep_reference(Instance* i, cimple::Enum_References_Status, void* list)
+{
+    return assoc_test::keep_owned(i, cimple::ENUM_INSTANCES_OK, list);
+}
+
+TEST_F(AssociationParentFrame, EndsOnlyWrittenAsReferencesAreCopiedByTheirKeys)
+{
+    assoc_test::Held source(extent(A, "7"));
+    {
+        Copying_Parent_Provider p;
+        Held_List out;
+        ASSERT_EQ(assoc_test::associators(p, source.get(), out), 0);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(assoc_test::text(out[0].get(), "DeviceID"), "far");
+        EXPECT_EQ(assoc_test::text(out[0].get(), "ElementName"), "far") << "a far end is lent whole";
+    }
+    {
+        Copying_Parent_Provider p;
+        Held_List out;
+        cimple::Enum_References_Handler<Instance> h(keep_reference, &out);
+        ASSERT_EQ(p.enum_references(source.get(), nullptr, "", &h), 0);
+        ASSERT_EQ(out.size(), 1u);
+        const Instance* near = assoc_test::end(out[0].get(), "Antecedent");
+        const Instance* far = assoc_test::end(out[0].get(), "Dependent");
+        ASSERT_NE(near, nullptr);
+        ASSERT_NE(far, nullptr);
+        EXPECT_EQ(assoc_test::text(near, "DeviceID"), "7");
+        EXPECT_EQ(assoc_test::text(near, "SystemName"), A);
+        EXPECT_EQ(assoc_test::text(near, "ElementName"), "") << "only the keys of a referenced end";
+        EXPECT_EQ(near->__name_space, "root/kestris");
+        EXPECT_EQ(assoc_test::text(far, "DeviceID"), "far");
+        EXPECT_EQ(assoc_test::text(far, "ElementName"), "");
+    }
+}
+
 // A source of any class an instance row of the provider table serves, that
 // a provider has no row for, is answered (empty) rather than "not
 // supported", which would send the adapter to the whole enumeration.
