@@ -457,8 +457,8 @@ void HttpFrontEnd::advance(Connection& c)
         {
             std::lock_guard lock(_mutex);
             _work.push_back(&c);
+            _idle.call_top();
         }
-        _work_ready.notify_one();
         return;
     }
 }
@@ -853,7 +853,7 @@ bool HttpFrontEnd::serve()
     {
         std::unique_lock lock(_mutex);
         _work.clear();
-        _work_ready.notify_all();
+        _idle.call_all();
         _worker_ended.wait_for(lock, STOP_GRACE, [this] { return _live_workers == 0; });
         for (auto& [fd, c] : _connections)
             if (c->busy) {
@@ -861,7 +861,10 @@ bool HttpFrontEnd::serve()
                 ::shutdown(fd, SHUT_RDWR);
             }
     }
-    _work_ready.notify_all();
+    {
+        std::lock_guard lock(_mutex);
+        _idle.call_all();
+    }
     for (auto& w : _workers)
         w.join();
     _workers.clear();
@@ -921,16 +924,19 @@ void HttpFrontEnd::reap_workers()
 
 void HttpFrontEnd::work(bool extra)
 {
-    const auto ready = [this] { return _stopping || !_work.empty(); };
     for (;;) {
         Connection* c = nullptr;
         {
             std::unique_lock lock(_mutex);
-            ++_idle_workers;
-            const bool woken = extra ? _work_ready.wait_for(lock, _tuning.idle_worker_time, ready)
-                                     : (_work_ready.wait(lock, ready), true);
-            --_idle_workers;
-            if (_stopping || !woken) {
+            // A worker called may find the request taken by one that just
+            // finished: it waits again, on top.
+            bool woken = true;
+            while (woken && !_stopping && _work.empty()) {
+                ++_idle_workers;
+                woken = extra ? _idle.wait_for(lock, _tuning.idle_worker_time) : (_idle.wait(lock), true);
+                --_idle_workers;
+            }
+            if (_stopping || _work.empty()) {
                 --_live_workers;
                 if (!_stopping)
                     _ended_workers.push_back(std::this_thread::get_id());

@@ -35,6 +35,7 @@
 #include "AnswerBudget.h"
 #include "CimOperations.h"
 #include "HttpRequestReader.h"
+#include "IdleWorkers.h"
 #include "LoginThrottle.h"
 #include "TlsContext.h"
 
@@ -186,7 +187,7 @@ private:
     AnswerBudget _budget;
 
     std::mutex _mutex;
-    std::condition_variable _work_ready;
+    IdleWorkers _idle;                 // workers waiting for a request, the last idle called first
     std::condition_variable _worker_ended;
     std::deque<Connection*> _work;     // complete requests waiting for a worker
     std::vector<Connection*> _answered; // connections back from the workers
