@@ -270,8 +270,9 @@ int association_by_references(PROVIDER* provider, const CLASS* model, Instance**
     return GET_INSTANCE_OK;
 }
 
-// Associator names answered from the provider's enumeration, for a
-// provider that does not answer them itself. CIMPLE's Provider_Handle
+// Associator names answered from the provider's references of the source
+// (or, when it answers none, its enumeration), for a provider that does not
+// answer them itself. CIMPLE's Provider_Handle
 // fallback does the same but takes a second reference on every name it
 // lends and never drops it, so each answer leaves its far end behind; here
 // every association is freed, ends and all, once its names were lent.
@@ -283,7 +284,7 @@ struct Names_By_Enumeration {
     Enum_Associator_Names_Handler<Instance>* handler;
 };
 
-inline bool lend_associator_names(Instance* association, Enum_Instances_Status, void* client_data)
+inline bool lend_associator_names(Instance* association, void* client_data)
 {
     if (!association)
         return true;
@@ -298,6 +299,16 @@ inline bool lend_associator_names(Instance* association, Enum_Instances_Status, 
     return more;
 }
 
+inline bool lend_enumerated_names(Instance* association, Enum_Instances_Status, void* client_data)
+{
+    return lend_associator_names(association, client_data);
+}
+
+inline bool lend_referenced_names(Instance* association, Enum_References_Status, void* client_data)
+{
+    return lend_associator_names(association, client_data);
+}
+
 template <class PROVIDER, class CLASS>
 Enum_Associator_Names_Status associator_names_by_enumeration(PROVIDER* provider, const Names_By_Enumeration& ask)
 {
@@ -306,7 +317,14 @@ Enum_Associator_Names_Status associator_names_by_enumeration(PROVIDER* provider,
     };
     std::unique_ptr<CLASS, Model_Destroyer> model(static_cast<CLASS*>(create(&CLASS::static_meta_class)));
     nullify_non_keys(model.get());
-    Enum_Instances_Handler<CLASS> handler(&lend_associator_names, const_cast<Names_By_Enumeration*>(&ask));
+    // The references of the source are the associations that can lead from
+    // it: a provider that answers them is not asked for all its instances,
+    // which would cost as much as the array is large.
+    Enum_References_Handler<CLASS> by_references(&lend_referenced_names, const_cast<Names_By_Enumeration*>(&ask));
+    const int status = provider->enum_references(ask.source, model.get(), String(ask.role), &by_references);
+    if (status != ENUM_REFERENCES_UNSUPPORTED)
+        return status == ENUM_REFERENCES_OK ? ENUM_ASSOCIATOR_NAMES_OK : ENUM_ASSOCIATOR_NAMES_FAILED;
+    Enum_Instances_Handler<CLASS> handler(&lend_enumerated_names, const_cast<Names_By_Enumeration*>(&ask));
     return provider->enum_instances(model.get(), &handler) == ENUM_INSTANCES_OK ? ENUM_ASSOCIATOR_NAMES_OK
                                                                                  : ENUM_ASSOCIATOR_NAMES_FAILED;
 }

@@ -28,6 +28,7 @@ struct Script {
     const char* last = "";
     const Instance* match = nullptr; // enum_references and enum_instances hand a clone of it after hand_out others
     bool names_unsupported = false;  // enum_associator_names answers "not supported" whatever status says
+    bool references_unsupported = false; // enum_references likewise, before handing anything over
     const Instance* asked = nullptr; // the source of the last references request
     std::string role;                // and its role
 };
@@ -86,6 +87,8 @@ public:
         int s = enter("enum_references");
         script.asked = source;
         script.role = role.c_str();
+        if (script.references_unsupported)
+            return ENUM_REFERENCES_UNSUPPORTED;
         for (int i = 0; i < script.hand_out; ++i)
             handler->handle(C::create());
         if (script.match)
@@ -482,12 +485,14 @@ TEST_F(DispatchShape, AssociationGetInstanceComesFromTheReferencesOfItsEnd)
     run(ASSOCIATION, 2, object, req);
 }
 
-// Associator names the provider does not answer come from its enumeration,
-// and the request ends once. Each association handed over lends its far end
-// (the association's own reference, not a copy) and is then freed with it:
-// CIMPLE's own fallback for this keeps every far end it lends,
-// so the sanitizer build's leak check stands for the freeing here.
-TEST_F(DispatchShape, AssociatorNamesNotAnsweredComeFromTheEnumerationWhichIsFreed)
+// Associator names the provider does not answer come from its references
+// of the source (an enumeration would cost the whole array), or from its
+// enumeration when it answers no references either; the request ends once.
+// Each association handed over lends its far end (the association's own
+// reference, not a copy) and is then freed with it: CIMPLE's own fallback
+// keeps every far end it lends, so the sanitizer build's leak check stands
+// for the freeing here.
+TEST_F(DispatchShape, AssociatorNamesNotAnsweredComeFromTheReferencesOrTheEnumerationWhichAreFreed)
 {
     Requests unused;
     Assoc_Provider* object = make<Assoc_Provider>(ASSOCIATION, unused);
@@ -495,27 +500,40 @@ TEST_F(DispatchShape, AssociatorNamesNotAnsweredComeFromTheEnumerationWhichIsFre
     CIM_StorageExtent* source = volume("1");
     static String any("");
     struct Case {
-        int enum_status;
+        bool references_unsupported;
+        int status;
         int unrelated;
         int expected;
-    } cases[] = {{0, 0, 0}, {0, 3, 0}, {70, 1, 110}};
+        const char* asked_last;
+    } cases[] = {
+        {false, 0, 0, 0, "enum_references"},
+        {false, 0, 3, 0, "enum_references"},
+        {false, 120, 1, 110, "enum_references"},
+        {true, 0, 0, 0, "enum_instances"},
+        {true, 0, 3, 0, "enum_instances"},
+        {true, 70, 1, 110, "enum_instances"},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.enum_status << " " << c.unrelated);
+        SCOPED_TRACE(::testing::Message() << c.references_unsupported << " " << c.status << " " << c.unrelated);
         script.names_unsupported = true;
-        script.status = c.enum_status;
+        script.references_unsupported = c.references_unsupported;
+        script.status = c.status;
         script.hand_out = c.unrelated;
         script.match = pair;
+        script.asked = nullptr;
         Requests req;
         EXPECT_EQ((association_proc<Assoc_Provider, CIM_BasedOn>(14, object, source, &any, &any, &any,
                                                                  fn(&names_cb), &req, nullptr)),
                   c.expected);
-        EXPECT_STREQ(script.last, "enum_instances");
+        EXPECT_STREQ(script.last, c.asked_last);
+        EXPECT_EQ(script.asked, source);
         EXPECT_EQ(req.instances, 1);
         ASSERT_NE(req.last_lent, nullptr);
         EXPECT_TRUE(key_eq(req.last_lent.get(), pair->Dependent));
         EXPECT_EQ(req.end_calls, 1);
         EXPECT_EQ(req.end_status, c.expected);
     }
+    script.references_unsupported = false;
     destroy(source);
     destroy(pair);
     run(ASSOCIATION, 2, object, unused);
