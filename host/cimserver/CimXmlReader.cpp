@@ -46,7 +46,7 @@ std::string CimXmlReader::name_space(pugi::xml_node path)
 
 const Meta_Class* CimXmlReader::class_named(const char* name, const Meta_Class* declared, CimError& error) const
 {
-    const Meta_Class* mc = name && *name ? find_meta_class(_repository, name) : nullptr;
+    const Meta_Class* mc = name && *name ? _classes.find(name) : nullptr;
     if (!mc) {
         error = {CIM_ERR_INVALID_CLASS, std::string("no class ") + (name ? name : "")};
         return nullptr;

@@ -94,22 +94,4 @@ Pegasus_Adapter* ProviderModule::provider_of(const char* class_name) const
     return it == _by_class.end() ? nullptr : it->second;
 }
 
-std::size_t ProviderModule::NameHash::operator()(std::string_view name) const
-{
-    std::size_t h = 14695981039346656037ull; // FNV-1a over the lower-case text
-    for (unsigned char c : name)
-        h = (h ^ static_cast<unsigned char>(std::tolower(c))) * 1099511628211ull;
-    return h;
-}
-
-bool ProviderModule::NameEqual::operator()(std::string_view a, std::string_view b) const
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); i++)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 } // namespace cimserver
