@@ -81,7 +81,9 @@ Instance_Ptr CimXmlReader::from_instance_name(pugi::xml_node name, const Meta_Cl
             return nullptr;
         }
         const char* key = kb.attribute("NAME").value();
-        const Meta_Feature* mf = find_feature(mc, key);
+        // Only keys are looked at: a feature's name is its own in the class,
+        // and any other is refused alike.
+        const Meta_Feature* mf = find_feature(mc, key, CIMPLE_FLAG_KEY);
         if (!mf || !(mf->flags & CIMPLE_FLAG_KEY) || (mf->flags & CIMPLE_FLAG_METHOD)) {
             error = invalid(std::string(key) + " is not a key of " + mc->name);
             return nullptr;
