@@ -49,7 +49,10 @@ bool key_eq_at(const Instance* a, const Instance* b, int depth)
         const Meta_Feature* fa = ma->meta_features[i];
         if (!(fa->flags & CIMPLE_FLAG_KEY))
             continue;
-        const Meta_Feature* fb = find_feature(mb, fa->name, fa->flags & (CIMPLE_FLAG_PROPERTY | CIMPLE_FLAG_REFERENCE));
+        // Instances of one class (the usual case) have the very same key
+        // features: no look-up by name.
+        const Meta_Feature* fb =
+            ma == mb ? fa : find_feature(mb, fa->name, fa->flags & (CIMPLE_FLAG_PROPERTY | CIMPLE_FLAG_REFERENCE));
         if (!fb || !(fb->flags & CIMPLE_FLAG_KEY))
             return false;
         if (fa->flags & CIMPLE_FLAG_PROPERTY) {
