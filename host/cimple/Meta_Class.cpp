@@ -21,8 +21,13 @@ bool is_subclass(const Meta_Class* ancestor, const Meta_Class* descendant)
 {
     if (!ancestor || to_meta_method(descendant))
         return false;
+    // Within one repository every class has a name of its own (the
+    // repositories' tests hold them to it): the records alone tell, without
+    // comparing names. Records of different repositories match by name.
+    const bool one_repository = descendant && !to_meta_method(ancestor) && ancestor->meta_repository &&
+                                descendant->meta_repository == ancestor->meta_repository;
     for (const Meta_Class* mc = descendant; mc; mc = mc->super_meta_class) {
-        if (mc == ancestor || eqi(mc->name, ancestor->name))
+        if (mc == ancestor || (!one_repository && eqi(mc->name, ancestor->name)))
             return true;
     }
     return false;

@@ -15,6 +15,7 @@ using namespace cimple;
 // The state of one intrinsic or extrinsic call while it is answered.
 struct CimOperations::Call {
     AnswerSink* sink = nullptr;
+    ClassTexts* texts = nullptr; // the module's classes as written, kept from answer to answer
     std::string host; // references name the server so
     std::string name_space;
     std::map<std::string, pugi::xml_node> params; // upper-cased names
@@ -225,6 +226,7 @@ OperationReply CimOperations::handle(const std::string& body, const std::string&
     sink.piece_done();
     Call call;
     call.sink = &sink;
+    call.texts = &_class_texts;
     call.host = server;
     try {
         if (intrinsic_call)
@@ -322,7 +324,7 @@ void CimOperations::get_class(Call& c) const
         c.fail({CIM_ERR_NOT_FOUND, "no class " + name});
         return;
     }
-    CimXmlWriter w(c.host, c.name_space, c.sink->text());
+    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
     w.out() += "<IRETURNVALUE>";
     w.class_decl(mc, options);
     w.out() += "</IRETURNVALUE>";
@@ -347,7 +349,7 @@ void CimOperations::enumerate_classes(Call& c, bool names_only) const
         }
     }
     const Meta_Repository* repo = _module.repository();
-    CimXmlWriter w(c.host, c.name_space, c.sink->text());
+    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
     w.out() += "<IRETURNVALUE>";
     for (size_t i = 0; i < repo->num_meta_classes; i++) {
         const Meta_Class* mc = repo->meta_classes[i];
@@ -378,7 +380,7 @@ void CimOperations::get_instance(Call& c) const
             c.failed = true;
             return;
         }
-        CimXmlWriter w(c.host, c.name_space, c.sink->text());
+        CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
         w.out() += "<IRETURNVALUE>";
         w.instance(found.get(), filter);
         w.out() += "</IRETURNVALUE>";
@@ -399,7 +401,7 @@ void CimOperations::get_instance(Call& c) const
         c.fail({CIM_ERR_NOT_FOUND, "the instance is not served in name space " + c.name_space});
         return;
     }
-    CimXmlWriter w(c.host, c.name_space, c.sink->text());
+    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
     w.out() += "<IRETURNVALUE>";
     w.instance(found.get(), filter);
     w.out() += "</IRETURNVALUE>";
@@ -424,7 +426,7 @@ void CimOperations::enumerate_instances(Call& c, bool names_only) const
                                            " are delivered to listeners, not enumerated"});
         return;
     }
-    CimXmlWriter w(c.host, c.name_space, c.sink->text());
+    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
     w.out() += "<IRETURNVALUE>";
     // Each instance is written as the provider hands it over and goes back
     // at once, so the server holds one instance and one part of the text at
@@ -493,7 +495,7 @@ void CimOperations::create_instance(Call& c) const
             c.failed = true;
             return;
         }
-        CimXmlWriter w(c.host, c.name_space, c.sink->text());
+        CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
         w.out() += "<IRETURNVALUE>";
         w.instance_name(name.get());
         w.out() += "</IRETURNVALUE>";
@@ -509,7 +511,7 @@ void CimOperations::create_instance(Call& c) const
         c.fail(error_of_provider_status(status, p->provider_name()));
         return;
     }
-    CimXmlWriter w(c.host, c.name_space, c.sink->text());
+    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
     w.out() += "<IRETURNVALUE>";
     w.instance_name(inst.get());
     w.out() += "</IRETURNVALUE>";
@@ -640,7 +642,7 @@ void CimOperations::associators(Call& c, bool references, bool names_only) const
     if (_subscriptions && _subscriptions->owns(source->meta_class))
         return subscription_associators(c, source.get(), references, names_only, assoc_class, result_class, role,
                                         result_role, filter);
-    CimXmlWriter w(c.host, c.name_space, c.sink->text());
+    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
     w.out() += "<IRETURNVALUE>";
     for (Pegasus_Adapter* p : _module.providers()) {
         const Meta_Class* pc = p->registration()->meta_class;
@@ -705,7 +707,7 @@ void CimOperations::subscription_associators(Call& c, const Instance* source, bo
     Instance_List found = references ? _subscriptions->references(source, assoc_class, role)
                                      : _subscriptions->associators(source, assoc_class, result_class, role,
                                                                    result_role);
-    CimXmlWriter w(c.host, c.name_space, c.sink->text());
+    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
     w.out() += "<IRETURNVALUE>";
     for (auto& inst : found) {
         if (!ClassNameSpace::served_in(inst.get(), c.name_space))
@@ -792,7 +794,7 @@ void CimOperations::extrinsic(Call& c, pugi::xml_node call) const
         c.fail(e);
         return;
     }
-    CimXmlWriter w(c.host, c.name_space, c.sink->text());
+    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
     for (size_t i = 0; i < mm->num_meta_features; i++) {
         const Meta_Feature* pf = mm->meta_features[i];
         if (eqi(pf->name, "return_value")) {

@@ -79,6 +79,9 @@ private:
     CimXmlReader _reader;
     std::string _host;
     SubscriptionStore* _subscriptions = nullptr;
+    // The texts of the module's classes, made once for all answers: they
+    // live as long as the module, which outlives this object.
+    mutable ClassTexts _class_texts;
 };
 
 } // namespace cimserver

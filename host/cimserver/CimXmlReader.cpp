@@ -46,7 +46,7 @@ std::string CimXmlReader::name_space(pugi::xml_node path)
 
 const Meta_Class* CimXmlReader::class_named(const char* name, const Meta_Class* declared, CimError& error) const
 {
-    const Meta_Class* mc = name && *name ? find_meta_class(_repository, name) : nullptr;
+    const Meta_Class* mc = name && *name ? _classes.find(name) : nullptr;
     if (!mc) {
         error = {CIM_ERR_INVALID_CLASS, std::string("no class ") + (name ? name : "")};
         return nullptr;
@@ -81,7 +81,9 @@ Instance_Ptr CimXmlReader::from_instance_name(pugi::xml_node name, const Meta_Cl
             return nullptr;
         }
         const char* key = kb.attribute("NAME").value();
-        const Meta_Feature* mf = find_feature(mc, key);
+        // Only keys are looked at: a feature's name is its own in the class,
+        // and any other is refused alike.
+        const Meta_Feature* mf = find_feature(mc, key, CIMPLE_FLAG_KEY);
         if (!mf || !(mf->flags & CIMPLE_FLAG_KEY) || (mf->flags & CIMPLE_FLAG_METHOD)) {
             error = invalid(std::string(key) + " is not a key of " + mc->name);
             return nullptr;

@@ -5,6 +5,7 @@
 #define HOST_CIMSERVER_CIM_XML_READER_H
 
 #include "CimStatus.h"
+#include "ClassIndex.h"
 
 #include <Pegasus_Adapter.h>
 
@@ -16,7 +17,7 @@ namespace cimserver {
 
 class CimXmlReader {
 public:
-    explicit CimXmlReader(const cimple::Meta_Repository* repository) : _repository(repository) {}
+    explicit CimXmlReader(const cimple::Meta_Repository* repository) : _classes(repository) {}
 
     // The name space of a LOCALNAMESPACEPATH ("root/kestris").
     static std::string name_space(pugi::xml_node local_name_space_path);
@@ -43,7 +44,7 @@ private:
     cimple::Instance_Ptr from_reference(pugi::xml_node value_reference, const cimple::Meta_Class* declared,
                                         CimError& error, int depth) const;
 
-    const cimple::Meta_Repository* _repository;
+    ClassIndex _classes;
 };
 
 // True when the element's name equals name without regard to case.

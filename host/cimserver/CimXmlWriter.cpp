@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <span>
 
 namespace cimserver {
@@ -37,13 +35,13 @@ const std::vector<bool>& PropertyFilter::kept_features(const Meta_Class* mc) con
     return _resolved.back().second;
 }
 
-CimXmlWriter::CimXmlWriter(std::string host, std::string name_space)
-    : _host(std::move(host)), _name_space(std::move(name_space)), _out(_own)
+CimXmlWriter::CimXmlWriter(std::string host, std::string name_space, ClassTexts* texts)
+    : _host(std::move(host)), _name_space(std::move(name_space)), _out(_own), _texts(texts ? *texts : _own_texts)
 {
 }
 
-CimXmlWriter::CimXmlWriter(std::string host, std::string name_space, std::string& out)
-    : _host(std::move(host)), _name_space(std::move(name_space)), _out(out)
+CimXmlWriter::CimXmlWriter(std::string host, std::string name_space, std::string& out, ClassTexts* texts)
+    : _host(std::move(host)), _name_space(std::move(name_space)), _out(out), _texts(texts ? *texts : _own_texts)
 {
 }
 
@@ -320,125 +318,17 @@ void CimXmlWriter::class_decl(const Meta_Class* mc, const ClassOptions& options)
     _out += "</CLASS>";
 }
 
-namespace {
-
-// The texts of every class met so far, for every writer of the process:
-// they depend on the class alone, and the classes live as long as the
-// module that holds them (forget_class_texts() before it is closed).
-// Entries are never moved or changed once made, so a writer keeps
-// pointers to them without the mutex.
-struct Shared_Class_Texts {
-    std::mutex lock;
-    std::unordered_map<const Meta_Class*, std::unique_ptr<const CimXmlWriter::ClassText>> texts;
-};
-
-Shared_Class_Texts& shared_class_texts()
-{
-    static Shared_Class_Texts shared;
-    return shared;
-}
-
-} // namespace
-
-void CimXmlWriter::forget_class_texts()
-{
-    Shared_Class_Texts& shared = shared_class_texts();
-    std::lock_guard<std::mutex> held(shared.lock);
-    shared.texts.clear();
-}
-
-const CimXmlWriter::ClassText& CimXmlWriter::text_of(const Meta_Class* mc)
+const ClassText& CimXmlWriter::text_of(const Meta_Class* mc)
 {
     for (const auto& [c, text] : _recent)
         if (c == mc)
             return *text;
-    const ClassText*& mine = _class_texts[mc];
-    if (!mine) {
-        Shared_Class_Texts& shared = shared_class_texts();
-        {
-            std::lock_guard<std::mutex> held(shared.lock);
-            auto found = shared.texts.find(mc);
-            if (found != shared.texts.end())
-                mine = found->second.get();
-        }
-        if (!mine) {
-            // Made outside the mutex; of two writers that make one class's
-            // texts at once, the first to store them wins.
-            std::unique_ptr<const ClassText> made = make_text(mc);
-            std::lock_guard<std::mutex> held(shared.lock);
-            mine = shared.texts.try_emplace(mc, std::move(made)).first->second.get();
-        }
-    }
-    _recent[_recent_next] = {mc, mine};
+    auto [it, fresh] = _class_texts.try_emplace(mc, nullptr);
+    if (fresh)
+        it->second = &_texts.of(mc);
+    _recent[_recent_next] = {mc, it->second};
     _recent_next = (_recent_next + 1) % RECENT;
-    return *mine;
-}
-
-std::unique_ptr<const CimXmlWriter::ClassText> CimXmlWriter::make_text(const Meta_Class* mc)
-{
-    auto made = std::make_unique<ClassText>();
-    ClassText& t = *made;
-    t.instance_open = "<INSTANCE CLASSNAME=\"";
-    append_escaped(t.instance_open, mc->name);
-    t.instance_open += "\">";
-    t.name_open = "<INSTANCENAME CLASSNAME=\"";
-    append_escaped(t.name_open, mc->name);
-    t.name_open += "\">";
-    // The ends of the server's own subscriptions, filters and listener
-    // destinations, are referenced as clients name them when they subscribe:
-    // by name space and keys, without a host. A client that finds its
-    // subscriptions again compares these references with the paths of the
-    // filters and destinations it enumerates, whole.
-    for (const Meta_Class* c = mc; c && !t.local_path; c = c->super_meta_class)
-        t.local_path = eqi(c->name, "CIM_IndicationFilter") || eqi(c->name, "CIM_ListenerDestination");
-    t.feature_open.resize(mc->num_meta_features);
-    t.key_open.resize(mc->num_meta_features);
-    t.value_open.resize(mc->num_meta_features);
-    t.null_property.resize(mc->num_meta_features);
-    for (size_t i = 0; i < mc->num_meta_features; i++) {
-        const Meta_Feature* mf = mc->meta_features[i];
-        std::string& p = t.feature_open[i];
-        if (mf->flags & CIMPLE_FLAG_PROPERTY) {
-            auto* mp = reinterpret_cast<const Meta_Property*>(mf);
-            p = mp->subscript ? "<PROPERTY.ARRAY NAME=\"" : "<PROPERTY NAME=\"";
-            append_escaped(p, mf->name);
-            p += "\" TYPE=\"";
-            p += type_name(mp->type);
-            p += "\">";
-            if (!mp->subscript) {
-                t.value_open[i] = p + "<VALUE>";
-                t.null_property[i] = p + "</PROPERTY>";
-            }
-        } else if (mf->flags & CIMPLE_FLAG_EMBEDDED_OBJECT) {
-            p = "<PROPERTY NAME=\"";
-            append_escaped(p, mf->name);
-            p += "\" TYPE=\"string\" EmbeddedObject=\"instance\">";
-        } else if (mf->flags & CIMPLE_FLAG_REFERENCE) {
-            auto* mr = reinterpret_cast<const Meta_Reference*>(mf);
-            p = "<PROPERTY.REFERENCE NAME=\"";
-            append_escaped(p, mf->name);
-            p += "\"";
-            if (mr->meta_class) {
-                p += " REFERENCECLASS=\"";
-                append_escaped(p, mr->meta_class->name);
-                p += "\"";
-            }
-            p += ">";
-        }
-        if (mf->flags & CIMPLE_FLAG_KEY) {
-            t.keys.push_back(i);
-            std::string& k = t.key_open[i];
-            k = "<KEYBINDING NAME=\"";
-            append_escaped(k, mf->name);
-            k += "\">";
-            if (mf->flags & CIMPLE_FLAG_PROPERTY) {
-                k += "<KEYVALUE VALUETYPE=\"";
-                k += key_value_type(reinterpret_cast<const Meta_Property*>(mf)->type);
-                k += "\">";
-            }
-        }
-    }
-    return made;
+    return *it->second;
 }
 
 namespace {
@@ -492,7 +382,7 @@ void CimXmlWriter::reference_property(const Instance* inst, const Meta_Reference
         auto* embedded = *static_cast<Instance* const*>(field_of(inst, mr->offset));
         _out += open;
         if (embedded) {
-            CimXmlWriter inner(_host, _name_space);
+            CimXmlWriter inner(_host, _name_space, &_texts);
             inner.instance(embedded, PropertyFilter{});
             open_value(inner.out());
         }
@@ -615,7 +505,7 @@ void CimXmlWriter::out_parameter(const Instance* method, const Meta_Feature* mf)
         auto* embedded = *static_cast<Instance* const*>(field_of(method, mr->offset));
         if (!embedded)
             return;
-        CimXmlWriter inner(_host, _name_space);
+        CimXmlWriter inner(_host, _name_space, &_texts);
         inner.instance(embedded, PropertyFilter{});
         _out += "<PARAMVALUE NAME=\"" + escape(mf->name) + "\" PARAMTYPE=\"string\" EmbeddedObject=\"instance\">";
         open_value(inner.out());

@@ -6,11 +6,11 @@
 #define HOST_CIMSERVER_CIM_XML_WRITER_H
 
 #include "CimStatus.h"
+#include "ClassTexts.h"
 #include "ValueText.h"
 
 #include <cimple/cimple.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,9 +45,11 @@ class CimXmlWriter {
 public:
     // host: the host name written into instance paths; name_space: the name
     // space of the request, used for instances that carry none. The writer
-    // appends to out when given, to a text of its own otherwise.
-    CimXmlWriter(std::string host, std::string name_space);
-    CimXmlWriter(std::string host, std::string name_space, std::string& out);
+    // appends to out when given, to a text of its own otherwise. The texts
+    // of the classes it writes come from texts when given (kept there for
+    // later writers), else are made for this writer alone.
+    CimXmlWriter(std::string host, std::string name_space, ClassTexts* texts = nullptr);
+    CimXmlWriter(std::string host, std::string name_space, std::string& out, ClassTexts* texts = nullptr);
     CimXmlWriter(const CimXmlWriter&) = delete;
     CimXmlWriter& operator=(const CimXmlWriter&) = delete;
 
@@ -73,27 +75,8 @@ public:
     void close_response(bool intrinsic);
     void error(const CimError& e);
 
-    // The fixed texts of a class's elements, built once per class and
-    // process and shared by every writer.
-    struct ClassText {
-        std::string instance_open; // <INSTANCE CLASSNAME="..">
-        std::string name_open;     // <INSTANCENAME CLASSNAME="..">
-        std::vector<std::string> feature_open; // by feature: <PROPERTY NAME=.. TYPE=..> and the like
-        std::vector<std::string> key_open;     // by feature: <KEYBINDING NAME=..>[<KEYVALUE VALUETYPE=..>]
-        // By scalar property: its opening with <VALUE>, and the whole
-        // element it is when null.
-        std::vector<std::string> value_open;
-        std::vector<std::string> null_property;
-        std::vector<size_t> keys; // indexes of the key features, in order
-        bool local_path = false;               // referenced by name space and name, without a host
-    };
-    // Drops the shared texts: before the module whose classes they describe
-    // is closed, while no writer is in use.
-    static void forget_class_texts();
-
 private:
     const ClassText& text_of(const cimple::Meta_Class* mc);
-    static std::unique_ptr<const ClassText> make_text(const cimple::Meta_Class* mc);
 
     void open_value(std::string_view text);
     static void local_name_space_path(std::string& out, std::string_view ns);
@@ -106,7 +89,9 @@ private:
     std::string _own;
     TextRoom _room;
     std::string& _out;
-    // The shared texts this writer met, by class.
+    ClassTexts _own_texts;
+    ClassTexts& _texts;
+    // The classes met so far, found here without the store's lock.
     std::unordered_map<const cimple::Meta_Class*, const ClassText*> _class_texts;
     // The classes met last (an association and its ends alternate), in
     // front of the map.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace cimserver {
 
@@ -11,17 +12,27 @@ namespace {
 
 constexpr std::size_t MAX_CHUNK_LINE = 1024;
 
+struct TokenChars {
+    bool of[256] = {};
+    TokenChars()
+    {
+        for (int c = 0; c < 256; c++)
+            of[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                    (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
+    }
+};
+const TokenChars TOKEN_CHARS;
+
 bool token_char(unsigned char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+    return TOKEN_CHARS.of[c];
 }
 
-std::string trim(const std::string& s)
+std::string_view trim(std::string_view s)
 {
     size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return "";
+    if (b == std::string_view::npos)
+        return {};
     size_t e = s.find_last_not_of(" \t");
     return s.substr(b, e - b + 1);
 }
@@ -31,8 +42,9 @@ bool contains_token(const std::string& list, const char* token)
     size_t start = 0;
     while (start <= list.size()) {
         size_t comma = list.find(',', start);
-        std::string item = trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (strcasecmp(item.c_str(), token) == 0)
+        std::string_view item =
+            trim(std::string_view(list).substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (item.size() == std::strlen(token) && strncasecmp(item.data(), token, item.size()) == 0)
             return true;
         if (comma == std::string::npos)
             break;
@@ -77,14 +89,14 @@ HttpRequestReader::State HttpRequestReader::refuse(int status, std::string reaso
     return State::Refused;
 }
 
-HttpRequestReader::State HttpRequestReader::read_line(std::string& input, std::string& line)
+HttpRequestReader::State HttpRequestReader::read_line(const std::string& input, std::size_t& at, std::string& line)
 {
-    size_t nl = input.find('\n');
+    size_t nl = input.find('\n', at);
     bool in_head = _phase == Phase::Head || _phase == Phase::Trailer;
     if (_phase == Phase::Head && _request.method.empty()) {
         // The request-target is refused as soon as it is longer than served,
         // before the rest of the line arrives.
-        size_t sp = input.find(' ');
+        size_t sp = input.find(' ', at);
         if (sp != std::string::npos && sp < std::min(nl, input.size())) {
             size_t end = std::min(input.find_first_of(" \r\n", sp + 1), input.size());
             if (end - sp - 1 > _limits.max_target)
@@ -94,20 +106,21 @@ HttpRequestReader::State HttpRequestReader::read_line(std::string& input, std::s
     size_t bound = in_head ? _limits.max_header_bytes - std::min(_header_bytes, _limits.max_header_bytes)
                            : MAX_CHUNK_LINE;
     if (nl == std::string::npos) {
-        if (input.size() > bound)
+        if (input.size() - at > bound)
             return in_head ? refuse(431, "the request's header section is too large")
                            : refuse(400, "a chunk size line is too long");
         return State::NeedMore;
     }
-    if (nl + 1 > bound)
+    const size_t taken = nl + 1 - at;
+    if (taken > bound)
         return in_head ? refuse(431, "the request's header section is too large")
                        : refuse(400, "a chunk size line is too long");
-    line.assign(input, 0, nl);
-    input.erase(0, nl + 1);
+    line.assign(input, at, nl - at);
+    at = nl + 1;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     if (in_head)
-        _header_bytes += nl + 1;
+        _header_bytes += taken;
     return State::Complete;
 }
 
@@ -163,9 +176,19 @@ HttpRequestReader::State HttpRequestReader::read_head(std::string& input)
 {
     if (_request.method.empty() && bad_method_start(input))
         return refuse(400, "the request line is not valid");
+    // The lines read leave the input at once, not one by one (each would
+    // move the rest of the input, the body included).
+    size_t at = 0;
+    const State s = read_head_lines(input, at);
+    input.erase(0, at);
+    return s;
+}
+
+HttpRequestReader::State HttpRequestReader::read_head_lines(const std::string& input, std::size_t& at)
+{
+    std::string line;
     for (;;) {
-        std::string line;
-        if (State s = read_line(input, line); s != State::Complete)
+        if (State s = read_line(input, at, line); s != State::Complete)
             return s;
         if (_request.method.empty()) {
             if (line.empty() && _header_lines == 0 && _request.target.empty()) {
@@ -190,11 +213,11 @@ HttpRequestReader::State HttpRequestReader::read_head(std::string& input)
         for (size_t i = 0; i < colon; i++)
             if (!token_char(static_cast<unsigned char>(line[i])))
                 return refuse(400, "a header name is not valid");
-        std::string value = trim(line.substr(colon + 1));
+        std::string_view value = trim(std::string_view(line).substr(colon + 1));
         for (unsigned char c : value)
             if ((c < 0x20 && c != '\t') || c == 0x7f)
                 return refuse(400, "a header value holds a control character");
-        _request.headers.emplace_back(line.substr(0, colon), std::move(value));
+        _request.headers.emplace_back(std::string(line, 0, colon), std::string(value));
     }
 }
 
@@ -257,9 +280,12 @@ HttpRequestReader::State HttpRequestReader::read(std::string& input)
             return State::Complete;
         case Phase::ChunkSize: {
             std::string line;
-            if (State s = read_line(input, line); s != State::Complete)
+            size_t at = 0;
+            const State s = read_line(input, at, line);
+            input.erase(0, at);
+            if (s != State::Complete)
                 return s;
-            std::string size = trim(line.substr(0, line.find(';')));
+            std::string size(trim(std::string_view(line).substr(0, line.find(';'))));
             if (size.empty() || size.size() > 8 ||
                 size.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
                 return refuse(400, "a chunk size is not valid");
@@ -286,7 +312,10 @@ HttpRequestReader::State HttpRequestReader::read(std::string& input)
         }
         case Phase::Trailer: {
             std::string line;
-            if (State s = read_line(input, line); s != State::Complete)
+            size_t at = 0;
+            const State s = read_line(input, at, line);
+            input.erase(0, at);
+            if (s != State::Complete)
                 return s;
             if (line.empty()) {
                 _phase = Phase::Done;

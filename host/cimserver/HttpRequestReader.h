@@ -86,9 +86,13 @@ private:
 
     State refuse(int status, std::string reason);
     State read_head(std::string& input);
+    // The header lines from at on; at moves past each line read (what
+    // lies before it is dropped from the input once, by read_head).
+    State read_head_lines(const std::string& input, std::size_t& at);
     State start_body();
-    // Complete with a line taken from input; NeedMore without a whole line.
-    State read_line(std::string& input, std::string& line);
+    // Complete with the line that starts at at in input, at moved past it;
+    // NeedMore without a whole line.
+    State read_line(const std::string& input, std::size_t& at, std::string& line);
     // Moves body bytes from input; true once the expected ones are all in.
     bool take_body(std::string& input);
     bool parse_request_line(const std::string& line);

@@ -1,7 +1,5 @@
 #include "ProviderModule.h"
 
-#include "CimXmlWriter.h"
-
 #include <Pegasus/String.h>
 
 #include <dlfcn.h>
@@ -78,8 +76,6 @@ void ProviderModule::close()
     _by_class.clear();
     _repository = nullptr;
     if (_handle) {
-        // The writers' class texts describe the module's classes.
-        CimXmlWriter::forget_class_texts();
         dlclose(_handle);
         _handle = nullptr;
     }
@@ -96,24 +92,6 @@ Pegasus_Adapter* ProviderModule::provider_of(const char* class_name) const
         return nullptr;
     auto it = _by_class.find(class_name);
     return it == _by_class.end() ? nullptr : it->second;
-}
-
-std::size_t ProviderModule::NameHash::operator()(std::string_view name) const
-{
-    std::size_t h = 14695981039346656037ull; // FNV-1a over the lower-case text
-    for (unsigned char c : name)
-        h = (h ^ static_cast<unsigned char>(std::tolower(c))) * 1099511628211ull;
-    return h;
-}
-
-bool ProviderModule::NameEqual::operator()(std::string_view a, std::string_view b) const
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); i++)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 } // namespace cimserver

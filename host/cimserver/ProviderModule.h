@@ -4,6 +4,8 @@
 #ifndef HOST_CIMSERVER_PROVIDER_MODULE_H
 #define HOST_CIMSERVER_PROVIDER_MODULE_H
 
+#include "CaseBlindName.h"
+
 #include <Pegasus_Adapter.h>
 
 #include <cstddef>
@@ -41,18 +43,10 @@ public:
     cimple::Pegasus_Adapter* provider_of(const char* class_name) const;
 
 private:
-    // Class names hashed and compared without regard to case.
-    struct NameHash {
-        std::size_t operator()(std::string_view name) const;
-    };
-    struct NameEqual {
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
-
     void* _handle = nullptr;
     std::vector<cimple::Pegasus_Adapter*> _providers;
     // Each served class's provider (the first registered for it).
-    std::unordered_map<std::string_view, cimple::Pegasus_Adapter*, NameHash, NameEqual> _by_class;
+    std::unordered_map<std::string_view, cimple::Pegasus_Adapter*, CaseBlindName::Hash, CaseBlindName::Equal> _by_class;
     const cimple::Meta_Repository* _repository = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "RequestDocument.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -8,14 +9,27 @@ namespace cimserver {
 
 namespace {
 
-// True when two attributes of the element have the same name.
+// True when two attributes of the element have the same name. Elements of
+// requests have a few attributes at most: those are compared pairwise, with
+// nothing allocated; many are sorted.
 bool repeats_attribute(pugi::xml_node element)
 {
-    std::vector<const char*> names;
-    for (pugi::xml_attribute a : element.attributes())
-        names.push_back(a.name());
-    if (names.size() < 2)
+    constexpr size_t FEW = 8;
+    const char* few[FEW];
+    size_t count = 0;
+    pugi::xml_attribute a = element.first_attribute();
+    for (; a && count < FEW; a = a.next_attribute())
+        few[count++] = a.name();
+    if (!a) {
+        for (size_t i = 1; i < count; i++)
+            for (size_t j = 0; j < i; j++)
+                if (std::strcmp(few[i], few[j]) == 0)
+                    return true;
         return false;
+    }
+    std::vector<const char*> names;
+    for (pugi::xml_attribute each : element.attributes())
+        names.push_back(each.name());
     std::sort(names.begin(), names.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
     return std::adjacent_find(names.begin(), names.end(),
                               [](const char* a, const char* b) { return std::strcmp(a, b) == 0; }) != names.end();
@@ -29,6 +43,15 @@ bool RequestDocument::valid_utf8(std::string_view text)
     size_t n = text.size();
     size_t i = 0;
     while (i < n) {
+        // Requests are mostly ASCII: eight bytes without a high bit at once.
+        if (i + 8 <= n) {
+            std::uint64_t block;
+            std::memcpy(&block, p + i, sizeof block);
+            if ((block & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         unsigned char c = p[i];
         if (c < 0x80) {
             i++;

@@ -213,7 +213,8 @@ SMIS_MutexHandle SMIS_CMTAccess::GetCMTMutex(const char* address, int kind, std:
     if (!m)
         return nullptr;
     const std::string& name = m->mutexName[static_cast<std::size_t>(kind)];
-    const unsigned handleNumber = smis::platform::NamedMutex::get(name).handle();
+    smis::platform::NamedMutex& mutex = smis::platform::NamedMutex::get(name);
+    const unsigned handleNumber = mutex.handle();
     SMIS_TraceLog::peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "wait mutex(%s,%s,0x%x)", m->address().c_str(),
                              MutexKindName[kind], handleNumber);
     const auto start = std::chrono::steady_clock::now();
@@ -224,9 +225,9 @@ SMIS_MutexHandle SMIS_CMTAccess::GetCMTMutex(const char* address, int kind, std:
     SMIS_MutexHandle handle = nullptr;
     try {
         if (bound == std::chrono::milliseconds::max())
-            handle = new smis::platform::NamedMutexLock(name);
+            handle = new smis::platform::NamedMutexLock(mutex);
         else
-            handle = new smis::platform::NamedMutexLock(name, bound);
+            handle = new smis::platform::NamedMutexLock(mutex, bound);
     } catch (const smis::platform::NamedMutexTimeout&) {
         // A bounded wait is one slice of a caller's longer wait: a trace, not a log line per slice.
         SMIS_TraceLog::peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "wait mutex(%s,%s,0x%x) - busy for %lld ms",

@@ -159,23 +159,27 @@ void NamedMutex::acquireBy(const std::chrono::steady_clock::time_point* deadline
     // other processes out. The lock file stays open between acquisitions
     // (only its owner touches it), so taking the mutex costs the flock, not
     // a path look-up and an open each time; it is opened again when the
-    // install directory changed or the file was removed.
-    const std::string dir = InstallDir::file({"run"});
-    const std::string path = InstallDir::file({"run", _key + ".lock"});
-    if (_fileFd >= 0 && (path != _filePath || !stillLinked(_fileFd))) {
+    // install directory changed or the file was removed. The paths follow
+    // from the install directory alone: they are made again only when it
+    // changed.
+    const std::string root = InstallDir::path();
+    if (_fileFd >= 0 && (root != _fileRoot || !stillLinked(_fileFd))) {
         ::close(_fileFd);
         _fileFd = -1;
     }
     std::string failure;
     bool timedOut = false;
     if (_fileFd < 0) {
-        _fileFd = openLockFile(dir, path);
-        _filePath = path;
+        const std::string dir = InstallDir::file({"run"});
+        _filePath = InstallDir::file({"run", _key + ".lock"});
+        _fileRoot = root;
+        _fileFd = openLockFile(dir, _filePath);
         if (_fileFd < 0) {
             const int err = errno;
-            failure = "Failed to open lock file " + path + ":" + ErrorText::message(err);
+            failure = "Failed to open lock file " + _filePath + ":" + ErrorText::message(err);
         }
     }
+    const std::string& path = _filePath;
     if (_fileFd >= 0) {
         int rc;
         if (!deadline) {
@@ -245,6 +249,7 @@ void NamedMutex::resetInForkedChild()
         ::close(_fileFd);  // close, never unlock: the flock is the parent's
     _fileFd = -1;
     _filePath.clear();
+    _fileRoot.clear();
     _fileLocked = false;
     _owner = std::thread::id();
     _depth = 0;

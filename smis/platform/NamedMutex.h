@@ -79,6 +79,7 @@ private:
     // thread touches them.
     int _fileFd = -1;
     std::string _filePath;
+    std::string _fileRoot; // the install directory _filePath lies in
     bool _fileLocked = false;
 };
 

@@ -22,6 +22,9 @@ public:
     // Waits at most for the given time; throws NamedMutexTimeout (nothing
     // held) when the mutex is not free by then.
     NamedMutexLock(const std::string& name, std::chrono::milliseconds bound);
+    // The same for a mutex already found by its name (NamedMutex::get).
+    explicit NamedMutexLock(NamedMutex& mutex);
+    NamedMutexLock(NamedMutex& mutex, std::chrono::milliseconds bound);
     ~NamedMutexLock();
 
     NamedMutexLock(const NamedMutexLock&) = delete;

@@ -15,6 +15,19 @@ TEST(Meta, IsSubclassIsReflexiveAndFollowsTheChain)
     EXPECT_FALSE(is_subclass(&Test_Link::static_meta_class, derived));
 }
 
+TEST(Meta, IsSubclassMatchesTheRecordsOfAnotherRepositoryByName)
+{
+    const Meta_Repository other = {nullptr, 0};
+    for (const Meta_Repository* elsewhere : {&other, static_cast<const Meta_Repository*>(nullptr)}) {
+        Meta_Class base = Test_Base::static_meta_class;
+        base.name = "TEST_BASE";
+        base.meta_repository = elsewhere;
+        EXPECT_TRUE(is_subclass(&base, &Test_Derived::static_meta_class));
+        EXPECT_TRUE(is_subclass(&base, &Test_Base::static_meta_class));
+        EXPECT_FALSE(is_subclass(&base, &Test_Link::static_meta_class));
+    }
+}
+
 TEST(Meta, FindByNameWithoutRegardToCase)
 {
     EXPECT_EQ(find_meta_class(&test_repository, "TEST_DERIVED"), &Test_Derived::static_meta_class);

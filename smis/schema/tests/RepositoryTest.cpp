@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -35,7 +36,12 @@ TEST(Repository, Holds268ClassesByPrefix)
         cim += name.rfind("CIM_", 0) == 0;
         snia += name.rfind("SNIA_", 0) == 0;
         vendor += name.rfind("VELDARO_", 0) == 0;
-        EXPECT_TRUE(names.insert(name).second) << name;
+        // Unique without regard to case: classes are told apart by record
+        // within the repository (is_subclass).
+        std::string folded = name;
+        for (char& ch : folded)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_TRUE(names.insert(folded).second) << name;
     }
     EXPECT_EQ(cim, 162u);
     EXPECT_EQ(snia, 15u);

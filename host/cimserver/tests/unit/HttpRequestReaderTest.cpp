@@ -126,6 +126,32 @@ TEST(HttpRequestReader, PipelinedRequestsFedByteByByteComeOutInOrder)
     EXPECT_TRUE(reader.idle());
 }
 
+TEST(HttpRequestReader, HeaderValuesTrimmedAndConnectionTokensWhole)
+{
+    struct Case {
+        const char* version;
+        const char* connection;
+        bool keep_alive;
+    } cases[] = {
+        {"1.1", nullptr, true},
+        {"1.0", nullptr, false},
+        {"1.0", " \tKeep-Alive\t ", true},
+        {"1.1", "foo , CLOSE ", false},
+        {"1.1", "close,keep-alive", false},
+        {"1.0", "keep-alive-ish", false},
+        {"1.0", "upgrade,  keep-alive", true},
+    };
+    for (const auto& c : cases) {
+        std::string input = std::string("POST /cimom HTTP/") + c.version + "\r\nCIMMethod: \t GetInstance \t\r\n" +
+                            (c.connection ? std::string("Connection:") + c.connection + "\r\n" : "") + "\r\n";
+        HttpRequestReader reader(small_limits());
+        ASSERT_EQ(reader.read(input), State::Complete) << c.version << " " << (c.connection ? c.connection : "");
+        const HttpRequest r = reader.take();
+        EXPECT_EQ(r.header_value("CIMMethod"), "GetInstance");
+        EXPECT_EQ(r.keep_alive(), c.keep_alive) << c.version << " " << (c.connection ? c.connection : "");
+    }
+}
+
 TEST(HttpRequestReader, ContinueIsWantedOnlyUntilItIsSent)
 {
     HttpRequestReader reader(small_limits());

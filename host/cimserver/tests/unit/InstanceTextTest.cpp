@@ -1,13 +1,18 @@
 // The text of instances and instance names as one writer writes them in
 // turn: values of every kind and their edges, null scalars and arrays, and
 // text that needs escaping, where one instance is null the other is not
-// (a writer keeps fixed texts and value room from one instance to the next).
+// (a writer keeps fixed texts and value room from one instance to the next);
+// and the same from writers on several threads that share the class texts
+// of one store, each writer meeting the class made by another.
+#include "ClassTexts.h"
 #include "CimXmlWriter.h"
 #include "Test_Schema.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace cimserver {
 namespace {
@@ -19,9 +24,20 @@ struct Owned {
     ~Owned() { destroy(inst); }
 };
 
-TEST(InstanceText, ValuesNullsAndEscapesAsWrittenOneInstanceAfterAnother)
-{
+// Two instances, one null where the other is not, and their texts.
+struct Samples {
     Owned full;
+    Owned sparse;
+    std::string a_text, b_text, a_name, b_name;
+    Samples();
+
+    // Writes each instance and its name twice in turn; what differs from
+    // the expected texts is reported with the writer's label.
+    void check(CimXmlWriter& w, const std::string& label) const;
+};
+
+Samples::Samples()
+{
     Test_Derived* a = full.inst;
     a->Name.set("x<y&'\"\x01");
     a->Count.set(std::numeric_limits<uint16>::max());
@@ -29,7 +45,7 @@ TEST(InstanceText, ValuesNullsAndEscapesAsWrittenOneInstanceAfterAnother)
     a->State.clear();
     a->Enabled.set(true);
     Datetime when;
-    ASSERT_TRUE(when.set("20261212144416.123456-060"));
+    EXPECT_TRUE(when.set("20261212144416.123456-060"));
     a->When.set(when);
     a->Letter.set(char16(0x20AC));
     a->Big.set(std::numeric_limits<sint64>::min());
@@ -39,7 +55,6 @@ TEST(InstanceText, ValuesNullsAndEscapesAsWrittenOneInstanceAfterAnother)
     sizes.append(std::numeric_limits<uint64>::max());
     a->Sizes.set(sizes);
 
-    Owned sparse;
     Test_Derived* b = sparse.inst;
     b->Name.set("");
     b->Count.clear();
@@ -54,7 +69,7 @@ TEST(InstanceText, ValuesNullsAndEscapesAsWrittenOneInstanceAfterAnother)
     b->Ratio.clear();
     b->Sizes.set(Array<uint64>());
 
-    const std::string a_text =
+    a_text =
         "<INSTANCE CLASSNAME=\"Test_Derived\">"
         "<PROPERTY NAME=\"Name\" TYPE=\"string\"><VALUE>x&lt;y&amp;&apos;&quot;?</VALUE></PROPERTY>"
         "<PROPERTY NAME=\"Count\" TYPE=\"uint16\"><VALUE>65535</VALUE></PROPERTY>"
@@ -68,7 +83,7 @@ TEST(InstanceText, ValuesNullsAndEscapesAsWrittenOneInstanceAfterAnother)
         "<PROPERTY.ARRAY NAME=\"Sizes\" TYPE=\"uint64\"><VALUE.ARRAY><VALUE>0</VALUE>"
         "<VALUE>18446744073709551615</VALUE></VALUE.ARRAY></PROPERTY.ARRAY>"
         "</INSTANCE>";
-    const std::string b_text =
+    b_text =
         "<INSTANCE CLASSNAME=\"Test_Derived\">"
         "<PROPERTY NAME=\"Name\" TYPE=\"string\"><VALUE></VALUE></PROPERTY>"
         "<PROPERTY NAME=\"Count\" TYPE=\"uint16\"></PROPERTY>"
@@ -82,23 +97,49 @@ TEST(InstanceText, ValuesNullsAndEscapesAsWrittenOneInstanceAfterAnother)
         "<PROPERTY NAME=\"Ratio\" TYPE=\"real64\"></PROPERTY>"
         "<PROPERTY.ARRAY NAME=\"Sizes\" TYPE=\"uint64\"><VALUE.ARRAY></VALUE.ARRAY></PROPERTY.ARRAY>"
         "</INSTANCE>";
-    const std::string a_name = "<INSTANCENAME CLASSNAME=\"Test_Derived\"><KEYBINDING NAME=\"Name\">"
+    a_name = "<INSTANCENAME CLASSNAME=\"Test_Derived\"><KEYBINDING NAME=\"Name\">"
                                "<KEYVALUE VALUETYPE=\"string\">x&lt;y&amp;&apos;&quot;?</KEYVALUE></KEYBINDING>"
                                "</INSTANCENAME>";
-    const std::string b_name = "<INSTANCENAME CLASSNAME=\"Test_Derived\"><KEYBINDING NAME=\"Name\">"
+    b_name = "<INSTANCENAME CLASSNAME=\"Test_Derived\"><KEYBINDING NAME=\"Name\">"
                                "<KEYVALUE VALUETYPE=\"string\"></KEYVALUE></KEYBINDING></INSTANCENAME>";
+}
 
-    CimXmlWriter w("host", "root/test");
+void Samples::check(CimXmlWriter& w, const std::string& label) const
+{
     for (int round = 0; round < 2; round++) {
-        for (const auto& [inst, text, name] : {std::tuple{a, a_text, a_name}, std::tuple{b, b_text, b_name}}) {
+        for (const auto& [inst, text, name] :
+             {std::tuple{full.inst, a_text, a_name}, std::tuple{sparse.inst, b_text, b_name}}) {
             w.out().clear();
             w.instance(inst, PropertyFilter{});
-            EXPECT_EQ(w.out(), text) << round;
+            EXPECT_EQ(w.out(), text) << label << " round " << round;
             w.out().clear();
             w.instance_name(inst);
-            EXPECT_EQ(w.out(), name) << round;
+            EXPECT_EQ(w.out(), name) << label << " round " << round;
         }
     }
+}
+
+TEST(InstanceText, ValuesNullsAndEscapesAsWrittenOneInstanceAfterAnother)
+{
+    const Samples samples;
+    CimXmlWriter w("host", "root/test");
+    samples.check(w, "own texts");
+}
+
+TEST(InstanceText, WritersOnSeveralThreadsShareOneStoresClassTexts)
+{
+    const Samples samples;
+    ClassTexts store;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++)
+        threads.emplace_back([&samples, &store, t] {
+            for (int writer = 0; writer < 50; writer++) {
+                CimXmlWriter w("host", "root/test", &store);
+                samples.check(w, "thread " + std::to_string(t) + " writer " + std::to_string(writer));
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
 }
 
 } // namespace

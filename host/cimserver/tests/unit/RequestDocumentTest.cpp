@@ -25,6 +25,14 @@ TEST(RequestDocument, TakesOnlyOneWellFormedUtf8Document)
         {"surrogate", "<CIM>\xed\xa0\x80</CIM>", false},
         {"beyond U+10FFFF", "<CIM>\xf4\x90\x80\x80</CIM>", false},
         {"invalid UTF-8 in an attribute", "<CIM><MESSAGE ID=\"\xff\"/></CIM>", false},
+        {"Latin-1 byte after a long ASCII run", "<CIM>" + std::string(21, 'a') + "\xfc</CIM>", false},
+        {"UTF-8 text after a long ASCII run", "<CIM>" + std::string(21, 'a') + "\xc3\xbc</CIM>", true},
+        {"truncated sequence in the last bytes", "<CIM>" + std::string(16, 'a') + "</CIM>\xe2", false},
+        {"nine attributes", "<CIM><X A=\"1\" B=\"1\" C=\"1\" D=\"1\" E=\"1\" F=\"1\" G=\"1\" H=\"1\" I=\"1\"/></CIM>", true},
+        {"nine attributes, the first and last alike",
+         "<CIM><X A=\"1\" B=\"1\" C=\"1\" D=\"1\" E=\"1\" F=\"1\" G=\"1\" H=\"1\" A=\"1\"/></CIM>", false},
+        {"eight attributes, the first and last alike",
+         "<CIM><X A=\"1\" B=\"1\" C=\"1\" D=\"1\" E=\"1\" F=\"1\" G=\"1\" A=\"1\"/></CIM>", false},
     };
     for (auto& c : cases) {
         pugi::xml_document doc;
