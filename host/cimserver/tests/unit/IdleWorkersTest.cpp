@@ -84,7 +84,10 @@ TEST(IdleWorkers, TheLastToWaitIsCalledFirst)
     EXPECT_TRUE(w.call_top());
     EXPECT_EQ(w.woken(1), (std::vector<int>{3}));
     w.start(4); // a worker back from its request goes on top again
+    // Each call is seen woken before the next: two called at once may note
+    // themselves in either order.
     EXPECT_TRUE(w.call_top());
+    EXPECT_EQ(w.woken(2), (std::vector<int>{3, 4}));
     EXPECT_TRUE(w.call_top());
     EXPECT_EQ(w.woken(3), (std::vector<int>{3, 4, 2}));
     w.call_all();
