@@ -5,16 +5,19 @@
 namespace cimple {
 
 // What a request's callback gathers: the instances (to a list, or to a
-// consumer as they come) and the end call.
+// consumer as they come; lent instances to a sink as they are lent) and the
+// end call.
 struct Adapter_Collector {
     Instance_List* out = nullptr;
     const Instance_Consumer* each = nullptr;
+    Lent_Instance_Sink* lent = nullptr;
     int end_calls = 0;
     int end_status = 0;
     bool failed = false; // an instance could not be kept, or the consumer stopped
 
     explicit Adapter_Collector(Instance_List& list) : out(&list) {}
     explicit Adapter_Collector(const Instance_Consumer& consumer) : each(&consumer) {}
+    explicit Adapter_Collector(Lent_Instance_Sink& sink) : lent(&sink) {}
 
     void take(Instance* inst)
     {
@@ -22,7 +25,9 @@ struct Adapter_Collector {
         if (failed)
             return; // the provider goes on after a refusal: the rest is dropped
         try {
-            if (each)
+            if (lent)
+                failed = !lent->take(*held);
+            else if (each)
                 failed = !(*each)(std::move(held));
             else
                 out->push_back(std::move(held));
@@ -30,14 +35,34 @@ struct Adapter_Collector {
             failed = true;
         }
     }
+    // A lent instance: to the sink as it is, else copied.
     void copy(const Instance* inst)
     {
+        if (lent) {
+            if (failed)
+                return;
+            try {
+                failed = !lent->take(*inst);
+            } catch (...) {
+                failed = true;
+            }
+            return;
+        }
         Instance* c = clone(inst);
         if (!c) {
             failed = true;
             return;
         }
         take(c);
+    }
+    // Forgets what was gathered (the provider declined after handing some).
+    void drop(Instance_List& list, size_t before)
+    {
+        if (lent)
+            lent->drop_taken();
+        else
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(before), list.end());
+        failed = false;
     }
     void end(int status)
     {
@@ -67,7 +92,7 @@ bool ascii_equal_nocase(const char* a, const char* b)
 }
 
 // Instances given away (enumerations, references) are kept; instances lent
-// (associators, associator names) are copied.
+// (associators, associator names) are copied, or read by a sink while lent.
 bool given_instance(Instance* inst, int status, void* client_data)
 {
     Adapter_Collector* c = static_cast<Adapter_Collector*>(client_data);
@@ -450,23 +475,49 @@ int Pegasus_Adapter::associators_by_enumeration(Request_Object& object, int oper
     return 0;
 }
 
+int Pegasus_Adapter::lent_far_ends(int operation, const Instance* source, const String& result_class,
+                                   const String& role, const String& result_role, Adapter_Collector& c)
+{
+    const bool names = operation == OPERATION_ENUM_ASSOCIATOR_NAMES;
+    const int unsupported = names ? static_cast<int>(ENUM_ASSOCIATOR_NAMES_UNSUPPORTED)
+                                  : static_cast<int>(ENUM_ASSOCIATORS_UNSUPPORTED);
+    const int failed = names ? static_cast<int>(ENUM_ASSOCIATOR_NAMES_FAILED)
+                             : static_cast<int>(ENUM_ASSOCIATORS_FAILED);
+    Request_Object object(_registration);
+    Instance_List none;
+    Instance_List& list = c.out ? *c.out : none;
+    const size_t before = list.size();
+    int status = names ? object.call(operation, as_arg(source), as_arg(&result_class), as_arg(&role),
+                                     as_arg(&result_role), proc_arg(&enum_associator_names_proc), &c)
+                       : object.call(operation, as_arg(source), as_arg(&result_class), as_arg(&role),
+                                     as_arg(&result_role), proc_arg(&enum_associators_proc), &c);
+    if (status == unsupported) {
+        // Nothing the provider handed over before it declined counts.
+        c.drop(list, before);
+        if (!c.lent)
+            return associators_by_enumeration(object, operation, source, result_class, role, result_role, list);
+        Instance_List found;
+        status = associators_by_enumeration(object, operation, source, result_class, role, result_role, found);
+        for (size_t i = 0; status == 0 && i < found.size(); ++i)
+            c.copy(found[i].get());
+    }
+    if (status == 0 && c.failed)
+        status = failed;
+    return status;
+}
+
 int Pegasus_Adapter::enum_associator_names(const Instance* source, const String& result_class, const String& role,
                                            const String& result_role, Instance_List& names)
 {
-    Request_Object object(_registration);
-    size_t before = names.size();
     Adapter_Collector c(names);
-    int status = object.call(OPERATION_ENUM_ASSOCIATOR_NAMES, as_arg(source), as_arg(&result_class), as_arg(&role),
-                      as_arg(&result_role), proc_arg(&enum_associator_names_proc), &c);
-    if (status == ENUM_ASSOCIATOR_NAMES_UNSUPPORTED) {
-        // Nothing the provider handed over before it declined counts.
-        names.erase(names.begin() + static_cast<std::ptrdiff_t>(before), names.end());
-        return associators_by_enumeration(object, OPERATION_ENUM_ASSOCIATOR_NAMES, source, result_class, role, result_role,
-                                          names);
-    }
-    if (status == 0 && c.failed)
-        status = ENUM_ASSOCIATOR_NAMES_FAILED;
-    return status;
+    return lent_far_ends(OPERATION_ENUM_ASSOCIATOR_NAMES, source, result_class, role, result_role, c);
+}
+
+int Pegasus_Adapter::enum_associator_names(const Instance* source, const String& result_class, const String& role,
+                                           const String& result_role, Lent_Instance_Sink& sink)
+{
+    Adapter_Collector c(sink);
+    return lent_far_ends(OPERATION_ENUM_ASSOCIATOR_NAMES, source, result_class, role, result_role, c);
 }
 
 int Pegasus_Adapter::enum_references(const Instance* source, const String& role, Instance_List& references,
@@ -497,20 +548,15 @@ int Pegasus_Adapter::enum_references(const Instance* source, const String& role,
 int Pegasus_Adapter::enum_associators(const Instance* source, const String& result_class, const String& role,
                                       const String& result_role, Instance_List& associators)
 {
-    Request_Object object(_registration);
-    size_t before = associators.size();
     Adapter_Collector c(associators);
-    int status = object.call(OPERATION_ENUM_ASSOCIATORS, as_arg(source), as_arg(&result_class), as_arg(&role),
-                      as_arg(&result_role), proc_arg(&enum_associators_proc), &c);
-    if (status == ENUM_ASSOCIATORS_UNSUPPORTED) {
-        // Nothing the provider handed over before it declined counts.
-        associators.erase(associators.begin() + static_cast<std::ptrdiff_t>(before), associators.end());
-        return associators_by_enumeration(object, OPERATION_ENUM_ASSOCIATORS, source, result_class, role, result_role,
-                                          associators);
-    }
-    if (status == 0 && c.failed)
-        status = ENUM_ASSOCIATORS_FAILED;
-    return status;
+    return lent_far_ends(OPERATION_ENUM_ASSOCIATORS, source, result_class, role, result_role, c);
+}
+
+int Pegasus_Adapter::enum_associators(const Instance* source, const String& result_class, const String& role,
+                                      const String& result_role, Lent_Instance_Sink& sink)
+{
+    Adapter_Collector c(sink);
+    return lent_far_ends(OPERATION_ENUM_ASSOCIATORS, source, result_class, role, result_role, c);
 }
 
 } // namespace cimple

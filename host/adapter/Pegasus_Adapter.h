@@ -6,7 +6,8 @@
 // finds, and every instance an enumeration or a request returns, belongs to
 // the caller (held in Instance_Ptr); instances passed in stay the caller's.
 // Instances that a provider lends (associators, associator names) are
-// copied before they are handed on.
+// copied before they are handed on, or handed to a Lent_Instance_Sink
+// while the provider still holds them.
 //
 // Every request (operations 5 to 10 and 14 to 16) runs on a provider object
 // of its own, made, loaded, unloaded and destroyed for it, so requests of
@@ -35,6 +36,21 @@ using Instance_List = std::vector<Instance_Ptr>;
 // Takes each instance an enumeration hands over, as the provider hands it;
 // false stops the enumeration, which then fails.
 using Instance_Consumer = std::function<bool(Instance_Ptr)>;
+
+// Takes the far ends an associators or associator-names request lends,
+// while the provider still holds them: take must read what it needs of the
+// instance before it returns (no copy is made). A provider that declines
+// after it has lent some (the adapter then answers the request itself)
+// makes the adapter call drop_taken() before the answer it gives in their
+// stead.
+class Lent_Instance_Sink {
+public:
+    virtual ~Lent_Instance_Sink() = default;
+    // False stops the request, which then fails.
+    virtual bool take(const Instance& inst) = 0;
+    // Forgets everything taken so far.
+    virtual void drop_taken() = 0;
+};
 
 // What one call's callback gathers (the adapter's own).
 struct Adapter_Collector;
@@ -108,6 +124,13 @@ public:
                         const Instance* model = nullptr);
     int enum_associators(const Instance* source, const String& result_class, const String& role,
                          const String& result_role, Instance_List& associators);
+    // The same two, each far end lent to sink as the provider hands it
+    // (an exception from sink fails the request). On a status other than 0
+    // the caller drops what sink took.
+    int enum_associator_names(const Instance* source, const String& result_class, const String& role,
+                              const String& result_role, Lent_Instance_Sink& sink);
+    int enum_associators(const Instance* source, const String& result_class, const String& role,
+                         const String& result_role, Lent_Instance_Sink& sink);
 
 private:
     Pegasus_Adapter(const Registration* registration, void* object);
@@ -123,6 +146,9 @@ private:
     int instance_by_enumeration(Request_Object& object, const Instance* model, Instance_Ptr& instance);
     int associators_by_enumeration(Request_Object& object, int operation, const Instance* source, const String& result_class,
                                    const String& role, const String& result_role, Instance_List& out);
+    // Operations 14 and 16 into a collector (a list or a sink).
+    int lent_far_ends(int operation, const Instance* source, const String& result_class, const String& role,
+                      const String& result_role, Adapter_Collector& c);
 
     const Registration* _registration;
     void* _object;

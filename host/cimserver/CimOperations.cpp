@@ -139,6 +139,90 @@ void write_associated(CimXmlWriter& w, const Instance* inst, bool names_only, co
     }
 }
 
+// The far ends an associators or associator-names request's provider lends,
+// written as they are lent (no copy of them is kept): those of the request's
+// name space (or of the other served one) and result class. Nothing of them
+// reaches the client before the provider is done, so a provider that
+// declines or fails leaves nothing in the answer: they are written straight
+// after the answer's text, not yet offered, and once they pass
+// DIRECT_BOUND bytes they move aside (each a piece of its own, so that no
+// piece outgrows what one connection may hold) and join the answer piece by
+// piece at the end.
+class Far_End_Writer final : public Lent_Instance_Sink {
+public:
+    static constexpr size_t DIRECT_BOUND = 256u << 10;
+
+    Far_End_Writer(AnswerSink& sink, const std::string& host, const std::string& name_space, ClassTexts* texts,
+                   const Meta_Class* result_class, bool names_only, const PropertyFilter& filter)
+        : _sink(sink), _direct(host, name_space, sink.text(), texts), _aside(host, name_space, _held, texts),
+          _name_space(name_space), _result_class(result_class), _names_only(names_only), _filter(filter)
+    {
+    }
+
+    // A provider's call starts.
+    void start()
+    {
+        _mark = _sink.text().size();
+        drop_taken();
+    }
+    bool take(const Instance& inst) override
+    {
+        if (!ClassNameSpace::served_in(&inst, _name_space) && !crosses_name_space(&inst, false))
+            return true;
+        if (_result_class && !is_subclass(_result_class, inst.meta_class))
+            return true;
+        std::string& text = _sink.text();
+        if (!_moved_aside && text.size() - _mark > DIRECT_BOUND) {
+            _held.assign(text, _mark, std::string::npos);
+            text.resize(_mark);
+            for (size_t& end : _ends)
+                end -= _mark;
+            _moved_aside = true;
+        }
+        write_associated(_moved_aside ? _aside : _direct, &inst, _names_only, _filter);
+        _ends.push_back(_moved_aside ? _held.size() : text.size());
+        return true;
+    }
+    void drop_taken() override
+    {
+        _sink.text().resize(_mark);
+        _held.clear();
+        _ends.clear();
+        _moved_aside = false;
+    }
+    // The provider is done: what it lent joins the answer.
+    void finish()
+    {
+        if (!_moved_aside) {
+            if (!_ends.empty())
+                _sink.piece_done();
+        } else {
+            size_t begin = 0;
+            for (size_t end : _ends) {
+                _sink.text().append(_held, begin, end - begin);
+                _sink.piece_done();
+                begin = end;
+            }
+        }
+        _held.clear();
+        _ends.clear();
+        _moved_aside = false;
+    }
+
+private:
+    AnswerSink& _sink;
+    std::string _held;
+    CimXmlWriter _direct;
+    CimXmlWriter _aside;
+    const std::string& _name_space;
+    const Meta_Class* _result_class;
+    bool _names_only;
+    const PropertyFilter& _filter;
+    size_t _mark = 0;
+    std::vector<size_t> _ends; // where each piece ends, in the text or aside
+    bool _moved_aside = false;
+};
+
 // True when the class repository marks the method Static.
 bool is_static(const Meta_Class* mc, const Meta_Method* mm)
 {
@@ -643,6 +727,7 @@ void CimOperations::associators(Call& c, bool references, bool names_only) const
         return subscription_associators(c, source.get(), references, names_only, assoc_class, result_class, role,
                                         result_role, filter);
     CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
+    Far_End_Writer far_ends(*c.sink, c.host, c.name_space, c.texts, result_class, names_only, filter);
     w.out() += "<IRETURNVALUE>";
     for (Pegasus_Adapter* p : _module.providers()) {
         const Meta_Class* pc = p->registration()->meta_class;
@@ -665,23 +750,31 @@ void CimOperations::associators(Call& c, bool references, bool names_only) const
         }
         if (!fits)
             continue;
+        if (!references) {
+            // The far ends are written while the provider lends them, and
+            // join the answer once the provider is done.
+            far_ends.start();
+            const int status =
+                names_only ? p->enum_associator_names(source.get(), result_name.c_str(), role.c_str(),
+                                                      result_role.c_str(), far_ends)
+                           : p->enum_associators(source.get(), result_name.c_str(), role.c_str(),
+                                                 result_role.c_str(), far_ends);
+            if (status != 0) {
+                far_ends.drop_taken();
+                c.fail(error_of_provider_status(status, p->provider_name()));
+                return;
+            }
+            far_ends.finish();
+            continue;
+        }
         Instance_List found;
-        int status;
-        if (references)
-            status = p->enum_references(source.get(), role.c_str(), found);
-        else if (names_only)
-            status = p->enum_associator_names(source.get(), result_name.c_str(), role.c_str(), result_role.c_str(),
-                                              found);
-        else
-            status = p->enum_associators(source.get(), result_name.c_str(), role.c_str(), result_role.c_str(), found);
+        const int status = p->enum_references(source.get(), role.c_str(), found);
         if (status != 0) {
             c.fail(error_of_provider_status(status, p->provider_name()));
             return;
         }
         for (auto& inst : found) {
             if (!ClassNameSpace::served_in(inst.get(), c.name_space) && !crosses_name_space(inst.get(), references))
-                continue;
-            if (!references && result_class && !is_subclass(result_class, inst->meta_class))
                 continue;
             write_associated(w, inst.get(), names_only, filter);
             inst.reset();

@@ -6,6 +6,7 @@
 
 #include <Pegasus/String.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -33,6 +34,7 @@ struct Fake_State {
     bool refuse_create = false;
     int enum_status = 0;
     bool answers_associators = false; // else 111 / 121 / 171
+    bool lends_then_declines = false; // associators: lends one, then answers 111 / 171
     bool answers_references = false;  // the links of the source, per role
     int enumerations = 0;
     std::atomic<int> loads{0}, unloads{0}, destroys{0};
@@ -114,8 +116,9 @@ int fake_proc(const Registration*, int op, void* a0, void* a1, void* a2, void* a
     }
     case OPERATION_ENUM_ASSOCIATOR_NAMES:
     case OPERATION_ENUM_ASSOCIATORS: {
-        if (!state.answers_associators) {
-            status = op == OPERATION_ENUM_ASSOCIATORS ? 171 : 111;
+        const int declined = op == OPERATION_ENUM_ASSOCIATORS ? 171 : 111;
+        if (!state.answers_associators && !state.lends_then_declines) {
+            status = declined;
             break;
         }
         // Lends one instance and frees it once the callback returns.
@@ -123,6 +126,10 @@ int fake_proc(const Registration*, int op, void* a0, void* a1, void* a2, void* a
         auto proc = reinterpret_cast<bool (*)(const Instance*, int, void*)>(a5);
         proc(b, 0, a6);
         destroy(b);
+        if (state.lends_then_declines) {
+            status = declined;
+            break;
+        }
         proc(nullptr, 0, a6);
         status = 0;
         break;
@@ -179,6 +186,7 @@ protected:
         state.refuse_create = false;
         state.enum_status = 0;
         state.answers_associators = false;
+        state.lends_then_declines = false;
         state.answers_references = false;
         state.enumerations = 0;
         state.loads = 0;
@@ -321,6 +329,63 @@ TEST_F(Adapter, LentInstancesAreCopiedGivenOnesKept)
     EXPECT_EQ(names.size(), 1u);
     EXPECT_EQ(adapter->enum_references(source.get(), "", refs), 0);
     EXPECT_EQ(refs.size(), 1u);
+}
+
+// A sink that records the names it is lent (read while lent) and how often
+// it is told to forget them.
+struct Recording_Sink : Lent_Instance_Sink {
+    std::vector<std::string> taken;
+    int drops = 0;
+    bool refuse = false;
+    bool take(const Instance& inst) override
+    {
+        taken.push_back(static_cast<const Test_Base&>(inst).Name.value.c_str());
+        return !refuse;
+    }
+    void drop_taken() override
+    {
+        taken.clear();
+        ++drops;
+    }
+};
+
+// Far ends lent to a sink are read while the provider holds them; what a
+// provider lent before it declined is dropped before the adapter's own
+// answer; a sink that refuses, or a failed enumeration, fails the request.
+TEST_F(Adapter, LentInstancesGoToASinkWhileLent)
+{
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        bool answers, declines, refuse;
+        int enum_status;
+        int associators, names; // statuses
+        Names taken;
+        int drops;
+    } cases[] = {
+        {"answered", true, false, false, 0, 0, 0, {"lent"}, 0},
+        {"declined after lending", false, true, false, 0, 0, 0, {"B", "C", "D"}, 1},
+        {"declined, enumeration failed", false, true, false, 70, 170, 110, {}, 1},
+        {"refused by the sink", true, false, true, 0, 170, 110, {"lent"}, 0},
+        {"answered by enumeration", false, false, false, 0, 0, 0, {"B", "C", "D"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.answers_associators = c.answers;
+        state.lends_then_declines = c.declines;
+        state.enum_status = c.enum_status;
+        for (bool names : {false, true}) {
+            Recording_Sink sink;
+            sink.refuse = c.refuse;
+            const int status = names ? adapter->enum_associator_names(source.get(), "", "", "", sink)
+                                     : adapter->enum_associators(source.get(), "", "", "", sink);
+            EXPECT_EQ(status, names ? c.names : c.associators);
+            Names taken = sink.taken;
+            std::sort(taken.begin(), taken.end());
+            EXPECT_EQ(taken, c.taken);
+            EXPECT_EQ(sink.drops, c.drops);
+        }
+    }
 }
 
 // Every request runs on a provider object of its own: requests of one
