@@ -45,12 +45,22 @@ bool key_eq_at(const Instance* a, const Instance* b, int depth)
     // looked up by name in b's class (in one class, it is the same feature).
     if (!ma || !mb)
         return false;
-    for (size_t i = 0; i < ma->num_meta_features; i++) {
+    // Once every key of a's class has been compared the rest holds none (a
+    // record without a key count is read to its end).
+    const size_t keys = ma->num_keys;
+    size_t seen = 0;
+    for (size_t i = 0; i < ma->num_meta_features && (keys == 0 || seen < keys); i++) {
         const Meta_Feature* fa = ma->meta_features[i];
         if (!(fa->flags & CIMPLE_FLAG_KEY))
             continue;
+        ++seen;
+        // Classes of one schema share the records of inherited features,
+        // mostly at the same place: a record found there needs no search by
+        // name (a class has one feature of a name).
         const Meta_Feature* fb =
-            ma == mb ? fa : find_feature(mb, fa->name, fa->flags & (CIMPLE_FLAG_PROPERTY | CIMPLE_FLAG_REFERENCE));
+            ma == mb || (i < mb->num_meta_features && mb->meta_features[i] == fa)
+                ? fa
+                : find_feature(mb, fa->name, fa->flags & (CIMPLE_FLAG_PROPERTY | CIMPLE_FLAG_REFERENCE));
         if (!fb || !(fb->flags & CIMPLE_FLAG_KEY))
             return false;
         if (fa->flags & CIMPLE_FLAG_PROPERTY) {
