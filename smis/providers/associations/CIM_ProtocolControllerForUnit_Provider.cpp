@@ -147,15 +147,22 @@ bool volumeControllers(Frame& frame, const VELDARO_RefTable& table, int slu)
             }
         }
         // Only the controllers of the ports whose entries map the volume are
-        // built, each on its own port.
+        // built, each on its own port; the association takes the one of the
+        // port out of its list.
         for (const auto& [entry, lun] : views->lunMappings(olu)) {
             for (const Map::Port& port : ports->ofMapping(table.getLUNMapLUNMappingNumber(entry))) {
                 VELDARO_LUNMappingController_Resource mapping(frame.storage());
                 if (mapping.createLUNMappingControllerOn(port.name) == 1)
                     return false;
-                if (const auto* controller =
-                        Matching_Pair_Walk::firstMatch(listedOf(mapping), port.name, View::On_Port()))
-                    emitUnit(frame, frame.copyEnd(controller), frame.copyEnd(volume.get()), lun);
+                auto& listed = listedOf(mapping);
+                for (std::size_t k = 0; k < listed.size(); ++k) {
+                    if (!listed[k] || !View::On_Port()(*listed[k], port.name))
+                        continue;
+                    Instance* controller = listed[k];
+                    listed[k] = nullptr;
+                    emitUnit(frame, controller, frame.copyEnd(volume.get()), lun);
+                    break;
+                }
             }
         }
         return true;

@@ -45,6 +45,10 @@ public:
     // The request's source (null while enumerating).
     const Instance* source() const { return _mode == MODE_ENUMERATE ? nullptr : _instance; }
     bool enumerating() const { return _mode == MODE_ENUMERATE; }
+    // True when a far end delivered may be handed on whole: associators, and
+    // enumeration (the adapter may take far ends from it). Otherwise only
+    // the keys of the ends are ever written, so they may be built alone.
+    bool wholeFarEnds() const { return _mode == MODE_ENUMERATE || _mode == MODE_ASSOCIATORS; }
     // Associators, associator names or references: the builders' all-pairs
     // walk covers only the given entry.
     bool oneEntry() const { return (_mode & 0x10) != 0; }

@@ -30,7 +30,9 @@ bool emitAll(Association_Parent_Frame& frame, const std::vector<SMIS_COPY_SESSIO
     Builder builder(frame.storage());
     for (const SMIS_COPY_SESSION_INFO& r : records) {
         VELDARO_StorageSynchronized* built = nullptr;
-        if (builder.buildFromRecord(r, built) != Builder::BUILD_OK)
+        // A request's local volume ends are built with their keys alone, but
+        // for the far end of associators.
+        if (builder.buildFromRecord(r, built, source, frame.wholeFarEnds()) != Builder::BUILD_OK)
             return false;
         if (!built)
             continue;

@@ -15,6 +15,7 @@
 #include "VELDARO_RemoteStorageVolume_Resource.h"
 #include "VELDARO_StorageVolume_Resource.h"
 #include "VELDARO_ValueConv.h"
+#include "Instance_Keys.h"
 
 namespace cimple {
 
@@ -28,15 +29,17 @@ constexpr std::uint8_t COPY_SNAPTIRN_PLUS = 4;
 // Outcome of building one end.
 enum class End { BUILT, ABSENT, FAILED };
 
+// A local volume end: whole, or with its keys alone; slu is where the
+// volume's entry is (-1 for none).
 End localVolume(const String& storage, const VELDARO_RefTable& table, std::uint8_t kind, std::int16_t number,
-                Owned<Instance>& out)
+                bool keysAlone, Owned<Instance>& out, int& slu)
 {
-    const int slu = table.searchCopyLunFromSluTable(kind, static_cast<std::uint16_t>(number));
+    slu = table.searchCopyLunFromSluTable(kind, static_cast<std::uint16_t>(number));
     if (slu < 0)
         return End::ABSENT;
     VELDARO_StorageVolume_Resource volumes(storage);
     VELDARO_StorageVolume* v = nullptr;
-    if (volumes.createInstance(v, slu) != 0)
+    if ((keysAlone ? volumes.createKeys(v, slu) : volumes.createInstance(v, slu)) != 0)
         return End::FAILED;
     out.reset(v);
     return v ? End::BUILT : End::ABSENT;
@@ -150,29 +153,32 @@ int VELDARO_StorageSynchronized_Resource::buildSynchronized(std::uint16_t sessio
 }
 
 int VELDARO_StorageSynchronized_Resource::buildFromRecord(const SMIS_COPY_SESSION_INFO& r,
-                                                          VELDARO_StorageSynchronized*& out)
+                                                          VELDARO_StorageSynchronized*& out, const Instance* from,
+                                                          bool farWhole)
 {
     out = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
         Owned<Instance> source, target;
+        int sourceSlu = -1, targetSlu = -1;
+        const bool keysAlone = from != nullptr;
         End first = End::ABSENT, second = End::ABSENT;
         switch (r.CopyType) {
         case COPY_MIRREX:
         case COPY_SNAPTIRN:
         case COPY_SNAPTIRN_PLUS:
-            first = localVolume(_storage, table, r.VolumeType, r.SourceVolume, source);
+            first = localVolume(_storage, table, r.VolumeType, r.SourceVolume, keysAlone, source, sourceSlu);
             if (first == End::BUILT)
-                second = localVolume(_storage, table, r.VolumeType, r.DestinationVolume, target);
+                second = localVolume(_storage, table, r.VolumeType, r.DestinationVolume, keysAlone, target, targetSlu);
             break;
         case COPY_XMIRREX:
             // Direction flag 0: this array holds the source.
             if (r.RemoteSide == 0) {
-                first = localVolume(_storage, table, r.VolumeType, r.SourceVolume, source);
+                first = localVolume(_storage, table, r.VolumeType, r.SourceVolume, keysAlone, source, sourceSlu);
                 if (first == End::BUILT)
                     second = remoteVolume(_storage, r, r.DestinationVolume, target);
             } else {
-                first = localVolume(_storage, table, r.VolumeType, r.DestinationVolume, target);
+                first = localVolume(_storage, table, r.VolumeType, r.DestinationVolume, keysAlone, target, targetSlu);
                 if (first == End::BUILT)
                     second = remoteVolume(_storage, r, r.SourceVolume, source);
             }
@@ -184,6 +190,21 @@ int VELDARO_StorageSynchronized_Resource::buildFromRecord(const SMIS_COPY_SESSIO
             return BUILD_FAILED;
         if (first == End::ABSENT || second == End::ABSENT)
             return BUILD_OK;
+        if (keysAlone && farWhole) {
+            // The far end of the source, when it is a local volume, whole.
+            Owned<Instance>* far = same_instance(from, source.get())   ? &target
+                                   : same_instance(from, target.get()) ? &source
+                                                                       : nullptr;
+            const int farSlu = far == &target ? targetSlu : far == &source ? sourceSlu : -1;
+            if (farSlu >= 0) {
+                VELDARO_StorageVolume* v = nullptr;
+                if (VELDARO_StorageVolume_Resource(_storage).createInstance(v, farSlu) != 0)
+                    return BUILD_FAILED;
+                if (!v)
+                    return BUILD_OK;
+                far->reset(v);
+            }
+        }
         Owned<VELDARO_StorageSynchronized> made(VELDARO_StorageSynchronized::create(true));
         // The relationship takes the ends built for it.
         VELDARO_StorageSynchronized* p = made.get();

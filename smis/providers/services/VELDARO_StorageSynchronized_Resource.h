@@ -38,8 +38,13 @@ public:
     // no longer in the table, a copy type or state without synchronisation
     // values: a warning is logged for the last), 0 on failure (logged).
     int buildSynchronized(std::uint16_t sessionId, VELDARO_StorageSynchronized*& out);
-    // The same for a record already read from the copy-session table.
-    int buildFromRecord(const SMIS_COPY_SESSION_INFO& record, VELDARO_StorageSynchronized*& out);
+    // The same for a record already read from the copy-session table. With
+    // a source (a request about one volume), the local volume ends are built
+    // with their keys alone, as a request writes them (references), except
+    // when farWhole: the end that is not the source is then built whole (the
+    // far end associators hand on).
+    int buildFromRecord(const SMIS_COPY_SESSION_INFO& record, VELDARO_StorageSynchronized*& out,
+                        const Instance* source = nullptr, bool farWhole = true);
 
     // Fills the relationship from the session values; the instance gets
     // copies of both ends. defaultRow: the default synchronisation values

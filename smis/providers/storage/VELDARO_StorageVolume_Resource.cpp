@@ -111,7 +111,6 @@ int VELDARO_StorageVolume_Resource::createInstance(VELDARO_StorageVolume*& insta
         std::uint64_t blocks = 0;
         std::uint16_t threshold = 0;
         int first = 0, second = 0;
-        int status = 0;
         char* name = nullptr;
 
         if (isOluType(luType)) {
@@ -124,22 +123,14 @@ int VELDARO_StorageVolume_Resource::createInstance(VELDARO_StorageVolume*& insta
             } else {
                 blocks = table.getOluOlbaCount(olu);
             }
-            number = table.getOluOlun(olu);
-            status = table.getOluSMISStatus(number, &first, &second);
-            if (status == 0)
-                name = table.getOLUName(olu);
         } else {
             blocks = table.getSlbaCount(sluIndex);
-            if (luType == LU_MAINFRAME) {
-                number = table.getSluMlun(sluIndex);
-                status = table.getMluSMISStatus(number, &first, &second);
-            } else {
-                number = table.getSluSlun(sluIndex);
-                status = table.getSluSMISStatus(number, &first, &second);
-            }
         }
+        const bool status = statusOf(table, sluIndex, shape, number, first, second);
+        if (status && isOluType(luType))
+            name = table.getOLUName(shape.olu);
         RefTable_Text nameText(name);
-        if (status != 0) {
+        if (!status) {
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
@@ -152,6 +143,59 @@ int VELDARO_StorageVolume_Resource::createInstance(VELDARO_StorageVolume*& insta
             destroy(made);
             return 1;
         }
+        instance = made;
+        return 0;
+    } catch (...) {
+        if (made)
+            destroy(made);
+        instance = nullptr;
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+bool VELDARO_StorageVolume_Resource::statusOf(const VELDARO_RefTable& table, int sluIndex, const Shape& shape,
+                                             std::uint16_t& number, int& first, int& second)
+{
+    if (isOluType(shape.luType)) {
+        number = table.getOluOlun(shape.olu);
+        return table.getOluSMISStatus(number, &first, &second) == 0;
+    }
+    if (shape.luType == LU_MAINFRAME) {
+        number = table.getSluMlun(sluIndex);
+        return table.getMluSMISStatus(number, &first, &second) == 0;
+    }
+    number = table.getSluSlun(sluIndex);
+    return table.getSluSMISStatus(number, &first, &second) == 0;
+}
+
+int VELDARO_StorageVolume_Resource::createKeys(VELDARO_StorageVolume*& instance, int sluIndex)
+{
+    instance = nullptr;
+    VELDARO_StorageVolume* made = nullptr;
+    try {
+        VELDARO_RefTable table(_storage.c_str());
+        if (sluIndex < 0 || static_cast<std::uint32_t>(sluIndex) >= table.getSLUMaxCount())
+            return 1;
+        Shape shape;
+        if (!shapeOf(table, sluIndex, shape))
+            return 0;
+        std::uint16_t number = 0;
+        int first = 0, second = 0;
+        if (!statusOf(table, sluIndex, shape, number, first, second)) {
+            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+            return 1;
+        }
+        // createInstance fails on a volume without a Name.
+        std::uint8_t wwn[8] = {};
+        table.getPartOfSysNodeWWN(wwn);
+        if (VELDARO_ValueConv::convLuTypeToName(shape.luType, number, wwn).size() == 0) {
+            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+            return 1;
+        }
+        made = VELDARO_StorageVolume::create(true);
+        Extent_Common::setDeviceKeys(made, _storage, "VELDARO_StorageVolume",
+                                     VELDARO_ValueConv::convLuTypeToLVolId(shape.luType, number));
         instance = made;
         return 0;
     } catch (...) {

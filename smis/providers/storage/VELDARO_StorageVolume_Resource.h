@@ -29,6 +29,11 @@ public:
 
     // 0 with an instance, 0 without one (entry skipped), 1 error.
     int createInstance(VELDARO_StorageVolume*& instance, int sluIndex);
+    // The same volume with its four keys alone (every other property null or
+    // at its class default), for an end only ever written as a reference:
+    // the same answer, instance or not, and the same failures as
+    // createInstance, without filling the rest.
+    int createKeys(VELDARO_StorageVolume*& instance, int sluIndex);
 
     // The RaidLevel createInstance gives the volume of an SLU entry, read
     // without building it; false when the entry gives no volume.
@@ -68,6 +73,10 @@ private:
     // False when the entry (in range) gives no volume: free, not published,
     // or without the OLU or RAID group entry it names.
     static bool shapeOf(const VELDARO_RefTable& table, int sluIndex, Shape& shape);
+    // The volume number of an entry of that shape and its status pair;
+    // false when the status cannot be read.
+    static bool statusOf(const VELDARO_RefTable& table, int sluIndex, const Shape& shape, std::uint16_t& number,
+                         int& first, int& second);
 
     String _storage;
 };

@@ -70,7 +70,7 @@ protected:
 
     // Every end of every enumerated relationship is what its own provider
     // serves, and its associators and references are exactly those of the
-    // enumeration that name it.
+    // enumeration that name it; the associators are whole, as served.
     void requestsAgreeWithTheEnumeration()
     {
         int status = -1;
@@ -100,8 +100,14 @@ protected:
                 ASSERT_EQ(ad->enum_associators(end, "", "", "", far), 0);
                 ASSERT_EQ(ad->enum_references(end, "", refs), 0);
                 std::set<std::string> gotFar, gotRefs;
-                for (const Instance_Ptr& f : far)
+                for (const Instance_Ptr& f : far) {
                     gotFar.insert(idOf(f.get()));
+                    Instance_Ptr whole;
+                    ASSERT_EQ(getSame(f->meta_class->name, f.get(), whole), 0) << idOf(f.get());
+                    EXPECT_NE(assoc_test::text(f.get(), "Name"), "") << idOf(f.get());
+                    EXPECT_EQ(assoc_test::text(f.get(), "Name"), assoc_test::text(whole.get(), "Name"))
+                        << idOf(f.get());
+                }
                 for (const Instance_Ptr& r : refs)
                     gotRefs.insert(idOf(assoc_test::end(r.get(), "SystemElement")) + ">" +
                                    idOf(assoc_test::end(r.get(), "SyncedElement")));

@@ -202,6 +202,32 @@ TEST_F(StorageVolumes, BuildFailureEndsTheEnumeration)
               (std::vector<std::string>{"10.0.0.1/VOL00003", "10.0.0.1/VOL00004", "10.0.0.1/TPPC00005"}));
 }
 
+// The keys-alone build answers as the whole build does for every entry (a
+// volume or none, the same failures, the volume of a failed status read
+// among them) with the same keys.
+TEST_F(StorageVolumes, KeysAloneAnswerAsTheWholeVolume)
+{
+    for (std::uint16_t mainframe : {26, 40}) {
+        install({{A, [&](CMTBuilder& b) { arrayA(b, mainframe); }}, {B, arrayB}});
+        cimple::VELDARO_StorageVolume_Resource volumes(A);
+        for (int slu = -1; slu <= 16; ++slu) {
+            SCOPED_TRACE(::testing::Message() << "mainframe " << mainframe << ", entry " << slu);
+            VELDARO_StorageVolume* whole = nullptr;
+            VELDARO_StorageVolume* keys = nullptr;
+            const int wholeStatus = volumes.createInstance(whole, slu);
+            Instance_Ptr heldWhole(whole);
+            EXPECT_EQ(volumes.createKeys(keys, slu), wholeStatus);
+            Instance_Ptr heldKeys(keys);
+            ASSERT_EQ(keys != nullptr, whole != nullptr);
+            if (whole) {
+                EXPECT_TRUE(cimple::key_eq(keys, whole));
+                EXPECT_TRUE(cimple::key_eq(whole, keys));
+                EXPECT_EQ(keys->Name.null, 1) << "the rest is not filled";
+            }
+        }
+    }
+}
+
 TEST(StorageVolumeKeys, DivideDeviceID)
 {
     struct Case {
