@@ -286,8 +286,11 @@ bool volumeExtents(Frame& frame, const VELDARO_RefTable& table, int slu)
     } else {
         slus.append(slu);
     }
+    // The source volume is only ever written as a reference: its keys.
     VELDARO_StorageVolume_Resource volumes(frame.storage());
-    Volume volume = Volume::build(volumes, volumeSluOf(table, slu));
+    const int volumeSlu = volumeSluOf(table, slu);
+    Volume volume =
+        Volume::with([&](VELDARO_StorageVolume*& out) { return volumes.createKeys(out, volumeSlu); });
     if (volume.failed())
         return false;
     if (!volume.built())
@@ -302,7 +305,10 @@ bool volumeExtents(Frame& frame, const VELDARO_RefTable& table, int slu)
         if (rlu < 0)
             continue;
         for (int disk : groupDisks(table, rlu)) {
-            Extent e = Extent::build(extents, disk);
+            // An extent only written as a reference is built with its keys.
+            Extent e = frame.wholeFarEnds()
+                           ? Extent::build(extents, disk)
+                           : Extent::with([&](VELDARO_DiskExtent*& out) { return extents.createKeys(out, disk); });
             if (e.failed())
                 return false;
             if (e.built())

@@ -125,8 +125,9 @@ bool volumeControllers(Frame& frame, const VELDARO_RefTable& table, int slu)
         const std::uint16_t olu = table.getSluOlun(slu);
         if (olu == Map::NONE)
             return true;
+        // The source volume is only ever written as a reference: its keys.
         VELDARO_StorageVolume_Resource volumes(frame.storage());
-        Volume volume = Volume::build(volumes, slu);
+        Volume volume = Volume::with([&](VELDARO_StorageVolume*& out) { return volumes.createKeys(out, slu); });
         if (volume.failed())
             return false;
         if (!volume.built())

@@ -14,6 +14,25 @@ namespace cimple {
 
 int VELDARO_DiskExtent_Resource::createInstance(VELDARO_DiskExtent*& instance, int diskIndex)
 {
+    return build(instance, diskIndex, false);
+}
+
+int VELDARO_DiskExtent_Resource::createKeys(VELDARO_DiskExtent*& instance, int diskIndex)
+{
+    return build(instance, diskIndex, true);
+}
+
+void VELDARO_DiskExtent_Resource::setKeys(VELDARO_DiskExtent* made, std::uint16_t plun, char* buf, std::size_t room)
+{
+    made->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
+    made->SystemName.set(_storage);
+    made->CreationClassName.set("VELDARO_DiskExtent");
+    std::snprintf(buf, room, "DE0x%04x", plun);
+    made->DeviceID.set(buf);
+}
+
+int VELDARO_DiskExtent_Resource::build(VELDARO_DiskExtent*& instance, int diskIndex, bool keysAlone)
+{
     instance = nullptr;
     VELDARO_DiskExtent* made = nullptr;
     try {
@@ -46,8 +65,14 @@ int VELDARO_DiskExtent_Resource::createInstance(VELDARO_DiskExtent*& instance, i
             return 1;
         }
 
-        made = Instance_Provider_Frame::newInstance<VELDARO_DiskExtent>();
         char buf[160];
+        if (keysAlone) {
+            made = VELDARO_DiskExtent::create(true);
+            setKeys(made, plun, buf, sizeof buf);
+            instance = made;
+            return 0;
+        }
+        made = Instance_Provider_Frame::newInstance<VELDARO_DiskExtent>();
         made->Caption.set("Disk Extent");
         made->Description.set("Disk Extent");
         std::snprintf(buf, sizeof buf, "Disk Drive - DE0x%02x:Disk%02u", enclosure, slot);
@@ -62,11 +87,7 @@ int VELDARO_DiskExtent_Resource::createInstance(VELDARO_DiskExtent*& instance, i
         Array<uint16> extent;
         extent.append(static_cast<uint16>(second));
         made->ExtentStatus.set(extent);
-        made->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
-        made->SystemName.set(_storage);
-        made->CreationClassName.set("VELDARO_DiskExtent");
-        std::snprintf(buf, sizeof buf, "DE0x%04x", plun);
-        made->DeviceID.set(buf);
+        setKeys(made, plun, buf, sizeof buf);
         made->DataOrganization.set(2);
         made->Access.set(3);
         made->BlockSize.set(512);

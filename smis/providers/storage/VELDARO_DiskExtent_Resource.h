@@ -5,6 +5,7 @@
 
 #include <cimple/cimple.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "VELDARO_DiskExtent.h"
@@ -20,11 +21,19 @@ public:
 
     // 0 with an instance, 0 without one (disk not present), 1 error.
     int createInstance(VELDARO_DiskExtent*& instance, int diskIndex);
+    // The same extent with its four keys alone (every other property null or
+    // at its class default), for an end only ever written as a reference:
+    // the same answer, instance or not, and the same failures as
+    // createInstance, without filling the rest.
+    int createKeys(VELDARO_DiskExtent*& instance, int diskIndex);
 
     // Key "DE0x%04x" of the physical disk number.
     static bool divide_DeviceID(const char* key, std::uint16_t* plun);
 
 private:
+    // createInstance (keysAlone false) and createKeys.
+    int build(VELDARO_DiskExtent*& instance, int diskIndex, bool keysAlone);
+    void setKeys(VELDARO_DiskExtent* made, std::uint16_t plun, char* buf, std::size_t room);
     String _storage;
 };
 

@@ -16,6 +16,7 @@
 #include "SMIS_CMTAccess.h"
 #include "TempInstallDir.h"
 #include "VELDARO_DiskExtent.h"
+#include "VELDARO_DiskExtent_Resource.h"
 #include "VELDARO_FreeExtent.h"
 #include "VELDARO_RAIDCompositeExtent.h"
 #include "VELDARO_RefTable.h"
@@ -234,6 +235,31 @@ TEST_F(ExtentProviders, DiskExtentsOfBothArrays)
         EXPECT_TRUE(cimple::key_eq(got.get(), p.get()));
         EXPECT_STREQ(static_cast<const cimple::VELDARO_DiskExtent*>(got.get())->Name.value.c_str(),
                      c->Name.value.c_str());
+    }
+}
+
+// The keys-alone build answers as the whole build does for every disk slot
+// (an extent or none, the same failures) with the same keys.
+TEST_F(ExtentProviders, DiskExtentKeysAloneAnswerAsTheWholeExtent)
+{
+    install({A, B});
+    for (const char* array : {A, B}) {
+        cimple::VELDARO_DiskExtent_Resource extents(array);
+        for (int disk : {-1, 0, 1, 2, 3, cimple::VELDARO_DiskExtent_Resource::DISK_TABLE_SIZE - 1,
+                         cimple::VELDARO_DiskExtent_Resource::DISK_TABLE_SIZE}) {
+            SCOPED_TRACE(::testing::Message() << array << " disk " << disk);
+            cimple::VELDARO_DiskExtent* whole = nullptr;
+            cimple::VELDARO_DiskExtent* keys = nullptr;
+            const int wholeStatus = extents.createInstance(whole, disk);
+            Instance_Ptr heldWhole(whole);
+            EXPECT_EQ(extents.createKeys(keys, disk), wholeStatus);
+            Instance_Ptr heldKeys(keys);
+            ASSERT_EQ(keys != nullptr, whole != nullptr);
+            if (whole) {
+                EXPECT_TRUE(cimple::key_eq(keys, whole));
+                EXPECT_EQ(keys->Name.null, 1) << "the rest is not filled";
+            }
+        }
     }
 }
 
