@@ -32,12 +32,12 @@ int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only)
         if (!table.isValidCMT())
             return 2;
         for (std::uint32_t ca = 0; ca < VELDARO_RefTable::getCAMaxCount(); ++ca) {
-            if (table.getCAStatus(int(ca)) == 0)
-                continue;
             // One port's controllers: the adapters of other modules are
             // passed over first.
             const std::uint8_t moduleId = table.getCAModuleId(int(ca));
             if (only && !only->onModule(moduleId))
+                continue;
+            if (table.getCAStatus(int(ca)) == 0)
                 continue;
             const std::uint16_t type = table.getMaskCARealType(int(ca));
             const bool iscsi = type == 0x2000 || type == 0x3000;
