@@ -76,6 +76,21 @@ void copy_property(Instance* dst, const Instance* src, const Meta_Property* mp)
     });
 }
 
+// Constructs the field of dst as a copy of src's, over whatever bytes the
+// field holds (nothing is destroyed there).
+void copy_construct_property(Instance* dst, const Instance* src, const Meta_Property* mp)
+{
+    void* d = field(dst, mp->offset);
+    const void* s = field(src, mp->offset);
+    visit_type(mp->type, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        if (mp->subscript)
+            new (d) Property<Array<T>>(*static_cast<const Property<Array<T>>*>(s));
+        else
+            new (d) Property<T>(*static_cast<const Property<T>*>(s));
+    });
+}
+
 bool known_type(const Meta_Property* mp)
 {
     return mp->type < NUM_TYPES;
@@ -143,29 +158,32 @@ Instance* clone(const Instance* src)
 {
     if (!src)
         return nullptr;
-    Instance* dst = create_blank(src->meta_class);
-    if (!dst)
+    const Meta_Class* mc = src->meta_class;
+    const Layout layout = layout_of(mc);
+    if (layout.size < sizeof(Instance))
         return nullptr;
+    const instance_plan::Plan* plan = instance_plan::of(mc);
+    // The scalars that own nothing (most fields) come with a copy of the
+    // block's bytes; the head and every field that owns something are then
+    // constructed over their copied bytes as copies of the source's.
+    void* mem = instance_blocks::take(layout.size);
+    std::memcpy(mem, static_cast<const void*>(src), layout.size);
+    Instance* dst = new (mem) Instance();
+    dst->meta_class = mc;
+    dst->__refs.store(1);
     dst->__name_space = src->__name_space;
-    Layout layout = layout_of(src->meta_class);
-    for (size_t i = 0; i < layout.count; i++) {
-        const Meta_Feature* mf = layout.features[i];
-        if (mf->flags & CIMPLE_FLAG_PROPERTY) {
-            auto* mp = as_property(mf);
-            if (known_type(mp))
-                copy_property(dst, src, mp);
-        } else if (mf->flags & CIMPLE_FLAG_REFERENCE) {
-            auto* mr = as_reference(mf);
-            if (mr->subscript) {
-                const Array<Instance*>& from = ref_array_field(src, mr);
-                Array<Instance*>& to = ref_array_field(dst, mr);
-                to.reserve(from.size());
-                for (size_t j = 0; j < from.size(); j++)
-                    to.append(clone(from[j]));
-            } else {
-                ref_field(dst, mr) = clone(ref_field(src, mr));
-            }
-        }
+    for (const Meta_Property* mp : plan->owning)
+        copy_construct_property(dst, src, mp);
+    for (uint32 at : plan->reference_arrays) {
+        const auto& from = *static_cast<const Array<Instance*>*>(field(src, at));
+        auto* to = new (field(dst, at)) Array<Instance*>();
+        to->reserve(from.size());
+        for (size_t j = 0; j < from.size(); j++)
+            to->append(clone(from[j]));
+    }
+    for (uint32 at : plan->references) {
+        Instance*& to = *static_cast<Instance**>(field(dst, at));
+        to = clone(to);
     }
     return dst;
 }
