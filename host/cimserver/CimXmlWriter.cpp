@@ -134,18 +134,24 @@ void CimXmlWriter::append_escaped(std::string& out, std::string_view text)
         if (unsigned found = candidates16(p))
             done = replace_candidates(out, done, p, found);
     if (p != end) {
-        const auto rest = static_cast<unsigned>(end - p);
-        unsigned found;
         if (text.size() >= 16) {
             // The last sixteen bytes of the text, of which the first
             // 16 - rest were looked at already.
-            found = candidates16(end - 16) >> (16 - rest);
+            const auto rest = static_cast<unsigned>(end - p);
+            done = replace_candidates(out, done, p, candidates16(end - 16) >> (16 - rest));
         } else {
-            char block[16] = {};
-            std::memcpy(block, p, rest);
-            found = candidates16(block) & ((1u << rest) - 1);
+            // A short text (most numbers, flags and names) byte by byte:
+            // its bytes were often written just before, in pieces that a
+            // wide read would have to wait for.
+            for (; p != end; ++p) {
+                const char* r = REPLACEMENTS.of[static_cast<unsigned char>(*p)];
+                if (__builtin_expect(r != nullptr, 0)) {
+                    out.append(done, static_cast<size_t>(p - done));
+                    out += r;
+                    done = p + 1;
+                }
+            }
         }
-        done = replace_candidates(out, done, p, found);
     }
 #else
     // Blocks of eight bytes without a candidate are passed over whole, the
