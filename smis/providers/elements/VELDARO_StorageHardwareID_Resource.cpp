@@ -56,7 +56,10 @@ int VELDARO_StorageHardwareID_Resource::createInstance(VELDARO_StorageHardwareID
                     Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
                     return 1;
                 }
-                std::snprintf(address, sizeof address, "%s", ip.get());
+                // As much of the text as the buffer holds, terminated.
+                const std::size_t length = strnlen(ip.get(), sizeof address - 1);
+                std::memcpy(address, ip.get(), length);
+                address[length] = '\0';
             }
             RefTable_Text friendly(table.getiSCSIHostFriendlyName(slot));
             if (!friendly) {
