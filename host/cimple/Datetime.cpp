@@ -101,13 +101,13 @@ void Datetime::set(uint64 usec, sint32 utc_offset)
     _interval = false;
 }
 
-String Datetime::ascii() const
+size_t Datetime::ascii(char* buf) const
 {
-    char buf[64];
+    buf[0] = '\0';
     if (_interval) {
         uint64 days = _usec / DAY;
         if (days > static_cast<uint64>(MAX_INTERVAL_DAYS))
-            return String();
+            return 0;
         uint64 rest = _usec % DAY;
         // ddddddddhhmmss.mmmmmm:000
         char* p = put_digits(buf, days, 8);
@@ -118,10 +118,11 @@ String Datetime::ascii() const
         p = put_digits(p, rest % SEC, 6);
         *p++ = ':';
         p = put_digits(p, 0, 3);
-        return String(buf, static_cast<size_t>(p - buf));
+        *p = '\0';
+        return static_cast<size_t>(p - buf);
     }
     if (_utc > MAX_UTC_OFFSET || _utc < -MAX_UTC_OFFSET)
-        return String();
+        return 0;
     // The fields show the local time of the zone at the given offset.
     sint64 local = static_cast<sint64>(_usec / SEC) + static_cast<sint64>(_utc) * 60;
     // Floor division: a negative local time lies before 1970-01-01 00:00.
@@ -131,7 +132,7 @@ String Datetime::ascii() const
     unsigned m, d;
     civil_from_days(days, y, m, d);
     if (y < 0 || y > 9999)
-        return String();
+        return 0;
     // yyyymmddhhmmss.mmmmmm+utc (the year, day time and offset are in range here)
     char* p = put_digits(buf, static_cast<uint64>(y), 4);
     p = put_digits(p, m, 2);
@@ -143,7 +144,15 @@ String Datetime::ascii() const
     p = put_digits(p, _usec % SEC, 6);
     *p++ = _utc < 0 ? '-' : '+';
     p = put_digits(p, static_cast<uint64>(_utc < 0 ? -_utc : _utc), 3);
-    return String(buf, static_cast<size_t>(p - buf));
+    *p = '\0';
+    return static_cast<size_t>(p - buf);
+}
+
+String Datetime::ascii() const
+{
+    char buf[TEXT_SIZE + 1];
+    const size_t n = ascii(buf);
+    return n ? String(buf, n) : String();
 }
 
 bool Datetime::set(const char* text)

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace cimserver {
 
 using namespace cimple;
@@ -70,7 +74,7 @@ const Replacements REPLACEMENTS;
 // True when one of the eight bytes may need a replacement: a control
 // character (tab, line feed and carriage return included) or one of < > & " '.
 // Never false for a block that has one.
-bool block_needs_look(std::uint64_t x)
+[[maybe_unused]] bool block_needs_look(std::uint64_t x)
 {
     constexpr std::uint64_t ONES = 0x0101010101010101ULL;
     constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
@@ -80,6 +84,42 @@ bool block_needs_look(std::uint64_t x)
             has_zero(x ^ ('"' * ONES)) | has_zero(x ^ ('\'' * ONES))) != 0;
 }
 
+// Appends text[done, end) to out with each byte of the candidates written
+// as its replacement (candidates: bit k for byte at + k; a candidate that
+// needs none, such as a tab, stays). Returns where the text not yet
+// appended starts.
+[[maybe_unused]] const char* replace_candidates(std::string& out, const char* done, const char* at, unsigned candidates)
+{
+    while (candidates) {
+        const char* c = at + __builtin_ctz(candidates);
+        candidates &= candidates - 1;
+        const char* r = REPLACEMENTS.of[static_cast<unsigned char>(*c)];
+        if (r) {
+            out.append(done, static_cast<size_t>(c - done));
+            out += r;
+            done = c + 1;
+        }
+    }
+    return done;
+}
+
+#if defined(__SSE2__)
+// Bit k set when byte k of the sixteen at p may need a replacement (as
+// block_needs_look, byte by byte).
+unsigned candidates16(const char* p)
+{
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Unsigned x <= 0x1F: a control character.
+    __m128i m = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x);
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('<')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('>')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('&')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('\'')));
+    return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
+#endif
+
 } // namespace
 
 void CimXmlWriter::append_escaped(std::string& out, std::string_view text)
@@ -87,8 +127,35 @@ void CimXmlWriter::append_escaped(std::string& out, std::string_view text)
     const char* p = text.data();
     const char* end = p + text.size();
     const char* done = p;
-    // Values rarely need a replacement: blocks of eight bytes without a
-    // candidate are passed over whole, the others looked at byte by byte.
+#if defined(__SSE2__)
+    // Values rarely need a replacement: sixteen bytes are looked at at once,
+    // and only the bytes found are looked at one by one.
+    for (; end - p >= 16; p += 16)
+        if (unsigned found = candidates16(p))
+            done = replace_candidates(out, done, p, found);
+    if (p != end) {
+        if (text.size() >= 16) {
+            // The last sixteen bytes of the text, of which the first
+            // 16 - rest were looked at already.
+            const auto rest = static_cast<unsigned>(end - p);
+            done = replace_candidates(out, done, p, candidates16(end - 16) >> (16 - rest));
+        } else {
+            // A short text (most numbers, flags and names) byte by byte:
+            // its bytes were often written just before, in pieces that a
+            // wide read would have to wait for.
+            for (; p != end; ++p) {
+                const char* r = REPLACEMENTS.of[static_cast<unsigned char>(*p)];
+                if (__builtin_expect(r != nullptr, 0)) {
+                    out.append(done, static_cast<size_t>(p - done));
+                    out += r;
+                    done = p + 1;
+                }
+            }
+        }
+    }
+#else
+    // Blocks of eight bytes without a candidate are passed over whole, the
+    // others looked at byte by byte.
     while (p != end) {
         if (end - p >= 8) {
             std::uint64_t block;
@@ -108,6 +175,7 @@ void CimXmlWriter::append_escaped(std::string& out, std::string_view text)
             }
         }
     }
+#endif
     out.append(done, static_cast<size_t>(end - done));
 }
 

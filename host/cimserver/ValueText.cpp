@@ -51,8 +51,9 @@ std::string_view to_text(const T& v, char (&buf)[64], std::string& store)
     } else if constexpr (std::is_same_v<T, String>) {
         return std::string_view(v.c_str(), v.size());
     } else if constexpr (std::is_same_v<T, Datetime>) {
-        store = v.ascii().c_str();
-        return store;
+        static_assert(sizeof buf > Datetime::TEXT_SIZE);
+        (void)store;
+        return std::string_view(buf, v.ascii(buf));
     } else if constexpr (std::is_same_v<T, char16>) {
         // UTF-8 of one UCS-2 code unit.
         uint16 c = v.code();

@@ -1,6 +1,7 @@
 #include "VELDARO_RefTable.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -274,7 +275,19 @@ char* VELDARO_RefTable::getTableValue(const char* field, unsigned width)
         return nullptr;
     std::memcpy(text, field, width);
     text[width] = '\0';
-    for (unsigned k = 0; k < width; ++k) {
+    // The text ends at its first NUL or at its first byte outside ASCII
+    // (cut there). Fields are mostly NUL-padded, so the look stops at the
+    // first NUL and passes eight bytes at a time while none is in sight.
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    unsigned k = 0;
+    for (; k + 8 <= width; k += 8) {
+        std::uint64_t block;
+        std::memcpy(&block, text + k, sizeof block);
+        if (((block - ONES) & ~block & HIGHS) | (block & HIGHS))
+            break;
+    }
+    for (; k < width && text[k] != '\0'; ++k) {
         if (static_cast<unsigned char>(text[k]) >= 0x80) {
             text[k] = '\0';
             break;

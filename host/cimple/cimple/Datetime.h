@@ -47,6 +47,10 @@ public:
     // The 25-character text form. A timestamp after 9999-12-31 or an interval
     // of more than 99999999 days cannot be written and gives "".
     String ascii() const;
+    // The same text in buf (TEXT_SIZE + 1 bytes at least), NUL-terminated,
+    // for a writer that copies it on: its length (TEXT_SIZE), or 0 with buf
+    // empty when it cannot be written.
+    size_t ascii(char* buf) const;
     // Reads the text form; false (value unchanged) for anything else.
     bool set(const char* text);
 

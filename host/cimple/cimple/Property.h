@@ -18,6 +18,13 @@ struct Property {
         value = x;
         null = 0;
     }
+    // Takes x over: a text made for the property (a literal, a built key)
+    // is moved in instead of copied.
+    void set(T&& x)
+    {
+        value = static_cast<T&&>(x);
+        null = 0;
+    }
     // Resets the value to its empty state and marks the property null.
     void clear()
     {

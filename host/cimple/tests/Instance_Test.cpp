@@ -26,6 +26,30 @@ TEST(Create, NullRecordGivesNull)
     EXPECT_EQ(clone(static_cast<const Instance*>(nullptr)), nullptr);
 }
 
+// A class record at an address that held another class's record (a module
+// unloaded and another loaded in its place) is made and freed by its own
+// features, not by what an earlier record at that address had.
+TEST(Create, ARecordAtAReusedAddressIsMadeByItsOwnFeatures)
+{
+    Meta_Class record = Test_Derived::static_meta_class;
+    Instance* first = create(&record, false);
+    auto* derived = reinterpret_cast<Test_Derived*>(first);
+    derived->Name.set("a text longer than the short-text room");
+    derived->Tags.value.append("tag");
+    EXPECT_EQ(derived->State.null, 0);
+    destroy(first);
+
+    record = Test_Link::static_meta_class;
+    Instance* second = create(&record, true);
+    auto* link = reinterpret_cast<Test_Link*>(second);
+    EXPECT_EQ(link->Antecedent, nullptr);
+    EXPECT_EQ(link->Weight.null, 1);
+    link->Antecedent = make_base("end");
+    __set_null_flags(second, true, true, 0);
+    EXPECT_EQ(link->Weight.null, 0);
+    destroy(second); // frees the end too; the sanitizer build sees any field of the other layout touched
+}
+
 TEST(SetNullFlags, KeysAndNonKeysSelectively)
 {
     Test_Derived* d = Test_Derived::create(true);

@@ -37,8 +37,17 @@ constexpr uint16 READ_WRITE = 2;
 // hands on.
 void emitUnit(Frame& frame, Instance* controller, Instance* volume, int lun)
 {
-    char number[8];
-    std::snprintf(number, sizeof number, "%04X", unsigned(lun));
+    // "%04X" of the LUN, without printf: every pair of an enumeration has one.
+    char number[16];
+    const auto value = static_cast<unsigned>(lun);
+    if (value <= 0xFFFF) {
+        constexpr char DIGITS[] = "0123456789ABCDEF";
+        for (int k = 0; k < 4; ++k)
+            number[k] = DIGITS[(value >> (12 - 4 * k)) & 0xF];
+        number[4] = '\0';
+    } else {
+        std::snprintf(number, sizeof number, "%04X", value);
+    }
     frame.emit<CIM_ProtocolControllerForUnit>(controller, volume, frame.otherEnd(controller, volume), true,
                                               [&](CIM_ProtocolControllerForUnit& a) {
                                                   a.DeviceNumber.set(number);

@@ -26,15 +26,15 @@ struct Disk_Drive_Frame {
         const int index = table.searchPlunFromDiskTable(number);
         if (index < 0)
             return 1;
-        return VELDARO_DiskDrive_Resource(address).createInstance(instance, index);
+        return VELDARO_DiskDrive_Resource(address).createInstance(instance, index, table);
     }
 
-    static int enumAll(const String& address, const VELDARO_RefTable&, Enum_Instances_Handler<Model>* handler)
+    static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         VELDARO_DiskDrive_Resource resource(address);
         return Instance_Provider_Frame::enumIndexes<Model>(
             Disk_Entry::DISK_TABLE_SIZE, handler,
-            [&](int i, Model*& instance) { return resource.createInstance(instance, i); });
+            [&](int i, Model*& instance) { return resource.createInstance(instance, i, table); });
     }
 };
 

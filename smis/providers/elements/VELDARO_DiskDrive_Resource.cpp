@@ -14,11 +14,23 @@ namespace cimple {
 
 int VELDARO_DiskDrive_Resource::createInstance(VELDARO_DiskDrive*& instance, int diskIndex)
 {
+    instance = nullptr;
+    try {
+        const VELDARO_RefTable table(_storage.c_str());
+        return createInstance(instance, diskIndex, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_DiskDrive_Resource::createInstance(VELDARO_DiskDrive*& instance, int diskIndex,
+                                               const VELDARO_RefTable& table)
+{
     using V = Physical_Element_Values;
     instance = nullptr;
     VELDARO_DiskDrive* made = nullptr;
     try {
-        VELDARO_RefTable table(_storage.c_str());
         Disk_Entry disk;
         const int read = Disk_Entry::read(table, diskIndex, disk);
         if (read != Disk_Entry::PRESENT)
@@ -27,11 +39,16 @@ int VELDARO_DiskDrive_Resource::createInstance(VELDARO_DiskDrive*& instance, int
         const std::uint64_t blocks = Disk_Entry::blockCount(table, diskIndex);
 
         made = Instance_Provider_Frame::newInstance<VELDARO_DiskDrive>();
-        const String name = V::format("Disk Drive - DE0x%02x:Disk%02u", disk.de, disk.slot);
+        String name("Disk Drive - DE0x");
+        V::appendNumber(name, disk.de, 16, 2);
+        name.append(":Disk");
+        V::appendNumber(name, disk.slot, 10, 2);
+        String deviceId("DD0x");
+        V::appendNumber(deviceId, disk.number, 16, 4);
         made->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
         made->SystemName.set(_storage);
         made->CreationClassName.set("VELDARO_DiskDrive");
-        made->DeviceID.set(V::format("DD0x%04x", static_cast<unsigned>(disk.number)));
+        made->DeviceID.set(deviceId);
         made->Caption.set("Disk Drive");
         made->Description.set("Disk Drive");
         made->ElementName.set(name);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "VELDARO_DiskDrive.h"
+#include "VELDARO_RefTable.h"
 
 namespace cimple {
 
@@ -16,6 +17,9 @@ public:
 
     // 0 with an instance, 0 without one (no disk in the entry), 1 error (logged).
     int createInstance(VELDARO_DiskDrive*& instance, int diskIndex);
+    // The same, read from a view of the array's table the caller holds: an
+    // enumeration opens one view for all its disks, not one per disk.
+    int createInstance(VELDARO_DiskDrive*& instance, int diskIndex, const VELDARO_RefTable& table);
 
     // DeviceID "DD0x%04x": the physical disk number.
     static bool divide_DeviceID(const char* key, std::uint16_t* diskNumber);

@@ -29,7 +29,7 @@ struct Storage_Hardware_ID_Frame {
         const int slot = table.searchHostNameFromHostTable(identifier, idType, hostAddress[0] ? hostAddress : nullptr);
         if (slot < 0)
             return 1;
-        return Resource(address).createInstance(instance, idType, slot);
+        return Resource(address).createInstance(instance, idType, slot, table);
     }
 
     static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
@@ -38,13 +38,15 @@ struct Storage_Hardware_ID_Frame {
         const int hosts = Instance_Provider_Frame::enumIndexes<Model>(
             Resource::HOST_TABLE_SIZE, handler, [&](int slot, Model*& instance) {
                 const int idType = table.getHostType(slot) == 2 ? Resource::ID_TYPE_SAS : Resource::ID_TYPE_WWN;
-                return resource.createInstance(instance, idType, slot);
+                return resource.createInstance(instance, idType, slot, table);
             });
         if (hosts != 0)
             return hosts;
         return Instance_Provider_Frame::enumIndexes<Model>(
             Resource::HOST_TABLE_SIZE, handler,
-            [&](int slot, Model*& instance) { return resource.createInstance(instance, Resource::ID_TYPE_ISCSI, slot); });
+            [&](int slot, Model*& instance) {
+                return resource.createInstance(instance, Resource::ID_TYPE_ISCSI, slot, table);
+            });
     }
 };
 

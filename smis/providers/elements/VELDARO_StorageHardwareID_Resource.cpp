@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Instance_Provider_Frame.h"
 #include "RefTable_Text.h"
@@ -21,11 +22,25 @@ constexpr std::size_t MAX_KEY_REST = 256;
 int VELDARO_StorageHardwareID_Resource::createInstance(VELDARO_StorageHardwareID*& instance, int idType, int slot)
 {
     instance = nullptr;
+    if (slot < 0 || slot >= HOST_TABLE_SIZE)
+        return 0;
+    try {
+        const VELDARO_RefTable table(_storage.c_str());
+        return createInstance(instance, idType, slot, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_StorageHardwareID_Resource::createInstance(VELDARO_StorageHardwareID*& instance, int idType, int slot,
+                                                       const VELDARO_RefTable& table)
+{
+    instance = nullptr;
     VELDARO_StorageHardwareID* made = nullptr;
     try {
         if (slot < 0 || slot >= HOST_TABLE_SIZE)
             return 0;
-        VELDARO_RefTable table(_storage.c_str());
         if (idType == ID_TYPE_ISCSI) {
             if (table.getiSCSIHostValidFlag(slot) != 1)
                 return 0;
@@ -41,7 +56,10 @@ int VELDARO_StorageHardwareID_Resource::createInstance(VELDARO_StorageHardwareID
                     Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
                     return 1;
                 }
-                std::snprintf(address, sizeof address, "%s", ip.get());
+                // As much of the text as the buffer holds, terminated.
+                const std::size_t length = strnlen(ip.get(), sizeof address - 1);
+                std::memcpy(address, ip.get(), length);
+                address[length] = '\0';
             }
             RefTable_Text friendly(table.getiSCSIHostFriendlyName(slot));
             if (!friendly) {
@@ -89,27 +107,28 @@ int VELDARO_StorageHardwareID_Resource::setStorageHardwareID(VELDARO_StorageHard
                                                              const char* elementName, const char* address)
 {
     try {
-        // Built in one text: an enumeration makes a key for every host.
-        std::string key;
+        // Built in the property's own text: an enumeration makes a key for
+        // every host.
+        String key;
         key.reserve(PREFIX_LENGTH + 96);
         key.append(PREFIX, PREFIX_LENGTH);
         if (storageId)
-            key += storageId;
+            key.append(storageId);
         if (!address) {
-            key += "_0.0.0.0";
+            key.append("_0.0.0.0");
         } else if (*address) {
-            key += '_';
-            key += address;
+            key.append('_');
+            key.append(address);
         }
-        key += '_';
-        key += _storage.c_str();
+        key.append('_');
+        key.append(_storage);
 
         instance->Caption.set("Storage HardwareID");
         instance->Description.set("Storage HardwareID");
         instance->ElementName.set(elementName ? elementName : "");
         instance->StorageID.set(storageId ? storageId : "");
         instance->IDType.set(idType);
-        instance->InstanceID.set(String(key.data(), key.size()));
+        instance->InstanceID.set(std::move(key));
         return 0;
     } catch (...) {
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);

@@ -13,6 +13,7 @@
 
 #include "VELDARO_StorageHardwareID.h"
 #include "Table_Entries.h"
+#include "VELDARO_RefTable.h"
 
 namespace cimple {
 
@@ -34,6 +35,9 @@ public:
     // hosts): 0 with the instance, 0 without one (slot not in use, or
     // another idType), 1 error (logged).
     int createInstance(VELDARO_StorageHardwareID*& instance, int idType, int slot);
+    // The same, read from a view of the array's table the caller holds: an
+    // enumeration opens one view for all its hosts, not one per host.
+    int createInstance(VELDARO_StorageHardwareID*& instance, int idType, int slot, const VELDARO_RefTable& table);
 
     // Fills the properties; address NULL gives the address part "_0.0.0.0",
     // an empty address none. 0, or 1 after an exception (logged).

@@ -33,6 +33,35 @@ constexpr Prefix DEVICE_ID_PREFIXES[] = {
 constexpr std::uint8_t LU_MAINFRAME = 2;
 constexpr std::uint8_t LU_POOL_VOLUME = 8;
 
+// The Purpose text: the volume number in five digits or more, "+0x" and the
+// volume type in two hex digits or more (as "%05d+0x%02x"); every volume an
+// enumeration or association builds has one, so it is made without printf.
+void purposeText(char (&buf)[64], int number, unsigned volumeType)
+{
+    if (number < 0) {
+        std::snprintf(buf, sizeof buf, "%05d+0x%02x", number, volumeType);
+        return;
+    }
+    char digits[24];
+    auto put = [&](unsigned long value, unsigned base, std::size_t width, char* at) {
+        const char* table = "0123456789abcdef";
+        std::size_t n = 0;
+        do {
+            digits[n++] = table[value % base];
+            value /= base;
+        } while (value);
+        while (n < width)
+            digits[n++] = '0';
+        for (std::size_t k = 0; k < n; ++k)
+            at[k] = digits[n - 1 - k];
+        return at + n;
+    };
+    char* end = put(static_cast<unsigned long>(number), 10, 5, buf);
+    std::memcpy(end, "+0x", 3);
+    end = put(volumeType, 16, 2, end + 3);
+    *end = '\0';
+}
+
 bool isThin(std::uint8_t luType)
 {
     return luType == 9 || luType == 11;
@@ -242,8 +271,7 @@ int VELDARO_StorageVolume_Resource::setStorageVolume(VELDARO_StorageVolume* made
         made->NameNamespace.set(static_cast<uint16>(VELDARO_ValueConv::convLuTypeToNameNamespace(luType)));
         Extent_Common::setStatusPair(made, operationalStatus, extentStatus);
         made->DataOrganization.set(2);
-        std::snprintf(buf, sizeof buf, "%05d+0x%02x", number,
-                      static_cast<unsigned>(VELDARO_ValueConv::convLuTypeToVolumeType(luType)));
+        purposeText(buf, number, static_cast<unsigned>(VELDARO_ValueConv::convLuTypeToVolumeType(luType)));
         made->Purpose.set(buf);
         made->Access.set(3);
         made->BlockSize.set(512);

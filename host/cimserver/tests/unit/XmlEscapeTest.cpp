@@ -1,6 +1,7 @@
 // Escaping of text: each character that XML cannot carry as itself is
 // replaced wherever it stands in a text (the writer looks at texts in blocks
-// of eight bytes), and everything else, bytes above 0x7F included, is kept.
+// of sixteen bytes, the last one overlapping the one before), and everything
+// else, bytes above 0x7F included, is kept.
 #include "CimXmlWriter.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ TEST(XmlEscape, EachCharacterIsReplacedOrKeptAtEveryPosition)
         {'\x7f', "\x7f"}, {'\x80', "\x80"}, {'\xff', "\xff"}, {'=', "="},  {';', ";"},
     };
     for (const auto& [c, replaced] : cases) {
-        for (std::size_t length = 1; length <= 19; length++) {
+        for (std::size_t length = 1; length <= 40; length++) {
             for (std::size_t at = 0; at < length; at++) {
                 std::string text(length, 'a');
                 text[at] = c;
@@ -30,6 +31,25 @@ TEST(XmlEscape, EachCharacterIsReplacedOrKeptAtEveryPosition)
                 CimXmlWriter::append_escaped(out, text);
                 EXPECT_EQ(out, "head" + expected) << "character " << int(static_cast<unsigned char>(c))
                                                   << " at " << at << " of " << length;
+            }
+        }
+    }
+    // Two replacements in one text: none is lost or written twice where the
+    // last block overlaps the one before.
+    for (std::size_t length = 2; length <= 40; length++) {
+        for (std::size_t first = 0; first < length; first++) {
+            for (std::size_t second = first + 1; second < length; second++) {
+                std::string text(length, 'b');
+                text[first] = '<';
+                text[second] = '&';
+                std::string expected(first, 'b');
+                expected += "&lt;";
+                expected.append(second - first - 1, 'b');
+                expected += "&amp;";
+                expected.append(length - second - 1, 'b');
+                std::string out;
+                CimXmlWriter::append_escaped(out, text);
+                EXPECT_EQ(out, expected) << first << " and " << second << " of " << length;
             }
         }
     }

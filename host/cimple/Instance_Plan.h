@@ -1,0 +1,44 @@
+// What making, nulling and freeing an instance of one class has to do,
+// worked out once per class from its records. A class has up to a hundred
+// features, most of them scalars whose empty value is zero bytes and that own
+// nothing; instances are made and freed by the thousand for one answer, and
+// walking every feature record with its type code for each of them cost more
+// than the few fields that need work. The plan lists only those.
+#ifndef CIMPLE_INSTANCE_PLAN_H
+#define CIMPLE_INSTANCE_PLAN_H
+
+#include <cimple/Meta_Class.h>
+
+#include <vector>
+
+namespace cimple::instance_plan {
+
+struct Plan {
+    // The records the plan was made from: a class record at an address that
+    // a module loaded later reuses is planned anew unless these are the same.
+    const Meta_Class* meta_class = nullptr;
+    const Meta_Feature* const* features = nullptr;
+    size_t count = 0;
+    size_t size = 0;
+
+    // Properties whose field is constructed and destroyed (texts, date-times,
+    // arrays), of known type codes.
+    std::vector<const Meta_Property*> owning;
+    // Properties with a default value.
+    std::vector<const Meta_Property*> defaulted;
+    // Null flags of the properties of known type codes, as offsets in the
+    // instance: keys, then the others.
+    std::vector<uint32> key_nulls;
+    std::vector<uint32> other_nulls;
+    // Reference fields: arrays of instance pointers, and single pointers.
+    std::vector<uint32> reference_arrays;
+    std::vector<uint32> references;
+};
+
+// The plan of a class or method record (never null for a non-null record).
+// Plans are made on first use and kept for the process's life.
+const Plan* of(const Meta_Class* mc);
+
+} // namespace cimple::instance_plan
+
+#endif
