@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Number_Text.h"
+
 namespace cimple {
 
 CA_Port_Name CA_Port_Name::of(std::uint8_t moduleId, std::uint8_t portNo)
@@ -18,10 +20,17 @@ CA_Port_Name CA_Port_Name::of(std::uint8_t moduleId, std::uint8_t portNo)
 
 std::string CA_Port_Name::text() const
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "CM%02uCA%02uP%02u", static_cast<unsigned>(cm), static_cast<unsigned>(ca),
-                  static_cast<unsigned>(port));
-    return buf;
+    char buf[3 * (2 + Number_Text::MAX)];
+    char* end = buf;
+    *end++ = 'C';
+    *end++ = 'M';
+    end = Number_Text::put(end, cm, 10, 2);
+    *end++ = 'C';
+    *end++ = 'A';
+    end = Number_Text::put(end, ca, 10, 2);
+    *end++ = 'P';
+    end = Number_Text::put(end, port, 10, 2);
+    return std::string(buf, static_cast<std::size_t>(end - buf));
 }
 
 bool CA_Port_Name::ofKey(const char* key, const char* prefix, CA_Port_Name& port)

@@ -43,23 +43,6 @@ struct Physical_Element_Values {
         return list;
     }
 
-    // Appends value in base 10 or 16 (lower-case digits), zero-padded to at
-    // least width digits: "%0*u" or "%0*x" without printf, for the texts that
-    // every element of an enumeration has.
-    static void appendNumber(String& out, unsigned value, unsigned base, unsigned width)
-    {
-        char digits[16];
-        unsigned n = 0;
-        do {
-            digits[n++] = "0123456789abcdef"[value % base];
-            value /= base;
-        } while (value);
-        while (n < width && n < sizeof digits)
-            digits[n++] = '0';
-        while (n > 0)
-            out.append(digits[--n]);
-    }
-
     // The formatted text (cut at 255 characters; every caller's text is shorter).
     [[gnu::format(printf, 1, 2)]] static String format(const char* fmt, ...)
     {

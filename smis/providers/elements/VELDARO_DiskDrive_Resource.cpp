@@ -6,6 +6,7 @@
 
 #include "Disk_Entry.h"
 #include "Instance_Provider_Frame.h"
+#include "Number_Text.h"
 #include "Physical_Element_Values.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
@@ -40,11 +41,11 @@ int VELDARO_DiskDrive_Resource::createInstance(VELDARO_DiskDrive*& instance, int
 
         made = Instance_Provider_Frame::newInstance<VELDARO_DiskDrive>();
         String name("Disk Drive - DE0x");
-        V::appendNumber(name, disk.de, 16, 2);
+        Number_Text::append(name, disk.de, 16, 2);
         name.append(":Disk");
-        V::appendNumber(name, disk.slot, 10, 2);
+        Number_Text::append(name, disk.slot, 10, 2);
         String deviceId("DD0x");
-        V::appendNumber(deviceId, disk.number, 16, 4);
+        Number_Text::append(deviceId, disk.number, 16, 4);
         made->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
         made->SystemName.set(_storage);
         made->CreationClassName.set("VELDARO_DiskDrive");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Instance_Provider_Frame.h"
+#include "Number_Text.h"
 #include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
@@ -22,13 +23,14 @@ int VELDARO_DiskExtent_Resource::createKeys(VELDARO_DiskExtent*& instance, int d
     return build(instance, diskIndex, true);
 }
 
-void VELDARO_DiskExtent_Resource::setKeys(VELDARO_DiskExtent* made, std::uint16_t plun, char* buf, std::size_t room)
+void VELDARO_DiskExtent_Resource::setKeys(VELDARO_DiskExtent* made, std::uint16_t plun)
 {
     made->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
     made->SystemName.set(_storage);
     made->CreationClassName.set("VELDARO_DiskExtent");
-    std::snprintf(buf, room, "DE0x%04x", plun);
-    made->DeviceID.set(buf);
+    String deviceId("DE0x");
+    Number_Text::append(deviceId, plun, 16, 4);
+    made->DeviceID.set(deviceId);
 }
 
 int VELDARO_DiskExtent_Resource::build(VELDARO_DiskExtent*& instance, int diskIndex, bool keysAlone)
@@ -68,15 +70,18 @@ int VELDARO_DiskExtent_Resource::build(VELDARO_DiskExtent*& instance, int diskIn
         char buf[160];
         if (keysAlone) {
             made = VELDARO_DiskExtent::create(true);
-            setKeys(made, plun, buf, sizeof buf);
+            setKeys(made, plun);
             instance = made;
             return 0;
         }
         made = Instance_Provider_Frame::newInstance<VELDARO_DiskExtent>();
         made->Caption.set("Disk Extent");
         made->Description.set("Disk Extent");
-        std::snprintf(buf, sizeof buf, "Disk Drive - DE0x%02x:Disk%02u", enclosure, slot);
-        made->ElementName.set(buf);
+        String name("Disk Drive - DE0x");
+        Number_Text::append(name, enclosure, 16, 2);
+        name.append(":Disk");
+        Number_Text::append(name, slot, 10, 2);
+        made->ElementName.set(name);
         std::snprintf(buf, sizeof buf, "%-8s+%-16s+%s", vendor.get(), product.get(), serial.get());
         made->Name.set(buf);
         Array<uint16> operational;
@@ -87,7 +92,7 @@ int VELDARO_DiskExtent_Resource::build(VELDARO_DiskExtent*& instance, int diskIn
         Array<uint16> extent;
         extent.append(static_cast<uint16>(second));
         made->ExtentStatus.set(extent);
-        setKeys(made, plun, buf, sizeof buf);
+        setKeys(made, plun);
         made->DataOrganization.set(2);
         made->Access.set(3);
         made->BlockSize.set(512);

@@ -33,7 +33,7 @@ public:
 private:
     // createInstance (keysAlone false) and createKeys.
     int build(VELDARO_DiskExtent*& instance, int diskIndex, bool keysAlone);
-    void setKeys(VELDARO_DiskExtent* made, std::uint16_t plun, char* buf, std::size_t room);
+    void setKeys(VELDARO_DiskExtent* made, std::uint16_t plun);
     String _storage;
 };
 

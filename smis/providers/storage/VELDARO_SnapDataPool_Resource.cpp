@@ -8,6 +8,7 @@
 
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
+#include "Number_Text.h"
 #include "Pool_Capacity.h"
 #include "VELDARO_RefTable.h"
 
@@ -62,15 +63,18 @@ int VELDARO_SnapDataPool_Resource::createSnapDataPool()
             const unsigned severe = table.getSdpPercent(static_cast<int>(pool), 2);
 
             made = Instance_Provider_Frame::newInstance<VELDARO_SnapDataPool>();
-            char buf[128];
-            std::snprintf(buf, sizeof buf, "VELDARO:SDP%02u_%s", pool, _storage.c_str());
-            made->InstanceID.set(buf);
+            String name("SDP");
+            Number_Text::append(name, pool, 10, 2);
+            String id("VELDARO:");
+            id.append(name);
+            id.append('_');
+            id.append(_storage.c_str());
+            made->InstanceID.set(id);
             made->Caption.set("Snap Data Pool");
             made->Description.set("Snap Data Pool");
-            std::snprintf(buf, sizeof buf, "SDP%02u", pool);
-            made->ElementName.set(buf);
-            made->Name.set(buf);
-            made->PoolID.set(buf);
+            made->ElementName.set(name);
+            made->Name.set(name);
+            made->PoolID.set(name);
             Array<uint16> operational;
             operational.append(2);
             made->OperationalStatus.set(operational);

@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "Disk_Entry.h"
-#include "Physical_Element_Values.h"
 #include "ProviderModuleFixture.h"
 #include "VELDARO_DiskDrive.h"
 #include "VELDARO_DiskSlot.h"
@@ -177,22 +175,3 @@ TEST(DiskCapacity, ConversionsStayExactWithoutOverflow)
 }
 
 }  // namespace
-
-// The digits of element names and keys are written as printf's "%0*x" and
-// "%0*u" write them, narrower and wider than the width alike.
-TEST(ElementNumbers, WrittenAsPrintfWritesThem)
-{
-    for (const unsigned value : {0u, 7u, 0x13u, 0xABu, 0x104u, 99u, 100u, 0xFFFFu, 123456u, 0xFFFFFFFFu}) {
-        for (const unsigned width : {0u, 1u, 2u, 4u, 5u}) {
-            char printed[32];
-            std::snprintf(printed, sizeof printed, "%0*x", static_cast<int>(width), value);
-            cimple::String hex("p");
-            cimple::Physical_Element_Values::appendNumber(hex, value, 16, width);
-            EXPECT_EQ(std::string(hex.c_str()), std::string("p") + printed) << value << " " << width;
-            std::snprintf(printed, sizeof printed, "%0*u", static_cast<int>(width), value);
-            cimple::String dec;
-            cimple::Physical_Element_Values::appendNumber(dec, value, 10, width);
-            EXPECT_EQ(std::string(dec.c_str()), printed) << value << " " << width;
-        }
-    }
-}
