@@ -30,6 +30,10 @@ public:
     virtual bool abandoned() const { return false; }
     // Drops what follows the last whole piece.
     void drop_partial() { _text.resize(_piece_end); }
+    // The text grew by a piece that is not offered yet (the writer holds
+    // it back for now): a sink may give the text more room at once, so that
+    // it does not grow by copying itself. The text stays as it is.
+    virtual void grew() {}
 
 protected:
     // May send the text and clear it (setting _started). Nothing by default:

@@ -181,6 +181,8 @@ public:
         }
         write_associated(_moved_aside ? _aside : _direct, &inst, _names_only, _filter);
         _ends.push_back(_moved_aside ? _held.size() : text.size());
+        if (!_moved_aside)
+            _sink.grew();
         return true;
     }
     void drop_taken() override

@@ -364,12 +364,24 @@ void HttpAnswer::give_up()
         lose_connection(_claim && _claim->lost ? "spool total reached" : nullptr);
 }
 
+void HttpAnswer::grew()
+{
+    if (!_options.may_stream || _text.capacity() >= _options.part)
+        return;
+    const std::size_t grown = std::min(GROWN, _options.part / 4);
+    if (_text.size() >= grown)
+        to_part_buffer();
+    else if (_text.size() >= grown / 4 && _text.capacity() < 2 * grown)
+        // A text this far on is likely to reach a part: it grows once, not
+        // by doubling and copying itself through every size below.
+        _text.reserve(2 * grown);
+}
+
 void HttpAnswer::offer()
 {
     if (!_options.may_stream)
         return;
-    if (_text.size() >= std::min(GROWN, _options.part / 4) && _text.capacity() < _options.part)
-        to_part_buffer();
+    grew();
     if (_text.size() < _options.part)
         return;
     if (abandoned()) {

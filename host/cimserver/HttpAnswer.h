@@ -95,6 +95,7 @@ public:
 
 protected:
     void offer() override;
+    void grew() override;
 
 private:
     HttpAnswer(std::unique_ptr<Transport> own, Transport* transport, Options options, AnswerBudget* budget,

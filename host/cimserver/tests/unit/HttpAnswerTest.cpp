@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 namespace cimserver {
@@ -129,6 +130,34 @@ TEST(HttpAnswer, LongAnswerStreamsInPartsAndHoldsAboutOnePart)
 
 // The buffers of a streamed answer's parts outlive it: the next answer
 // writes its parts in them, and none is freed and made anew meanwhile.
+// Text written and held back (grew() instead of piece_done()) is given room
+// a few times, not at every doubling, and arrives as written.
+TEST(HttpAnswer, HeldBackTextGrowsInAFewStepsAndArrivesWhole)
+{
+    Pair p;
+    HttpAnswer a(p.server, HttpAnswer::Options{});
+    test::HttpResponse r;
+    bool read = false;
+    std::thread reader([&] { read = p.client->read(r); });
+    std::string expected;
+    std::set<const char*> buffers;
+    for (int i = 0; i < 200; i++) {
+        const std::string piece(1000, static_cast<char>('a' + i % 26));
+        a.text() += piece;
+        expected += piece;
+        static_cast<AnswerSink&>(a).grew();
+        if (a.text().size() >= 16000)
+            buffers.insert(a.text().data());
+    }
+    EXPECT_LE(buffers.size(), 3u); // room for the rest, then a part's buffer
+    a.piece_done();
+    a.finish(OperationReply{});
+    EXPECT_EQ(send_rest(a, p.server), HttpAnswer::Progress::Done);
+    reader.join();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(r.body, expected);
+}
+
 TEST(HttpAnswer, StreamedAnswersWriteInThePartBuffersOfEarlierAnswers)
 {
     AnswerBufferPool& pool = AnswerBufferPool::server();
