@@ -425,7 +425,15 @@ void CimXmlWriter::property(const Instance* inst, const Meta_Property* mp, const
     // the class's fixed texts without a call per value.
     if (!mp->subscript) {
         std::string_view text;
-        if (!scalar_text(inst, mp, _room, text)) {
+        if (mp->type == STRING) {
+            // The commonest kind, read here without the call by type code.
+            const auto* f = static_cast<const Property<String>*>(field_of(inst, mp->offset));
+            if (f->null) {
+                _out += t.null_property[i];
+                return;
+            }
+            text = std::string_view(f->value.c_str(), f->value.size());
+        } else if (!scalar_text(inst, mp, _room, text)) {
             _out += t.null_property[i];
             return;
         }
