@@ -15,6 +15,7 @@
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
 #include "Key_Pattern.h"
+#include "Number_Text.h"
 
 namespace cimple {
 
@@ -42,23 +43,9 @@ void purposeText(char (&buf)[64], int number, unsigned volumeType)
         std::snprintf(buf, sizeof buf, "%05d+0x%02x", number, volumeType);
         return;
     }
-    char digits[24];
-    auto put = [&](unsigned long value, unsigned base, std::size_t width, char* at) {
-        const char* table = "0123456789abcdef";
-        std::size_t n = 0;
-        do {
-            digits[n++] = table[value % base];
-            value /= base;
-        } while (value);
-        while (n < width)
-            digits[n++] = '0';
-        for (std::size_t k = 0; k < n; ++k)
-            at[k] = digits[n - 1 - k];
-        return at + n;
-    };
-    char* end = put(static_cast<unsigned long>(number), 10, 5, buf);
+    char* end = Number_Text::put(buf, static_cast<unsigned>(number), 10, 5);
     std::memcpy(end, "+0x", 3);
-    end = put(volumeType, 16, 2, end + 3);
+    end = Number_Text::put(end + 3, volumeType, 16, 2);
     *end = '\0';
 }
 
