@@ -2,33 +2,107 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
 namespace cimple {
+
+void String::grow(size_t n)
+{
+    const size_t length = size();
+    // At least doubled, so that appending byte by byte stays linear.
+    const size_t room = std::max(n, 2 * capacity());
+    char* fresh = static_cast<char*>(::operator new(room + 1));
+    std::memcpy(fresh, c_str(), length + 1);
+    release();
+    _heap.data = fresh;
+    _heap.size = length;
+    _heap.capacity = room;
+    _small[TAG] = HEAP;
+}
+
+void String::assign(const char* s, size_t n)
+{
+    if (!s)
+        n = 0;
+    if (n > capacity()) {
+        // s may be this text itself: the new room is filled before the old
+        // is freed.
+        char* fresh = static_cast<char*>(::operator new(n + 1));
+        std::memcpy(fresh, s, n);
+        release();
+        _heap.data = fresh;
+        _heap.capacity = n;
+        _small[TAG] = HEAP;
+    } else if (n) {
+        std::memmove(data(), s, n);
+    }
+    set_size(n);
+}
+
+void String::append(const char* s, size_t n)
+{
+    if (!s || !n)
+        return;
+    const size_t length = size();
+    if (length + n > capacity()) {
+        // s may lie in this text: it is copied from the old room, which
+        // is freed only once the new one holds both.
+        const size_t room = std::max(length + n, 2 * capacity());
+        char* fresh = static_cast<char*>(::operator new(room + 1));
+        std::memcpy(fresh, c_str(), length);
+        std::memcpy(fresh + length, s, n);
+        release();
+        _heap.data = fresh;
+        _heap.capacity = room;
+        _small[TAG] = HEAP;
+    } else {
+        std::memmove(data() + length, s, n);
+    }
+    set_size(length + n);
+}
 
 void String::remove(size_t pos, size_t n)
 {
-    _rep.erase(pos, n);
+    const size_t length = size();
+    if (pos > length)
+        throw std::out_of_range("cimple::String::remove");
+    n = std::min(n, length - pos);
+    char* d = data();
+    std::memmove(d + pos, d + pos + n, length - pos - n);
+    set_size(length - n);
 }
 
 String String::substr(size_t pos, size_t n)
 {
-    String r;
-    r._rep = _rep.substr(pos, n);
-    return r;
+    const size_t length = size();
+    if (pos > length)
+        throw std::out_of_range("cimple::String::substr");
+    return String(c_str() + pos, std::min(n, length - pos));
+}
+
+bool String::equal(size_t pos, const char* s, size_t n) const
+{
+    const size_t length = size();
+    if (pos > length)
+        throw std::out_of_range("cimple::String::equal");
+    return length - pos >= n && std::memcmp(c_str() + pos, s, n) == 0;
 }
 
 bool String::equali(const String& s) const
 {
-    return eqi(_rep.c_str(), s.c_str());
+    return eqi(c_str(), s.c_str());
 }
 
 bool String::equali(const char* s) const
 {
-    return eqi(_rep.c_str(), s);
+    return eqi(c_str(), s);
 }
 
 bool String::equali(const char* s, size_t n) const
 {
-    return _rep.size() == n && strncasecmp(s ? s : "", _rep.c_str(), n) == 0;
+    return size() == n && strncasecmp(s ? s : "", c_str(), n) == 0;
 }
 
 bool eqi(const char* a, const char* b)

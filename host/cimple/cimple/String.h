@@ -8,50 +8,60 @@
 
 #include <cimple/Type.h>
 
+#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace cimple {
 
 class String {
 public:
-    String() = default;
-    String(const String&) = default;
-    String(String&&) noexcept = default;
-    String(const char* s) : _rep(s ? s : "") {}
+    String() noexcept { _small[TAG] = 0; _small[0] = '\0'; }
+    String(const String& s) : String() { assign(s.c_str(), s.size()); }
+    String(String&& s) noexcept : String() { take(s); }
+    String(const char* s) : String() { assign(s); }
     String(const char* s1, const char* s2) : String(s1) { append(s2); }
     String(const char* s1, const char* s2, const char* s3) : String(s1, s2) { append(s3); }
-    String(const char* s, size_t n) : _rep(s ? std::string(s, n) : std::string()) {}
+    String(const char* s, size_t n) : String() { assign(s, n); }
+    ~String() { release(); }
 
-    void reserve(size_t n) { _rep.reserve(n); }
-    void assign(const String& s) { _rep = s._rep; }
-    void assign(const char* s, size_t n) { if (s) _rep.assign(s, n); else _rep.clear(); }
-    void assign(const char* s) { _rep.assign(s ? s : ""); }
-    void append(const String& s) { _rep.append(s._rep); }
-    void append(const char* s) { if (s) _rep.append(s); }
-    void append(const char* s, size_t n) { if (s) _rep.append(s, n); }
-    void append(char c) { _rep.push_back(c); }
+    void reserve(size_t n) { if (n > capacity()) grow(n); }
+    void assign(const String& s) { if (&s != this) assign(s.c_str(), s.size()); }
+    void assign(const char* s, size_t n);
+    void assign(const char* s) { assign(s, s ? std::strlen(s) : 0); }
+    void append(const String& s) { append(s.c_str(), s.size()); }
+    void append(const char* s) { if (s) append(s, std::strlen(s)); }
+    void append(const char* s, size_t n);
+    void append(char c) { append(&c, 1); }
     // Removes n characters from pos (size_t(-1): to the end).
     void remove(size_t pos, size_t n);
     // n characters from pos (size_t(-1): to the end).
     String substr(size_t pos, size_t n = size_t(-1));
 
-    String& operator=(const String&) = default;
-    String& operator=(String&&) noexcept = default;
+    String& operator=(const String& s) { assign(s); return *this; }
+    String& operator=(String&& s) noexcept
+    {
+        if (&s != this) {
+            release();
+            take(s);
+        }
+        return *this;
+    }
     String& operator=(const char* s) { assign(s); return *this; }
 
-    void clear() { _rep.clear(); }
+    void clear() { set_size(0); }
     // Never null; valid until the text is next changed.
-    const char* c_str() const { return _rep.c_str(); }
-    size_t size() const { return _rep.size(); }
-    bool empty() const { return _rep.empty(); }
-    size_t capacity() const { return _rep.capacity(); }
-    char operator[](size_t i) const { return _rep[i]; }
-    void set(size_t i, char c) { _rep[i] = c; }
+    const char* c_str() const { return on_heap() ? _heap.data : _small; }
+    size_t size() const { return on_heap() ? _heap.size : static_cast<unsigned char>(_small[TAG]); }
+    bool empty() const { return size() == 0; }
+    size_t capacity() const { return on_heap() ? _heap.capacity : SMALL; }
+    char operator[](size_t i) const { return c_str()[i]; }
+    void set(size_t i, char c) { data()[i] = c; }
 
-    bool equal(const String& s) const { return _rep == s._rep; }
-    bool equal(const char* s) const { return _rep == (s ? s : ""); }
-    bool equal(const char* s, size_t n) const { return _rep.size() == n && _rep.compare(0, n, s, n) == 0; }
-    bool equal(size_t pos, const char* s, size_t n) const { return _rep.compare(pos, n, s, n) == 0; }
+    bool equal(const String& s) const { return equal(s.c_str(), s.size()); }
+    bool equal(const char* s) const { return equal(s ? s : "", s ? std::strlen(s) : 0); }
+    bool equal(const char* s, size_t n) const { return size() == n && std::memcmp(c_str(), s, n) == 0; }
+    bool equal(size_t pos, const char* s, size_t n) const;
     // ASCII comparison without regard to case.
     bool equali(const String& s) const;
     bool equali(const char* s) const;
@@ -59,13 +69,58 @@ public:
 
     // Position of the first c (or text s), from the start or from position n
     // (at most size()); size_t(-1) when absent.
-    size_t find(char c) const { return _rep.find(c); }
-    size_t find(char c, size_t n) const { return _rep.find(c, n); }
-    size_t find(const char* s) const { return _rep.find(s ? s : ""); }
-    size_t find(const String& s) const { return _rep.find(s._rep); }
+    size_t find(char c) const { return view().find(c); }
+    size_t find(char c, size_t n) const { return view().find(c, n); }
+    size_t find(const char* s) const { return view().find(s ? s : ""); }
+    size_t find(const String& s) const { return view().find(s.view()); }
 
 private:
-    std::string _rep;
+    // Texts of up to SMALL bytes (most names, keys and numbers an instance
+    // holds) live in the object itself: making and copying them allocates
+    // nothing. Longer ones are on the heap. The last byte of the object
+    // tells which: the length of a small text, or HEAP.
+    static constexpr size_t BYTES = 32;
+    static constexpr size_t TAG = BYTES - 1;
+    static constexpr size_t SMALL = TAG - 1;
+    static constexpr char HEAP = static_cast<char>(0xFF);
+    struct Heap {
+        char* data;
+        size_t size;
+        size_t capacity;
+    };
+
+    bool on_heap() const { return _small[TAG] == HEAP; }
+    char* data() { return on_heap() ? _heap.data : _small; }
+    std::string_view view() const { return std::string_view(c_str(), size()); }
+    void set_size(size_t n)
+    {
+        if (on_heap()) {
+            _heap.size = n;
+            _heap.data[n] = '\0';
+        } else {
+            _small[TAG] = static_cast<char>(n);
+            _small[n] = '\0';
+        }
+    }
+    // Room for at least n bytes (and the terminator), the text kept.
+    void grow(size_t n);
+    void release() noexcept
+    {
+        if (on_heap())
+            ::operator delete(_heap.data);
+    }
+    // Takes over s's text, leaving s empty; this holds nothing.
+    void take(String& s) noexcept
+    {
+        std::memcpy(static_cast<void*>(this), static_cast<const void*>(&s), BYTES);
+        s._small[TAG] = 0;
+        s._small[0] = '\0';
+    }
+
+    union {
+        Heap _heap;
+        char _small[BYTES];
+    };
 };
 
 inline bool operator==(const String& a, const String& b) { return a.equal(b); }
