@@ -1,5 +1,6 @@
 #include "VELDARO_RefTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -40,13 +41,19 @@ char* finishedText(std::string_view field, char finish)
     return text;
 }
 
-// The bytes as upper-case hex, two digits each.
-template <std::size_t N>
-char* formatted_HEX(const std::array<std::uint8_t, N>& bytes)
+void finishedText(std::string_view field, char finish, VELDARO_RefTable::Text& out)
 {
-    char* text = VELDARO_RefTable::getMemory(2 * N + 1, true);
-    if (!text)
-        return nullptr;
+    const auto width = static_cast<unsigned>(std::min(field.size(), VELDARO_RefTable::Text::ROOM));
+    VELDARO_RefTable::cutTextInto(field.data(), width, out.value);
+    if (finish != FINISH_CUT)
+        VELDARO_RefTable::trimRight(out.value, finish);
+}
+
+// The bytes as upper-case hex, two digits each, into text (2N + 1 bytes).
+template <std::size_t N>
+void hexInto(const std::array<std::uint8_t, N>& bytes, char* text)
+{
+    static_assert(2 * N <= VELDARO_RefTable::Text::ROOM);
     // Host tables are read for every host identifier of an enumeration: the
     // digits come from a table, not from printf.
     constexpr char DIGITS[] = "0123456789ABCDEF";
@@ -54,27 +61,52 @@ char* formatted_HEX(const std::array<std::uint8_t, N>& bytes)
         text[2 * k] = DIGITS[bytes[k] >> 4];
         text[2 * k + 1] = DIGITS[bytes[k] & 0x0F];
     }
+    text[2 * N] = '\0';
+}
+
+template <std::size_t N>
+char* formatted_HEX(const std::array<std::uint8_t, N>& bytes)
+{
+    char* text = VELDARO_RefTable::getMemory(2 * N + 1, false);
+    if (text)
+        hexInto(bytes, text);
     return text;
 }
 
-// Dotted decimal: at most 15 characters and the terminator (zero-filled).
-char* ipv4Text(const std::uint8_t* b)
+template <std::size_t N>
+void formatted_HEX(const std::array<std::uint8_t, N>& bytes, VELDARO_RefTable::Text& out)
 {
-    char* text = VELDARO_RefTable::getMemory(16, true);
-    if (!text)
-        return text;
+    hexInto(bytes, out.value);
+}
+
+// Dotted decimal into text: at most 15 characters and the terminator.
+void ipv4Into(const std::uint8_t* b, char* text)
+{
     char* at = text;
     for (int k = 0; k < 4; ++k) {
         if (k > 0)
             *at++ = '.';
         at = std::to_chars(at, text + 15, static_cast<unsigned>(b[k])).ptr;
     }
+    *at = '\0';
+}
+
+char* ipv4Text(const std::uint8_t* b)
+{
+    char* text = VELDARO_RefTable::getMemory(16, true);
+    if (text)
+        ipv4Into(b, text);
     return text;
 }
 
 char* formatted_IPV4(const std::array<std::uint8_t, 4>& bytes)
 {
     return ipv4Text(bytes.data());
+}
+
+void formatted_IPV4(const std::array<std::uint8_t, 4>& bytes, VELDARO_RefTable::Text& out)
+{
+    ipv4Into(bytes.data(), out.value);
 }
 
 const std::uint8_t kNoAddress[4] = {0, 0, 0, 0};
@@ -268,16 +300,12 @@ void VELDARO_RefTable::getMemFree(char* block)
     SMIS_AccessCom::freeMemory(block);
 }
 
-char* VELDARO_RefTable::getTableValue(const char* field, unsigned width)
+void VELDARO_RefTable::cutTextInto(const char* field, unsigned width, char* text)
 {
-    char* text = getMemory(width + 1, false);
-    if (!text)
-        return nullptr;
+    // Fields are mostly NUL-padded, so the look stops at the first NUL and
+    // passes eight bytes at a time while none is in sight.
     std::memcpy(text, field, width);
     text[width] = '\0';
-    // The text ends at its first NUL or at its first byte outside ASCII
-    // (cut there). Fields are mostly NUL-padded, so the look stops at the
-    // first NUL and passes eight bytes at a time while none is in sight.
     constexpr std::uint64_t ONES = 0x0101010101010101ULL;
     constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
     unsigned k = 0;
@@ -293,6 +321,13 @@ char* VELDARO_RefTable::getTableValue(const char* field, unsigned width)
             break;
         }
     }
+}
+
+char* VELDARO_RefTable::getTableValue(const char* field, unsigned width)
+{
+    char* text = getMemory(width + 1, false);
+    if (text)
+        cutTextInto(field, width, text);
     return text;
 }
 
@@ -319,11 +354,19 @@ void VELDARO_RefTable::trimRight(char* text, char c)
     char* VELDARO_RefTable::name(VELDARO_REFTABLE_PARAMS_##A) const                                         \
     {                                                                                                       \
         return finishedText(VELDARO_REFTABLE_READ_##A(_img(), Table, Field), VELDARO_REFTABLE_FINISH(finish)); \
+    }                                                                                                       \
+    void VELDARO_RefTable::name(VELDARO_REFTABLE_INTO_##A) const                                            \
+    {                                                                                                       \
+        finishedText(VELDARO_REFTABLE_READ_##A(_img(), Table, Field), VELDARO_REFTABLE_FINISH(finish), out);  \
     }
 #define VELDARO_REFTABLE_DEFINE_FORMATTED(A, name, format, Table, Field)                                    \
     char* VELDARO_RefTable::name(VELDARO_REFTABLE_PARAMS_##A) const                                         \
     {                                                                                                       \
         return formatted_##format(VELDARO_REFTABLE_READ_##A(_img(), Table, Field));                         \
+    }                                                                                                       \
+    void VELDARO_RefTable::name(VELDARO_REFTABLE_INTO_##A) const                                            \
+    {                                                                                                       \
+        formatted_##format(VELDARO_REFTABLE_READ_##A(_img(), Table, Field), out);                           \
     }
 
 

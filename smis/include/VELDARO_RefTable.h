@@ -90,6 +90,8 @@ public:
     // width bytes of field as a terminated heap text, cut at the first byte
     // of 0x80 or more.
     static char* getTableValue(const char* field, unsigned width);
+    // The same text into text (width + 1 bytes).
+    static void cutTextInto(const char* field, unsigned width, char* text);
     // Removes every trailing c.
     static void trimRight(char* text, char c);
 
@@ -109,9 +111,20 @@ public:
     static std::uint32_t getHostPerModelMaxCount() { return 8192; }
     static std::uint32_t getAffinityGrpPerModelMaxCount() { return 2048; }
 
+    // A table text read into the caller's room instead of a heap block:
+    // what the text and formatted getters give, for a loop that reads one
+    // per instance. The widest field fits.
+    struct Text {
+        static constexpr std::size_t ROOM = 256;
+        char value[ROOM + 1];
+        const char* get() const { return value; }
+    };
+
     // ---- field, text and formatted getters (VELDARO_RefTableFields.h) ----
 #define VELDARO_REFTABLE_DECLARE_FIELD(A, name, type, Table, Field) type name(VELDARO_REFTABLE_PARAMS_##A) const;
-#define VELDARO_REFTABLE_DECLARE_TEXT(A, name, finish, Table, Field) char* name(VELDARO_REFTABLE_PARAMS_##A) const;
+#define VELDARO_REFTABLE_DECLARE_TEXT(A, name, finish, Table, Field) \
+    char* name(VELDARO_REFTABLE_PARAMS_##A) const;                    \
+    void name(VELDARO_REFTABLE_INTO_##A) const;
     VELDARO_REFTABLE_FIELD_GETTERS(VELDARO_REFTABLE_DECLARE_FIELD)
     VELDARO_REFTABLE_TEXT_GETTERS(VELDARO_REFTABLE_DECLARE_TEXT)
     VELDARO_REFTABLE_FORMATTED_GETTERS(VELDARO_REFTABLE_DECLARE_TEXT)

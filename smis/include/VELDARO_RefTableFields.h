@@ -261,6 +261,11 @@
 #define VELDARO_REFTABLE_PARAMS_A1 int i
 #define VELDARO_REFTABLE_PARAMS_A2 int i, int j
 #define VELDARO_REFTABLE_PARAMS_SL int i, int j
+// The same, with the room that a text is read into (VELDARO_RefTable::Text).
+#define VELDARO_REFTABLE_INTO_A0 Text& out
+#define VELDARO_REFTABLE_INTO_A1 int i, Text& out
+#define VELDARO_REFTABLE_INTO_A2 int i, int j, Text& out
+#define VELDARO_REFTABLE_INTO_SL int i, int j, Text& out
 #define VELDARO_REFTABLE_READ_A0(img, Table, Field) (img).Table().Field()
 #define VELDARO_REFTABLE_READ_A1(img, Table, Field) (img).Table(_ix(i)).Field()
 #define VELDARO_REFTABLE_READ_A2(img, Table, Field) (img).Table(_ix(i), _ix(j)).Field()

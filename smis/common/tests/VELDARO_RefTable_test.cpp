@@ -229,6 +229,56 @@ TEST(VELDARO_RefTable, FormattedGettersWriteHexAndDottedAddresses)
     EXPECT_EQ(wwn[7], 0xFF);
 }
 
+// Every text and formatted getter reads the same text into a caller's room
+// as into a heap block, over entries of random bytes (high bytes, NULs and
+// finishing characters among them).
+TEST(VELDARO_RefTable, TextsReadIntoARoomEqualTheHeapTexts)
+{
+    Image image;
+    Img& m = *image.img;
+    std::uint32_t seed = 12345;
+    const char alphabet[] = {'A', 'z', '0', ' ', '#', '\0', '\x7F', '\x80', '\xC3', '-'};
+#define FILL(Name, Layout, Count)                                                         \
+    for (std::size_t i = 0; i < m.count(CMT_Table::Name); i++) {                          \
+        std::uint8_t* e = m.mutableEntry(CMT_Table::Name, i);                             \
+        for (std::size_t b = 0; b < m.entrySize(CMT_Table::Name); b++) {                  \
+            seed = seed * 1103515245u + 12345u;                                           \
+            e[b] = static_cast<std::uint8_t>(alphabet[(seed >> 16) % sizeof alphabet]);    \
+        }                                                                                 \
+    }
+    CMT_IMAGE_TABLES(FILL)
+#undef FILL
+    const VELDARO_RefTable t = image.view();
+    int compared = 0;
+    VELDARO_RefTable::Text room;
+#define CHECK_A0(name)                                                                    \
+    t.name(room);                                                                         \
+    EXPECT_EQ(take(t.name()), room.get()) << #name;                                        \
+    compared++;
+#define CHECK_A1(name)                                                                    \
+    for (int i : {0, 1, 5}) {                                                             \
+        t.name(i, room);                                                                  \
+        EXPECT_EQ(take(t.name(i)), room.get()) << #name << " " << i;                       \
+        compared++;                                                                       \
+    }
+#define CHECK_A2(name)                                                                    \
+    for (int i : {0, 1}) {                                                                \
+        t.name(i, 1 - i, room);                                                           \
+        EXPECT_EQ(take(t.name(i, 1 - i)), room.get()) << #name << " " << i;                \
+        compared++;                                                                       \
+    }
+#define CHECK_SL CHECK_A2
+#define CHECK(A, name, how, Table, Field) CHECK_##A(name)
+    VELDARO_REFTABLE_TEXT_GETTERS(CHECK)
+    VELDARO_REFTABLE_FORMATTED_GETTERS(CHECK)
+#undef CHECK
+#undef CHECK_A0
+#undef CHECK_A1
+#undef CHECK_A2
+#undef CHECK_SL
+    EXPECT_GT(compared, 100);
+}
+
 TEST(VELDARO_RefTable, FirmwareVersionForms)
 {
     Image image;

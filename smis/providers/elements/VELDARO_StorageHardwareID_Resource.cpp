@@ -4,11 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <utility>
 
 #include "Instance_Provider_Frame.h"
-#include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 
 namespace cimple {
@@ -41,51 +40,34 @@ int VELDARO_StorageHardwareID_Resource::createInstance(VELDARO_StorageHardwareID
     try {
         if (slot < 0 || slot >= HOST_TABLE_SIZE)
             return 0;
+        // The texts are read into rooms on the stack: an enumeration reads
+        // them for every host.
+        VELDARO_RefTable::Text name;
+        VELDARO_RefTable::Text other;
         if (idType == ID_TYPE_ISCSI) {
             if (table.getiSCSIHostValidFlag(slot) != 1)
                 return 0;
-            RefTable_Text name(table.getiSCSIHostiSCSIName(slot));
-            if (!name) {
-                Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                return 1;
-            }
+            table.getiSCSIHostiSCSIName(slot, name);
+            VELDARO_RefTable::Text ip;
+            table.getiSCSIHostiSCSIIPAddress(slot, ip);
+            // As much of the address as the key's room holds.
             char address[ADDRESS_SIZE] = {};
-            {
-                RefTable_Text ip(table.getiSCSIHostiSCSIIPAddress(slot));
-                if (!ip) {
-                    Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                    return 1;
-                }
-                // As much of the text as the buffer holds, terminated.
-                const std::size_t length = strnlen(ip.get(), sizeof address - 1);
-                std::memcpy(address, ip.get(), length);
-                address[length] = '\0';
-            }
-            RefTable_Text friendly(table.getiSCSIHostFriendlyName(slot));
-            if (!friendly) {
-                Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                return 1;
-            }
+            const std::size_t length = strnlen(ip.get(), sizeof address - 1);
+            std::memcpy(address, ip.get(), length);
+            address[length] = '\0';
+            table.getiSCSIHostFriendlyName(slot, other);
             made = Instance_Provider_Frame::newInstance<VELDARO_StorageHardwareID>();
-            if (setStorageHardwareID(made, name.get(), ID_TYPE_ISCSI, friendly.get(), address) != 0) {
+            if (setStorageHardwareID(made, name.get(), ID_TYPE_ISCSI, other.get(), address) != 0) {
                 destroy(made);
                 return 1;
             }
         } else if (idType == ID_TYPE_WWN || idType == ID_TYPE_SAS) {
             if (table.getHostValidFlag(slot) != 1)
                 return 0;
-            RefTable_Text wwn(table.getHostWWN(slot));
-            if (!wwn) {
-                Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                return 1;
-            }
-            RefTable_Text name(table.getHostName(slot));
-            if (!name) {
-                Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                return 1;
-            }
+            table.getHostWWN(slot, name);
+            table.getHostName(slot, other);
             made = Instance_Provider_Frame::newInstance<VELDARO_StorageHardwareID>();
-            if (setStorageHardwareID(made, wwn.get(), static_cast<std::uint16_t>(idType), name.get(), "") != 0) {
+            if (setStorageHardwareID(made, name.get(), static_cast<std::uint16_t>(idType), other.get(), "") != 0) {
                 destroy(made);
                 return 1;
             }
@@ -107,28 +89,37 @@ int VELDARO_StorageHardwareID_Resource::setStorageHardwareID(VELDARO_StorageHard
                                                              const char* elementName, const char* address)
 {
     try {
-        // Built in the property's own text: an enumeration makes a key for
-        // every host.
-        String key;
-        key.reserve(PREFIX_LENGTH + 96);
-        key.append(PREFIX, PREFIX_LENGTH);
-        if (storageId)
-            key.append(storageId);
+        // Made on the stack (unless it is longer than any the tables give)
+        // and set at once: an enumeration makes a key for every host.
+        const std::size_t storageLength = storageId ? std::strlen(storageId) : 0;
+        const std::size_t addressLength = address ? std::strlen(address) : 8;
+        const std::size_t need = PREFIX_LENGTH + storageLength + 1 + addressLength + 1 + _storage.size();
+        char room[640];
+        std::unique_ptr<char[]> large;
+        char* key = need <= sizeof room ? room : (large = std::make_unique<char[]>(need)).get();
+        std::size_t at = 0;
+        const auto put = [&](const char* text, std::size_t length) {
+            if (length)
+                std::memcpy(key + at, text, length);
+            at += length;
+        };
+        put(PREFIX, PREFIX_LENGTH);
+        put(storageId, storageLength);
         if (!address) {
-            key.append("_0.0.0.0");
+            put("_0.0.0.0", 8);
         } else if (*address) {
-            key.append('_');
-            key.append(address);
+            put("_", 1);
+            put(address, addressLength);
         }
-        key.append('_');
-        key.append(_storage);
+        put("_", 1);
+        put(_storage.c_str(), _storage.size());
 
         instance->Caption.set("Storage HardwareID");
         instance->Description.set("Storage HardwareID");
         instance->ElementName.set(elementName ? elementName : "");
         instance->StorageID.set(storageId ? storageId : "");
         instance->IDType.set(idType);
-        instance->InstanceID.set(std::move(key));
+        instance->InstanceID.set(String(key, at));
         return 0;
     } catch (...) {
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
