@@ -56,6 +56,7 @@ namespace {
 // appear in XML 1.0; they are written as '?'.
 struct Replacements {
     const char* of[256] = {};
+    unsigned char length[256] = {};
     Replacements()
     {
         for (int c = 0; c < 0x20; c++)
@@ -66,8 +67,13 @@ struct Replacements {
         of[static_cast<unsigned char>('&')] = "&amp;";
         of[static_cast<unsigned char>('"')] = "&quot;";
         of[static_cast<unsigned char>('\'')] = "&apos;";
+        for (int c = 0; c < 256; c++)
+            length[c] = of[c] ? static_cast<unsigned char>(std::strlen(of[c])) : 0;
     }
 };
+// The longest replacement: a text of n bytes is written in at most
+// n * LONGEST bytes.
+constexpr size_t LONGEST = 6;
 const Replacements REPLACEMENTS;
 
 
@@ -106,9 +112,8 @@ const Replacements REPLACEMENTS;
 #if defined(__SSE2__)
 // Bit k set when byte k of the sixteen at p may need a replacement (as
 // block_needs_look, byte by byte).
-unsigned candidates16(const char* p)
+[[gnu::always_inline]] inline unsigned candidates_of(__m128i x)
 {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     // Unsigned x <= 0x1F: a control character.
     __m128i m = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x);
     m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('<')));
@@ -118,7 +123,99 @@ unsigned candidates16(const char* p)
     m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('\'')));
     return static_cast<unsigned>(_mm_movemask_epi8(m));
 }
+
+unsigned candidates16(const char* p)
+{
+    return candidates_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
 #endif
+
+// One byte of a text at `at`, as itself or as its replacement.
+inline char* put_escaped(char* at, char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    if (__builtin_expect(REPLACEMENTS.of[u] != nullptr, 0)) {
+        std::memcpy(at, REPLACEMENTS.of[u], REPLACEMENTS.length[u]);
+        return at + REPLACEMENTS.length[u];
+    }
+    *at = c;
+    return at + 1;
+}
+
+} // namespace
+
+char* CimXmlWriter::escape_into(char* at, std::string_view text)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+#if defined(__SSE2__)
+    // Sixteen bytes without a candidate are copied as they were loaded.
+    for (; end - p >= 16; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (__builtin_expect(candidates_of(x) == 0, 1)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), x);
+            at += 16;
+            continue;
+        }
+        for (int k = 0; k < 16; k++)
+            at = put_escaped(at, p[k]);
+    }
+#endif
+    for (; p != end; ++p)
+        at = put_escaped(at, *p);
+    return at;
+}
+
+namespace {
+
+// An instance's text gathered on the stack and appended to the answer in
+// a few pieces: its values are written through a pointer, not appended to
+// the answer's string one piece after the other.
+class Staged {
+public:
+    explicit Staged(std::string& out) : _out(out) {}
+    Staged(const Staged&) = delete;
+    Staged& operator=(const Staged&) = delete;
+
+    // Room for n bytes at the returned place, which commit() then ends;
+    // null when n is more than the stage holds (the stage is then empty
+    // and the caller appends to the answer itself).
+    char* room(size_t n)
+    {
+        if (static_cast<size_t>(_end - _at) < n) {
+            flush();
+            if (n > SIZE)
+                return nullptr;
+        }
+        return _at;
+    }
+    void commit(char* end) { _at = end; }
+    // Takes back what was written since `mark`, a place room() gave after
+    // the last flush.
+    void rewind(char* mark) { _at = mark; }
+    std::string& out() { return _out; }
+    void put(std::string_view text)
+    {
+        if (char* at = room(text.size())) {
+            std::memcpy(at, text.data(), text.size());
+            _at = at + text.size();
+        } else {
+            _out.append(text);
+        }
+    }
+    void flush()
+    {
+        _out.append(_buffer, static_cast<size_t>(_at - _buffer));
+        _at = _buffer;
+    }
+
+private:
+    static constexpr size_t SIZE = 8192;
+    std::string& _out;
+    char _buffer[SIZE];
+    char* _at = _buffer;
+    char* const _end = _buffer + SIZE;
+};
 
 } // namespace
 
@@ -409,6 +506,23 @@ void write_value(void* context, std::string_view text)
     out += "</VALUE>";
 }
 
+// One value of an array, gathered with the instance's text.
+void stage_value(void* context, std::string_view text)
+{
+    static constexpr std::string_view OPEN = "<VALUE>";
+    static constexpr std::string_view CLOSE = "</VALUE>";
+    Staged& staged = *static_cast<Staged*>(context);
+    char* at = staged.room(OPEN.size() + text.size() * LONGEST + CLOSE.size());
+    if (!at) {
+        write_value(&staged.out(), text);
+        return;
+    }
+    std::memcpy(at, OPEN.data(), OPEN.size());
+    at = CimXmlWriter::escape_into(at + OPEN.size(), text);
+    std::memcpy(at, CLOSE.data(), CLOSE.size());
+    staged.commit(at + CLOSE.size());
+}
+
 void write_key_text(void* context, std::string_view text)
 {
     std::string& out = *static_cast<std::string*>(context);
@@ -476,26 +590,125 @@ void CimXmlWriter::reference_property(const Instance* inst, const Meta_Reference
 
 void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
 {
+    static constexpr std::string_view CLOSE = "</VALUE></PROPERTY>";
     const Meta_Class* mc = inst->meta_class;
     const ClassText& t = text_of(mc);
-    _out += t.instance_open;
+    Staged staged(_out);
+    staged.put(t.instance_open);
     const std::vector<bool>* kept = filter.all ? nullptr : &filter.kept_features(mc);
     for (size_t i = 0; i < mc->num_meta_features; i++) {
         const Meta_Feature* mf = mc->meta_features[i];
         if (kept && !(*kept)[i])
             continue;
-        if (mf->flags & CIMPLE_FLAG_PROPERTY)
-            property(inst, reinterpret_cast<const Meta_Property*>(mf), t, i);
-        else if (mf->flags & CIMPLE_FLAG_REFERENCE)
+        if (!(mf->flags & (CIMPLE_FLAG_PROPERTY | CIMPLE_FLAG_REFERENCE)))
+            continue;
+        if (!(mf->flags & CIMPLE_FLAG_PROPERTY)) {
+            // References are written to the answer itself.
+            staged.flush();
             reference_property(inst, reinterpret_cast<const Meta_Reference*>(mf), t.feature_open[i]);
+            continue;
+        }
+        const auto* mp = reinterpret_cast<const Meta_Property*>(mf);
+        if (mp->subscript) {
+            static constexpr std::string_view OPEN_ARRAY = "<VALUE.ARRAY>";
+            const std::string& open = t.feature_open[i];
+            char* at = staged.room(open.size() + OPEN_ARRAY.size());
+            if (!at) {
+                property(inst, mp, t, i);
+                continue;
+            }
+            std::memcpy(at, open.data(), open.size());
+            char* mark = at + open.size();
+            std::memcpy(mark, OPEN_ARRAY.data(), OPEN_ARRAY.size());
+            staged.commit(mark + OPEN_ARRAY.size());
+            // A null array writes no value: the stage was not flushed since
+            // the mark.
+            if (visit_property_texts(inst, mp, stage_value, &staged))
+                staged.put("</VALUE.ARRAY>");
+            else
+                staged.rewind(mark);
+            staged.put("</PROPERTY.ARRAY>");
+            continue;
+        }
+        // Most properties of an instance are scalars: their value goes
+        // between the class's fixed texts.
+        std::string_view text;
+        if (mp->type == STRING) {
+            // The commonest kind, read here without the call by type code.
+            const auto* f = static_cast<const Property<String>*>(field_of(inst, mp->offset));
+            if (f->null) {
+                staged.put(t.null_property[i]);
+                continue;
+            }
+            text = std::string_view(f->value.c_str(), f->value.size());
+        } else if (!scalar_text(inst, mp, _room, text)) {
+            staged.put(t.null_property[i]);
+            continue;
+        }
+        const std::string& open = t.value_open[i];
+        char* at = staged.room(open.size() + text.size() * LONGEST + CLOSE.size());
+        if (!at) {
+            // A value longer than the stage.
+            _out += open;
+            append_escaped(_out, text);
+            _out += CLOSE;
+            continue;
+        }
+        std::memcpy(at, open.data(), open.size());
+        at = escape_into(at + open.size(), text);
+        std::memcpy(at, CLOSE.data(), CLOSE.size());
+        staged.commit(at + CLOSE.size());
     }
-    _out += "</INSTANCE>";
+    staged.put("</INSTANCE>");
+    staged.flush();
 }
 
 void CimXmlWriter::instance_name(const Instance* inst)
 {
+    static constexpr std::string_view CLOSE = "</KEYVALUE></KEYBINDING>";
     const Meta_Class* mc = inst->meta_class;
     const ClassText& t = text_of(mc);
+    // The name of an association (references for keys) is written to the
+    // answer itself, piece by piece.
+    for (size_t i : t.keys)
+        if (mc->meta_features[i]->flags & CIMPLE_FLAG_REFERENCE)
+            return referring_name(inst, t);
+    Staged staged(_out);
+    staged.put(t.name_open);
+    for (size_t i : t.keys) {
+        const Meta_Feature* mf = mc->meta_features[i];
+        if (mf->flags & CIMPLE_FLAG_PROPERTY) {
+            auto* mp = reinterpret_cast<const Meta_Property*>(mf);
+            std::string_view text;
+            const bool scalar = !mp->subscript;
+            const bool present = scalar && scalar_text(inst, mp, _room, text);
+            char* at = scalar ? staged.room(t.key_open[i].size() + text.size() * LONGEST + CLOSE.size()) : nullptr;
+            if (at) {
+                // Most keys: one scalar, gathered with the name's text.
+                std::memcpy(at, t.key_open[i].data(), t.key_open[i].size());
+                at += t.key_open[i].size();
+                if (present)
+                    at = escape_into(at, text);
+                std::memcpy(at, CLOSE.data(), CLOSE.size());
+                staged.commit(at + CLOSE.size());
+                continue;
+            }
+            staged.flush();
+            _out += t.key_open[i];
+            if (present)
+                append_escaped(_out, text);
+            else if (!scalar)
+                visit_property_texts(inst, mp, write_key_text, &_out);
+            _out += CLOSE;
+        }
+    }
+    staged.put("</INSTANCENAME>");
+    staged.flush();
+}
+
+void CimXmlWriter::referring_name(const Instance* inst, const ClassText& t)
+{
+    const Meta_Class* mc = inst->meta_class;
     _out += t.name_open;
     for (size_t i : t.keys) {
         const Meta_Feature* mf = mc->meta_features[i];

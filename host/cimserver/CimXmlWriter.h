@@ -56,6 +56,9 @@ public:
     static std::string escape(const std::string& text);
     // Appends text to out, escaped where it needs it.
     static void append_escaped(std::string& out, std::string_view text);
+    // Writes the same bytes at `at`, which has room for six bytes per byte
+    // of text; returns the end of what it wrote.
+    static char* escape_into(char* at, std::string_view text);
 
     std::string& out() { return _out; }
 
@@ -81,6 +84,8 @@ private:
     void open_value(std::string_view text);
     static void local_name_space_path(std::string& out, std::string_view ns);
     void property(const cimple::Instance* inst, const cimple::Meta_Property* mp, const ClassText& t, size_t i);
+    // The instance name of a class with reference keys.
+    void referring_name(const cimple::Instance* inst, const ClassText& t);
     void reference_property(const cimple::Instance* inst, const cimple::Meta_Reference* mr, const std::string& open);
     std::string_view name_space_of(const cimple::Instance* inst) const;
 

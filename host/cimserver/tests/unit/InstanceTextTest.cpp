@@ -126,6 +126,47 @@ TEST(InstanceText, ValuesNullsAndEscapesAsWrittenOneInstanceAfterAnother)
     samples.check(w, "own texts");
 }
 
+// Long values, with and without characters to replace, up to and past what
+// the writer gathers on the stack before it appends to the answer: the text
+// is the same as for short ones.
+TEST(InstanceText, LongValuesAreWrittenWhole)
+{
+    const Samples samples;
+    CimXmlWriter w("host", "root/test");
+    const std::string short_value = "<VALUE>x&lt;y&amp;&apos;&quot;?</VALUE>";
+    const size_t at = samples.a_text.find(short_value);
+    ASSERT_NE(at, std::string::npos);
+    for (size_t length : {1000, 1364, 1366, 1400, 8200, 20000}) {
+        for (const char* unit : {"abcdefgh", "a<b&c'\"\x01"}) {
+            std::string value;
+            while (value.size() < length)
+                value += unit;
+            value.resize(length);
+            samples.full.inst->Name.set(value.c_str());
+            std::string expected = samples.a_text;
+            expected.replace(at, short_value.size(), "<VALUE>" + CimXmlWriter::escape(value) + "</VALUE>");
+            w.out() = "before";
+            w.instance(samples.full.inst, PropertyFilter{});
+            EXPECT_EQ(w.out(), "before" + expected) << length << " of " << unit;
+
+            // The same values as an array's.
+            const std::string short_tags = "<VALUE.ARRAY><VALUE>a&amp;b</VALUE></VALUE.ARRAY>";
+            const std::string value_text = "<VALUE>" + CimXmlWriter::escape(value) + "</VALUE>";
+            Array<String> tags;
+            tags.append(value.c_str());
+            tags.append("a&b");
+            tags.append(value.c_str());
+            samples.sparse.inst->Tags.set(tags);
+            expected = samples.b_text;
+            expected.replace(expected.find(short_tags), short_tags.size(),
+                             "<VALUE.ARRAY>" + value_text + "<VALUE>a&amp;b</VALUE>" + value_text + "</VALUE.ARRAY>");
+            w.out() = "before";
+            w.instance(samples.sparse.inst, PropertyFilter{});
+            EXPECT_EQ(w.out(), "before" + expected) << length << " of " << unit << " in an array";
+        }
+    }
+}
+
 TEST(InstanceText, WritersOnSeveralThreadsShareOneStoresClassTexts)
 {
     const Samples samples;

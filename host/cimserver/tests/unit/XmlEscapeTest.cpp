@@ -12,6 +12,18 @@
 namespace cimserver {
 namespace {
 
+// The text as append_escaped writes it after "head", checked against what
+// escape_into writes through a pointer.
+std::string escaped(const std::string& text)
+{
+    std::string out = "head";
+    CimXmlWriter::append_escaped(out, text);
+    std::string room(text.size() * 6 + 1, '#');
+    const char* end = CimXmlWriter::escape_into(room.data(), text);
+    EXPECT_EQ(out.substr(4), room.substr(0, static_cast<std::size_t>(end - room.data()))) << "escape_into";
+    return out;
+}
+
 TEST(XmlEscape, EachCharacterIsReplacedOrKeptAtEveryPosition)
 {
     const std::pair<char, std::string> cases[] = {
@@ -27,9 +39,7 @@ TEST(XmlEscape, EachCharacterIsReplacedOrKeptAtEveryPosition)
                 std::string expected(at, 'a');
                 expected += replaced;
                 expected.append(length - at - 1, 'a');
-                std::string out = "head";
-                CimXmlWriter::append_escaped(out, text);
-                EXPECT_EQ(out, "head" + expected) << "character " << int(static_cast<unsigned char>(c))
+                EXPECT_EQ(escaped(text), "head" + expected) << "character " << int(static_cast<unsigned char>(c))
                                                   << " at " << at << " of " << length;
             }
         }
@@ -47,17 +57,18 @@ TEST(XmlEscape, EachCharacterIsReplacedOrKeptAtEveryPosition)
                 expected.append(second - first - 1, 'b');
                 expected += "&amp;";
                 expected.append(length - second - 1, 'b');
-                std::string out;
-                CimXmlWriter::append_escaped(out, text);
-                EXPECT_EQ(out, expected) << first << " and " << second << " of " << length;
+                EXPECT_EQ(escaped(text), "head" + expected) << first << " and " << second << " of " << length;
             }
         }
     }
-    std::string out;
-    CimXmlWriter::append_escaped(out, "");
-    EXPECT_EQ(out, "");
-    CimXmlWriter::append_escaped(out, "<<<<<<<<&");
-    EXPECT_EQ(out, "&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&amp;");
+    EXPECT_EQ(escaped(""), "head");
+    EXPECT_EQ(escaped("<<<<<<<<&"), "head&lt;&lt;&lt;&lt;&lt;&lt;&lt;&lt;&amp;");
+    EXPECT_EQ(escaped(std::string(40, '\'')), "head" + [] {
+        std::string all;
+        for (int i = 0; i < 40; i++)
+            all += "&apos;";
+        return all;
+    }());
 }
 
 } // namespace
