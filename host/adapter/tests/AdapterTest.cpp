@@ -434,13 +434,16 @@ TEST_F(Adapter, EachRequestHasItsOwnProviderObject)
 TEST_F(Adapter, ConsumerTakesEachInstanceAndMayStopTheEnumeration)
 {
     std::vector<std::string> seen;
-    auto name = [](const Instance_Ptr& p) { return std::string(static_cast<const Test_Base*>(p.get())->Name.value.c_str()); };
+    auto name = [](const Instance_Ptr& p) {
+        const auto* link = static_cast<const Test_Peer*>(p.get());
+        return std::string(link->Parent->Name.value.c_str()) + "-" + link->Child->Name.value.c_str();
+    };
     const Instance_Consumer all = [&](Instance_Ptr p) {
         seen.push_back(name(p));
         return true;
     };
     EXPECT_EQ(adapter->enum_instances(all), 0);
-    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A-B", "A-C", "D-A", "B-A"}));
 
     struct Case {
         const char* what;
