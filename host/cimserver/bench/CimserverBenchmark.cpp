@@ -8,8 +8,9 @@
 //                             server CPU (user + system, from /proc)
 //   Enumerate/<class>/max/<server>/gap
 //                             the same, each request after an idle gap
-//                             (--gap_s, 5 s by default: past the allocator's
-//                             trim delay), as a client that polls does
+//                             (--gap_s, 5 s by default) as a client that
+//                             polls does; five requests, their mean and
+//                             median
 //   <operation>/<scenario>[/<server>]
 //                             GetInstance of one volume, AssociatorNames and
 //                             ReferenceNames of it through CIM_SystemDevice,
@@ -407,6 +408,7 @@ void enumerate(benchmark::State& state, const std::string& scenario, const std::
     RawHttp http(t->port());
     size_t instances = 0;
     double cpu = 0;
+    std::vector<double> each; // server CPU of each request
     for (auto _ : state) {
         if (gap > 0) {
             state.PauseTiming();
@@ -422,16 +424,27 @@ void enumerate(benchmark::State& state, const std::string& scenario, const std::
             failed.add(p);
         };
         const bool read = http.send(request) && http.read(r, std::chrono::minutes(5), piece);
-        cpu += cpuBetween(before, t->cpu());
+        each.push_back(cpuBetween(before, t->cpu()));
+        cpu += each.back();
         if (!read || r.status != 200 || failed.count() > 0) {
             state.SkipWithError("enumeration failed");
             return;
         }
         instances += named.count();
     }
-    state.counters["instances"] = static_cast<double>(instances) / static_cast<double>(state.iterations());
+    const double per_request = static_cast<double>(instances) / static_cast<double>(state.iterations());
+    state.counters["instances"] = per_request;
     state.counters["per_server_cpu_s"] = cpu > 0 ? static_cast<double>(instances) / cpu : 0;
     state.counters["server_cpu_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
+    if (gap > 0 && !each.empty()) {
+        // After an idle gap a virtual machine makes a request now and then
+        // several times costlier, whichever server it hits: the median
+        // request tells the servers apart, the mean above shows the spikes.
+        std::sort(each.begin(), each.end());
+        const double median = each[each.size() / 2];
+        state.counters["server_cpu_ms_median"] = median * 1000;
+        state.counters["per_server_cpu_s_median"] = median > 0 ? per_request / median : 0;
+    }
     state.counters["load1"] = loadAverage();
 }
 
@@ -643,7 +656,7 @@ void registerRound(const std::string& prefix, const std::string& scenario, const
                     enumerate, scenario, label, std::string(className), gapSeconds)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime()
-                    ->Iterations(3);
+                    ->Iterations(5);
     for (const char* operation : OPERATIONS)
         for (const std::string& label : labels)
             if (!isPegasus(label))
