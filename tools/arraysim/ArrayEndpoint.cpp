@@ -46,22 +46,35 @@ ArrayEndpoint::ArrayEndpoint(SimulatorState& state, std::size_t array, const Cer
 
 ArrayEndpoint::~ArrayEndpoint() { stop(); }
 
-bool ArrayEndpoint::listen() {
+namespace {
+
+// A TCP socket bound to address:port (port 0: any); -1 on failure.
+int boundSocket(const std::string& address, std::uint16_t port) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    if (::inet_pton(AF_INET, address_.c_str(), &addr.sin_addr) != 1) {
+    addr.sin_port = htons(port);
+    if (::inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+bool ArrayEndpoint::listen() {
+    int fd = boundSocket(address_, port_);
+    if (fd < 0) return false;
+    if (::listen(fd, 64) != 0) {
         ::close(fd);
         return false;
     }
-    addr.sin_port = htons(port_);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0) {
-        ::close(fd);
-        return false;
-    }
+    sockaddr_in addr{};
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
@@ -94,11 +107,18 @@ bool ArrayEndpoint::sleepFor(std::uint32_t millis, const Fault& during) const {
 void ArrayEndpoint::acceptLoop() {
     while (!stopping_) {
         // A refused connection: the port stops listening while the fault is armed.
+        // The port stays bound meanwhile by a socket that does not listen:
+        // no program that asks for a free port is given it, so connections
+        // to it are refused, not answered by someone else (another test's
+        // simulator, say), and it can listen again when cleared.
         const bool refuse = state_.faults(array_).armed(FaultKind::Refuse);
         if (refuse && listenFd_ >= 0) {
             ::close(listenFd_);
             listenFd_ = -1;
+            holdFd_ = boundSocket(address_, port_);
         } else if (!refuse && listenFd_ < 0) {
+            if (holdFd_ >= 0) ::close(holdFd_);
+            holdFd_ = -1;
             if (!listen()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 continue;
@@ -142,6 +162,8 @@ void ArrayEndpoint::acceptLoop() {
     }
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
+    if (holdFd_ >= 0) ::close(holdFd_);
+    holdFd_ = -1;
 }
 
 void ArrayEndpoint::serve(int fd) {

@@ -48,6 +48,8 @@ private:
     std::string address_;
     std::uint16_t port_ = 0;
     int listenFd_ = -1;
+    // Keeps the port bound while a refusal fault has it closed.
+    int holdFd_ = -1;
     std::atomic<bool> stopping_{false};
     CtxPtr contexts_[5];
     std::thread acceptor_;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -126,6 +131,37 @@ TEST_F(ArraysimService, EveryFaultIsSelectableFromTheControlSocket) {
         }
         EXPECT_EQ(next.failure, "");
     }
+}
+
+// While connections are refused the port stays the array's: another
+// program cannot take it (and answer in the array's place), and the array
+// listens on it again once the fault is cleared.
+TEST_F(ArraysimService, ARefusedPortIsKeptForTheArray) {
+    const auto bindsThePort = [&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(sim_->port(0));
+        ::inet_pton(AF_INET, sim_->address(0).c_str(), &a.sin_addr);
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        return bound;
+    };
+    ASSERT_TRUE(sim_->fault(0, Json::parse(R"({"kind":"refuse"})")));
+    Exchange x = client(0, 1).run(0x0010, kTable4);
+    for (int i = 0; x.failure != "connect" && i < 100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        x = client(0, 1).run(0x0010, kTable4);
+    }
+    ASSERT_EQ(x.failure, "connect");
+    EXPECT_FALSE(bindsThePort());
+    ASSERT_TRUE(sim_->clearFaults(0));
+    Exchange next = client(0).run(0x0010, kTable4);
+    for (int i = 0; next.failure == "connect" && i < 100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        next = client(0).run(0x0010, kTable4);
+    }
+    EXPECT_EQ(next.failure, "");
 }
 
 // Clearing the faults ends a stall or a delay in progress: the exchange
