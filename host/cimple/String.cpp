@@ -8,18 +8,23 @@
 
 namespace cimple {
 
+void String::adopt(char* fresh, size_t room) noexcept
+{
+    release();
+    _heap.data = fresh;
+    _heap.capacity = room;
+    _small[TAG] = HEAP;
+}
+
 void String::grow(size_t n)
 {
     const size_t length = size();
     // At least doubled, so that appending byte by byte stays linear.
     const size_t room = std::max(n, 2 * capacity());
     char* fresh = static_cast<char*>(::operator new(room + 1));
-    std::memcpy(fresh, c_str(), length + 1);
-    release();
-    _heap.data = fresh;
-    _heap.size = length;
-    _heap.capacity = room;
-    _small[TAG] = HEAP;
+    std::memcpy(fresh, c_str(), length);
+    adopt(fresh, room);
+    set_size(length);
 }
 
 void String::assign(const char* s, size_t n)
@@ -31,10 +36,7 @@ void String::assign(const char* s, size_t n)
         // is freed.
         char* fresh = static_cast<char*>(::operator new(n + 1));
         std::memcpy(fresh, s, n);
-        release();
-        _heap.data = fresh;
-        _heap.capacity = n;
-        _small[TAG] = HEAP;
+        adopt(fresh, n);
     } else if (n) {
         std::memmove(data(), s, n);
     }
@@ -53,10 +55,7 @@ void String::append(const char* s, size_t n)
         char* fresh = static_cast<char*>(::operator new(room + 1));
         std::memcpy(fresh, c_str(), length);
         std::memcpy(fresh + length, s, n);
-        release();
-        _heap.data = fresh;
-        _heap.capacity = room;
-        _small[TAG] = HEAP;
+        adopt(fresh, room);
     } else {
         std::memmove(data() + length, s, n);
     }

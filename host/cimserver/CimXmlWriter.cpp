@@ -177,9 +177,8 @@ public:
     Staged(const Staged&) = delete;
     Staged& operator=(const Staged&) = delete;
 
-    // Room for n bytes at the returned place, which commit() then ends;
-    // null when n is more than the stage holds (the stage is then empty
-    // and the caller appends to the answer itself).
+    // Room for n bytes at the returned place; null when n is more than the
+    // stage holds (the stage is then empty).
     char* room(size_t n)
     {
         if (static_cast<size_t>(_end - _at) < n) {
@@ -189,11 +188,9 @@ public:
         }
         return _at;
     }
-    void commit(char* end) { _at = end; }
     // Takes back what was written since `mark`, a place room() gave after
     // the last flush.
     void rewind(char* mark) { _at = mark; }
-    std::string& out() { return _out; }
     void put(std::string_view text)
     {
         if (char* at = room(text.size())) {
@@ -202,6 +199,22 @@ public:
         } else {
             _out.append(text);
         }
+    }
+    // open, the text escaped and close; a text too long for the stage is
+    // appended to the answer itself, after what the stage holds.
+    void value(std::string_view open, std::string_view text, std::string_view close)
+    {
+        char* at = room(open.size() + text.size() * LONGEST + close.size());
+        if (!at) {
+            _out += open;
+            CimXmlWriter::append_escaped(_out, text);
+            _out += close;
+            return;
+        }
+        std::memcpy(at, open.data(), open.size());
+        at = CimXmlWriter::escape_into(at + open.size(), text);
+        std::memcpy(at, close.data(), close.size());
+        _at = at + close.size();
     }
     void flush()
     {
@@ -498,29 +511,10 @@ const ClassText& CimXmlWriter::text_of(const Meta_Class* mc)
 
 namespace {
 
-void write_value(void* context, std::string_view text)
-{
-    std::string& out = *static_cast<std::string*>(context);
-    out += "<VALUE>";
-    CimXmlWriter::append_escaped(out, text);
-    out += "</VALUE>";
-}
-
 // One value of an array, gathered with the instance's text.
 void stage_value(void* context, std::string_view text)
 {
-    static constexpr std::string_view OPEN = "<VALUE>";
-    static constexpr std::string_view CLOSE = "</VALUE>";
-    Staged& staged = *static_cast<Staged*>(context);
-    char* at = staged.room(OPEN.size() + text.size() * LONGEST + CLOSE.size());
-    if (!at) {
-        write_value(&staged.out(), text);
-        return;
-    }
-    std::memcpy(at, OPEN.data(), OPEN.size());
-    at = CimXmlWriter::escape_into(at + OPEN.size(), text);
-    std::memcpy(at, CLOSE.data(), CLOSE.size());
-    staged.commit(at + CLOSE.size());
+    static_cast<Staged*>(context)->value("<VALUE>", text, "</VALUE>");
 }
 
 void write_key_text(void* context, std::string_view text)
@@ -532,39 +526,6 @@ void write_key_text(void* context, std::string_view text)
 }
 
 } // namespace
-
-void CimXmlWriter::property(const Instance* inst, const Meta_Property* mp, const ClassText& t, size_t i)
-{
-    // Most properties of an instance are scalars: their value goes between
-    // the class's fixed texts without a call per value.
-    if (!mp->subscript) {
-        std::string_view text;
-        if (mp->type == STRING) {
-            // The commonest kind, read here without the call by type code.
-            const auto* f = static_cast<const Property<String>*>(field_of(inst, mp->offset));
-            if (f->null) {
-                _out += t.null_property[i];
-                return;
-            }
-            text = std::string_view(f->value.c_str(), f->value.size());
-        } else if (!scalar_text(inst, mp, _room, text)) {
-            _out += t.null_property[i];
-            return;
-        }
-        _out += t.value_open[i];
-        append_escaped(_out, text);
-        _out += "</VALUE></PROPERTY>";
-        return;
-    }
-    _out += t.feature_open[i];
-    size_t mark = _out.size();
-    _out += "<VALUE.ARRAY>";
-    if (visit_property_texts(inst, mp, write_value, &_out))
-        _out += "</VALUE.ARRAY>";
-    else
-        _out.resize(mark);
-    _out += "</PROPERTY.ARRAY>";
-}
 
 void CimXmlWriter::reference_property(const Instance* inst, const Meta_Reference* mr, const std::string& open)
 {
@@ -611,18 +572,11 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
         const auto* mp = reinterpret_cast<const Meta_Property*>(mf);
         if (mp->subscript) {
             static constexpr std::string_view OPEN_ARRAY = "<VALUE.ARRAY>";
-            const std::string& open = t.feature_open[i];
-            char* at = staged.room(open.size() + OPEN_ARRAY.size());
-            if (!at) {
-                property(inst, mp, t, i);
-                continue;
-            }
-            std::memcpy(at, open.data(), open.size());
-            char* mark = at + open.size();
-            std::memcpy(mark, OPEN_ARRAY.data(), OPEN_ARRAY.size());
-            staged.commit(mark + OPEN_ARRAY.size());
-            // A null array writes no value: the stage was not flushed since
-            // the mark.
+            staged.put(t.feature_open[i]);
+            // The opening fits without a flush, and a null array writes no
+            // value: the mark stays valid until the array is known.
+            char* mark = staged.room(OPEN_ARRAY.size());
+            staged.put(OPEN_ARRAY);
             if (visit_property_texts(inst, mp, stage_value, &staged))
                 staged.put("</VALUE.ARRAY>");
             else
@@ -645,19 +599,7 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
             staged.put(t.null_property[i]);
             continue;
         }
-        const std::string& open = t.value_open[i];
-        char* at = staged.room(open.size() + text.size() * LONGEST + CLOSE.size());
-        if (!at) {
-            // A value longer than the stage.
-            _out += open;
-            append_escaped(_out, text);
-            _out += CLOSE;
-            continue;
-        }
-        std::memcpy(at, open.data(), open.size());
-        at = escape_into(at + open.size(), text);
-        std::memcpy(at, CLOSE.data(), CLOSE.size());
-        staged.commit(at + CLOSE.size());
+        staged.value(t.value_open[i], text, CLOSE);
     }
     staged.put("</INSTANCE>");
     staged.flush();
@@ -679,26 +621,17 @@ void CimXmlWriter::instance_name(const Instance* inst)
         const Meta_Feature* mf = mc->meta_features[i];
         if (mf->flags & CIMPLE_FLAG_PROPERTY) {
             auto* mp = reinterpret_cast<const Meta_Property*>(mf);
-            std::string_view text;
-            const bool scalar = !mp->subscript;
-            const bool present = scalar && scalar_text(inst, mp, _room, text);
-            char* at = scalar ? staged.room(t.key_open[i].size() + text.size() * LONGEST + CLOSE.size()) : nullptr;
-            if (at) {
+            if (!mp->subscript) {
                 // Most keys: one scalar, gathered with the name's text.
-                std::memcpy(at, t.key_open[i].data(), t.key_open[i].size());
-                at += t.key_open[i].size();
-                if (present)
-                    at = escape_into(at, text);
-                std::memcpy(at, CLOSE.data(), CLOSE.size());
-                staged.commit(at + CLOSE.size());
+                std::string_view text;
+                if (!scalar_text(inst, mp, _room, text))
+                    text = {};
+                staged.value(t.key_open[i], text, CLOSE);
                 continue;
             }
             staged.flush();
             _out += t.key_open[i];
-            if (present)
-                append_escaped(_out, text);
-            else if (!scalar)
-                visit_property_texts(inst, mp, write_key_text, &_out);
+            visit_property_texts(inst, mp, write_key_text, &_out);
             _out += CLOSE;
         }
     }

@@ -83,7 +83,6 @@ private:
 
     void open_value(std::string_view text);
     static void local_name_space_path(std::string& out, std::string_view ns);
-    void property(const cimple::Instance* inst, const cimple::Meta_Property* mp, const ClassText& t, size_t i);
     // The instance name of a class with reference keys.
     void referring_name(const cimple::Instance* inst, const ClassText& t);
     void reference_property(const cimple::Instance* inst, const cimple::Meta_Reference* mr, const std::string& open);

@@ -104,6 +104,9 @@ private:
     }
     // Room for at least n bytes (and the terminator), the text kept.
     void grow(size_t n);
+    // Frees the text's room and takes fresh (room bytes and the terminator)
+    // in its place; the size is set after.
+    void adopt(char* fresh, size_t room) noexcept;
     void release() noexcept
     {
         if (on_heap())

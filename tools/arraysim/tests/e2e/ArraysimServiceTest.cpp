@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -48,6 +49,17 @@ protected:
     }
     ProtocolClient client(std::size_t array = 0, int timeout = 5) const {
         return ProtocolClient(sim_->address(array), sim_->port(array), timeout);
+    }
+    // An exchange with array 0, tried again for up to five seconds while
+    // `again` holds: the listener closes and opens again within a moment
+    // of a refusal fault being armed or cleared.
+    Exchange exchangeUntil(int timeout, std::uint16_t code, const std::function<bool(const Exchange&)>& again) const {
+        Exchange x = client(0, timeout).run(code, kTable4);
+        for (int i = 0; again(x) && i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            x = client(0, timeout).run(code, kTable4);
+        }
+        return x;
     }
     static std::unique_ptr<testsupport::ArraysimProcess> sim_;
 };
@@ -114,21 +126,14 @@ TEST_F(ArraysimService, EveryFaultIsSelectableFromTheControlSocket) {
         f["count"] = 1;
         if (f["kind"] == "refuse") f.erase("count");
         ASSERT_TRUE(sim_->fault(0, f));
-        // The listener closes and opens again within a moment: wait for it.
         const bool refuse = f["kind"] == "refuse";
-        Exchange x = client(0, 1).run(c.code, kTable4);
-        for (int i = 0; refuse && x.failure != c.failure && i < 100; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            x = client(0, 1).run(c.code, kTable4);
-        }
+        const Exchange x =
+            exchangeUntil(1, c.code, [&](const Exchange& e) { return refuse && e.failure != c.failure; });
         EXPECT_EQ(x.failure, c.failure);
         ASSERT_TRUE(sim_->clearFaults(0));
         // A fault that struck once is gone: the next exchange completes.
-        Exchange next = client(0).run(c.code, kTable4);
-        for (int i = 0; refuse && next.failure == "connect" && i < 100; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            next = client(0).run(c.code, kTable4);
-        }
+        const Exchange next =
+            exchangeUntil(5, c.code, [&](const Exchange& e) { return refuse && e.failure == "connect"; });
         EXPECT_EQ(next.failure, "");
     }
 }
@@ -148,20 +153,10 @@ TEST_F(ArraysimService, ARefusedPortIsKeptForTheArray) {
         return bound;
     };
     ASSERT_TRUE(sim_->fault(0, Json::parse(R"({"kind":"refuse"})")));
-    Exchange x = client(0, 1).run(0x0010, kTable4);
-    for (int i = 0; x.failure != "connect" && i < 100; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        x = client(0, 1).run(0x0010, kTable4);
-    }
-    ASSERT_EQ(x.failure, "connect");
+    ASSERT_EQ(exchangeUntil(1, 0x0010, [](const Exchange& e) { return e.failure != "connect"; }).failure, "connect");
     EXPECT_FALSE(bindsThePort());
     ASSERT_TRUE(sim_->clearFaults(0));
-    Exchange next = client(0).run(0x0010, kTable4);
-    for (int i = 0; next.failure == "connect" && i < 100; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        next = client(0).run(0x0010, kTable4);
-    }
-    EXPECT_EQ(next.failure, "");
+    EXPECT_EQ(exchangeUntil(5, 0x0010, [](const Exchange& e) { return e.failure == "connect"; }).failure, "");
 }
 
 // Clearing the faults ends a stall or a delay in progress: the exchange
