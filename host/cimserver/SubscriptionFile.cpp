@@ -87,7 +87,8 @@ Opened open_checked(const std::string& path, int& fd, std::string& message)
     return Opened::ok;
 }
 
-// The whole file, at most limit bytes; empty when read, else why not.
+// The whole file, at most limit bytes; empty when read, else why not (text
+// then holds what was read).
 std::string read_all(int fd, std::size_t limit, std::string& text)
 {
     text.clear();
@@ -100,8 +101,10 @@ std::string read_all(int fd, std::size_t limit, std::string& text)
             return error_text(errno);
         if (n == 0)
             return {};
-        if (text.size() + static_cast<std::size_t>(n) > limit)
+        if (text.size() + static_cast<std::size_t>(n) > limit) {
+            text.append(buf, limit - text.size());
             return "it is larger than " + std::to_string(limit) + " bytes";
+        }
         text.append(buf, static_cast<std::size_t>(n));
     }
 }
@@ -140,21 +143,27 @@ SubscriptionFile::~SubscriptionFile()
 SubscriptionFile::Read SubscriptionFile::read(Contents& contents, std::string& message)
 {
     contents = Contents();
+    message.clear();
     std::string journal;
+    // A file that cannot be read whole does not keep the other from being
+    // read, and what was read of it is kept.
     for (auto [path, text] : {std::pair{_path, &contents.snapshot}, std::pair{journal_path(), &journal}}) {
         int fd = -1;
-        const Opened o = open_checked(path, fd, message);
+        std::string why;
+        const Opened o = open_checked(path, fd, why);
         Fd closing{fd};
         if (o == Opened::absent)
             continue;
-        if (o == Opened::refused)
+        if (o == Opened::refused) {
+            message = why;
             return Read::refused;
-        if (o == Opened::failed)
-            return Read::damaged;
-        if (std::string why = read_all(fd, MAX_FILE, *text); !why.empty()) {
-            message = path + " cannot be read whole: " + why;
-            return Read::damaged;
         }
+        if (o != Opened::failed) {
+            if (std::string cut = read_all(fd, MAX_FILE, *text); !cut.empty())
+                why = path + " cannot be read whole: " + cut;
+        }
+        if (!why.empty())
+            message += (message.empty() ? "" : "; ") + why;
     }
     _snapshot_size = contents.snapshot.size();
     _journal_size = journal.size();
@@ -162,7 +171,7 @@ SubscriptionFile::Read SubscriptionFile::read(Contents& contents, std::string& m
     for (std::size_t end; (end = journal.find('\n', from)) != std::string::npos; from = end + 1)
         contents.records.emplace_back(journal, from, end - from);
     contents.cut_short = from < journal.size();
-    return Read::ok;
+    return message.empty() ? Read::ok : Read::damaged;
 }
 
 bool SubscriptionFile::keep_aside(std::string& message)

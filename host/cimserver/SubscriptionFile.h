@@ -38,7 +38,8 @@ public:
     enum class Read {
         ok,      // read (files that do not exist read empty)
         refused, // a file failed the check: nothing was read
-        damaged, // a file is larger than MAX_FILE or cannot be read
+        damaged, // a file is larger than MAX_FILE or cannot be read: contents
+                 // hold what could be read of both
     };
 
     explicit SubscriptionFile(std::string path);

@@ -536,45 +536,93 @@ void SubscriptionStore::add_read(std::vector<Instance_Ptr>& read, std::size_t& l
         }
 }
 
+void SubscriptionStore::read_snapshot(const std::string& text, std::vector<Instance_Ptr>& read,
+                                      std::vector<std::string>& damage, std::size_t& left_out)
+{
+    const auto take = [&](const pugi::xml_node& node) {
+        CimError error;
+        if (Instance_Ptr inst = _reader.from_instance(node, error)) {
+            read.push_back(std::move(inst));
+        } else {
+            left_out++;
+            log(Pegasus::Logger::WARNING, "a kept instance cannot be read again: " + error.description);
+        }
+    };
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
+    if (parsed && doc.child(FILE_ROOT)) {
+        for (pugi::xml_node node : doc.child(FILE_ROOT).children("INSTANCE"))
+            take(node);
+        return;
+    }
+    const auto unreadable = [&](const std::string& what) {
+        damage.push_back(_file.path() + " " + what);
+        log(Pegasus::Logger::SEVERE, damage.back());
+    };
+    unreadable("is not a whole subscription file (" +
+               (parsed ? std::string("no ") + FILE_ROOT : std::string(parsed.description())) +
+               "): its instances are read one by one");
+    // Each instance is one INSTANCE element (values inside are escaped, so
+    // the markup of an instance cannot appear in one): every element that
+    // is there whole is read on its own, and what lies between them is left
+    // out, named by where it starts.
+    const auto opening = [&](std::size_t from, std::size_t before) {
+        for (std::size_t at = from; (at = text.find("<INSTANCE", at)) < before; at++)
+            if (at + 9 < text.size() && (text[at + 9] == ' ' || text[at + 9] == '>'))
+                return at;
+        return std::string::npos;
+    };
+    static const std::string CLOSING = "</INSTANCE>";
+    for (std::size_t at = 0;;) {
+        std::size_t start = opening(at, text.size());
+        if (start == std::string::npos)
+            break;
+        const std::size_t close = text.find(CLOSING, start);
+        if (close == std::string::npos) {
+            unreadable("ends inside an instance at byte " + std::to_string(start) + ": that instance is left out");
+            break;
+        }
+        // An opening without its end before this one is left out.
+        for (std::size_t next; (next = opening(start + 1, close)) != std::string::npos; start = next)
+            unreadable("holds an instance at byte " + std::to_string(start) + " that is not whole: it is left out");
+        const std::size_t end = close + CLOSING.size();
+        pugi::xml_document one;
+        if (one.load_buffer(text.data() + start, end - start) && one.child("INSTANCE"))
+            take(one.child("INSTANCE"));
+        else
+            unreadable("holds an instance at byte " + std::to_string(start) + " that cannot be read: it is left out");
+        at = end;
+    }
+}
+
 bool SubscriptionStore::load(std::string& message)
 {
     SubscriptionFile::Contents contents;
-    std::string damage;
-    switch (_file.read(contents, damage)) {
+    std::string unread;
+    switch (_file.read(contents, unread)) {
     case SubscriptionFile::Read::refused:
-        _refused = damage;
-        message = damage + ": no subscription is read or kept until it is put right";
+        _refused = unread;
+        message = unread + ": no subscription is read or kept until it is put right";
         log(Pegasus::Logger::SEVERE, message);
         return false;
     case SubscriptionFile::Read::damaged:
-        contents = SubscriptionFile::Contents();
-        break;
     case SubscriptionFile::Read::ok:
         break;
     }
     std::lock_guard<std::mutex> g(_lock);
-    // What the files hold, the journal's changes made in order.
+    // Every problem, each logged SEVERE as it is found.
+    std::vector<std::string> damage;
+    if (!unread.empty()) {
+        damage.push_back(unread);
+        log(Pegasus::Logger::SEVERE, unread);
+    }
+    // What the files hold, the journal's changes made in order: whatever of
+    // the snapshot could be read, then every journal record that can be.
     std::vector<Instance_Ptr> read;
     std::size_t left_out = 0;
-    if (damage.empty() && !contents.snapshot.empty()) {
-        pugi::xml_document doc;
-        const pugi::xml_parse_result parsed = doc.load_buffer(contents.snapshot.data(), contents.snapshot.size());
-        if (!parsed || !doc.child(FILE_ROOT)) {
-            damage = _file.path() + " is not a whole subscription file (" +
-                     (parsed ? std::string("no ") + FILE_ROOT : std::string(parsed.description())) + ")";
-        } else {
-            for (pugi::xml_node node : doc.child(FILE_ROOT).children("INSTANCE")) {
-                CimError error;
-                if (Instance_Ptr inst = _reader.from_instance(node, error)) {
-                    read.push_back(std::move(inst));
-                } else {
-                    left_out++;
-                    log(Pegasus::Logger::WARNING, "a kept instance cannot be read again: " + error.description);
-                }
-            }
-        }
-    }
-    for (std::size_t n = 0; damage.empty() && n < contents.records.size(); n++) {
+    if (!contents.snapshot.empty())
+        read_snapshot(contents.snapshot, read, damage, left_out);
+    for (std::size_t n = 0; n < contents.records.size(); n++) {
         pugi::xml_document doc;
         const std::string& line = contents.records[n];
         const pugi::xml_node op = doc.load_buffer(line.data(), line.size()) ? doc.first_child() : pugi::xml_node();
@@ -585,8 +633,10 @@ bool SubscriptionStore::load(std::string& message)
                                                                 : nullptr;
         Instance_List* list = inst ? list_of(inst->meta_class) : nullptr;
         if (!list) {
-            damage = _file.journal_path() + " record " + std::to_string(n + 1) + " cannot be read";
-            break;
+            damage.push_back(_file.journal_path() + " record " + std::to_string(n + 1) +
+                             " cannot be read: that change is left out");
+            log(Pegasus::Logger::SEVERE, damage.back());
+            continue;
         }
         auto at = std::find_if(read.begin(), read.end(), [&](const Instance_Ptr& i) {
             return list_of(i->meta_class) == list && same(i.get(), inst.get());
@@ -605,12 +655,14 @@ bool SubscriptionStore::load(std::string& message)
     if (!damage.empty() || left_out) {
         // Nothing is lost: the files go aside as they are, and what could
         // be read of them is kept anew.
-        if (damage.empty())
-            damage = std::to_string(left_out) + " kept instance(s) could not be served again";
+        if (left_out)
+            damage.push_back(std::to_string(left_out) + " kept instance(s) could not be served again");
         std::string aside;
         if (!_file.keep_aside(aside))
             _refused = aside;
-        message = damage + "; " + aside;
+        for (const std::string& d : damage)
+            message += d + "; ";
+        message += aside;
         log(Pegasus::Logger::SEVERE, message);
     }
     std::string written_message;

@@ -103,6 +103,11 @@ private:
     // set) when they could not be kept.
     bool keep(const std::string& records, CimError& error); // _lock held
     bool write_snapshot(std::string& message);             // _lock held
+    // Reads the instances of the snapshot's text: the whole document, or
+    // when it is not one, every INSTANCE element in it that is whole; each
+    // part that cannot be read is named in damage (and logged SEVERE).
+    void read_snapshot(const std::string& text, std::vector<cimple::Instance_Ptr>& read,
+                       std::vector<std::string>& damage, std::size_t& left_out); // _lock held
     // Takes what the files held, leaving out (and counting) what is not served.
     void add_read(std::vector<cimple::Instance_Ptr>& read, std::size_t& left_out); // _lock held
     std::vector<IndicationRoute> routes() const; // _lock held

@@ -200,36 +200,54 @@ TEST_F(SubscriptionStoreTest, WhatIsOverItsBoundIsRefusedAndWritesNothing)
 }
 
 // Whatever the files hold, the server starts: what cannot be read goes
-// aside as it was (logged SEVERE), what can is served and kept anew.
+// aside as it was (logged SEVERE, naming the part that could not be read),
+// and everything that can be read is served and kept anew: the whole
+// instances of a snapshot that is cut or damaged, and every readable record
+// of the journal, replayed onto them.
 TEST_F(SubscriptionStoreTest, FilesThatCannotBeReadAreKeptAsideAndWhatCanBeReadIsServed)
 {
-    std::string good;
+    std::string good; // five filters, a destination and a subscription
     {
         auto store = open();
         ASSERT_EQ(create(*store, filter_xml("f")), 0);
         ASSERT_EQ(create(*store, destination_xml("d")), 0);
         ASSERT_EQ(create(*store, subscription_xml("f", "d")), 0);
+        for (const char* name : {"f2", "f3", "f4", "f5"})
+            ASSERT_EQ(create(*store, filter_xml(name)), 0);
     }
     {
         auto folded = open();
         good = install.readFile("data/subscriptions.xml");
     }
-    const std::string record = "<SET>" + filter_xml("j") + "</SET>\n";
+    const auto record = [](const std::string& name) { return "<SET>" + filter_xml(name) + "</SET>\n"; };
+    const std::string journal = record("j1") + record("j2") + record("j3") + record("j4") + record("j5");
+    const std::string bad_record = "<SET><INSTANCE CLASSNAME=\"CIM_IndicationFilter\">\n";
+    // The markup of filter f3 broken in its middle.
+    std::string damaged = good;
+    const std::size_t f3 = good.find("f3</VALUE>");
+    ASSERT_NE(f3, std::string::npos) << good;
+    damaged.replace(f3, 2, "<<&");
     struct Case {
         const char* what;
         std::string snapshot, journal;
         bool kept_aside;
         std::size_t filters;
+        std::string named; // in a SEVERE line
     } cases[] = {
-        {"a cut snapshot", good.substr(0, good.size() / 2), "", true, 0},
-        {"no subscription file", "<html>not this</html>", "", true, 0},
-        {"a damaged journal record", good, record + "<SET><INSTANCE CLASSNAME=\"CIM_IndicationFilter\">\n" + record,
-         true, 2},
-        {"a record cut short by a crash", good, record + record.substr(0, 20), false, 2},
+        {"a snapshot cut inside its fourth filter", good.substr(0, good.find("f4</VALUE>")), "", true, 3,
+         "subscriptions.xml ends inside an instance at byte "},
+        {"no subscription file", "<html>not this</html>", "", true, 0,
+         "subscriptions.xml is not a whole subscription file"},
+        {"a damaged snapshot with a good journal", damaged, journal, true, 4 + 5,
+         "subscriptions.xml holds an instance at byte " + std::to_string(damaged.rfind("<INSTANCE", f3)) +
+             " that cannot be read"},
+        {"a bad journal record in the middle", good, record("j1") + record("j2") + bad_record + record("j3"), true,
+         5 + 3, "subscriptions.xml.journal record 3 cannot be read"},
+        {"a record cut short by a crash", good, record("j1") + record("j2").substr(0, 20), false, 5 + 1, ""},
         {"an instance no longer served",
          good.substr(0, good.find("</SUBSCRIPTIONS>")) + filter_xml("gone", "SELECT * FROM NoSuchIndication") +
              "</SUBSCRIPTIONS>\n",
-         "", true, 1},
+         "", true, 5, "1 kept instance(s) could not be served again"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,10 +258,15 @@ TEST_F(SubscriptionStoreTest, FilesThatCannotBeReadAreKeptAsideAndWhatCanBeReadI
         smis::test::LogCapture logs;
         auto store = open(!c.kept_aside);
         EXPECT_EQ(count(*store, "CIM_IndicationFilter"), c.filters);
-        bool severe = false;
-        for (const auto& r : logs.logs())
-            severe |= r.logLevel == Pegasus::Logger::SEVERE && r.message.find(" is kept as ") != std::string::npos;
-        EXPECT_EQ(severe, c.kept_aside) << last_message;
+        bool kept = false, named = false;
+        for (const auto& r : logs.logs()) {
+            if (r.logLevel != Pegasus::Logger::SEVERE)
+                continue;
+            kept |= r.message.find(" is kept as ") != std::string::npos;
+            named |= !c.named.empty() && r.message.find(c.named) != std::string::npos;
+        }
+        EXPECT_EQ(kept, c.kept_aside) << last_message;
+        EXPECT_EQ(named, !c.named.empty()) << last_message;
         if (c.kept_aside) {
             EXPECT_EQ(aside_of("subscriptions.xml"), c.snapshot);
             if (!c.journal.empty()) {
