@@ -34,27 +34,52 @@ IndicationExporter::IndicationExporter(std::vector<std::string> listeners, Deliv
 
 IndicationExporter::~IndicationExporter()
 {
-    std::vector<std::unique_ptr<ListenerQueue>> ending;
+    stop();
+    _thread.join();
+    std::vector<std::shared_ptr<ListenerQueue>> ending;
     {
         std::lock_guard<std::mutex> g(_lock);
-        _stopping = true;
         for (auto& [url, queue] : _queues)
             ending.push_back(std::move(queue));
         _queues.clear();
         for (auto& queue : _retired)
             ending.push_back(std::move(queue));
         _retired.clear();
-        for (auto& queue : ending)
-            queue->retire();
     }
-    _wake.notify_all();
-    _thread.join();
     // Each queue's destructor ends the delivery it has in progress and waits
     // for its thread (no lock held: a queue's failure report may still call
     // set_routes).
     ending.clear();
     for (Instance* i : _pending)
         destroy(i);
+    end_episode();
+}
+
+void IndicationExporter::stop()
+{
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        _stopping = true;
+        for (auto& [url, queue] : _queues)
+            queue->retire();
+        for (auto& queue : _retired)
+            queue->retire();
+    }
+    _wake.notify_all();
+    _room.notify_all();
+}
+
+void IndicationExporter::end_episode()
+{
+    if (_unwritten == 0)
+        return;
+    Pegasus::Logger::put(Pegasus::Logger::STANDARD_LOG, "cimserver", Pegasus::Logger::WARNING,
+                         (std::to_string(_unwritten) +
+                          " indication(s) dropped before they were written: they arrived faster than they could "
+                          "be written for " +
+                          std::to_string(SUBMIT_WAIT.count()) + " s")
+                             .c_str());
+    _unwritten = 0;
 }
 
 void IndicationExporter::submit(const Instance* indication)
@@ -65,7 +90,9 @@ void IndicationExporter::submit(const Instance* indication)
     if (!copy)
         return;
     {
-        std::lock_guard<std::mutex> g(_lock);
+        std::unique_lock<std::mutex> g(_lock);
+        const auto give_up = std::chrono::steady_clock::now() + SUBMIT_WAIT;
+        _room.wait_until(g, give_up, [this] { return _stopping || _pending.size() < MAX_PENDING; });
         if (_stopping || (_listeners.empty() && _routes.empty())) {
             destroy(copy);
             return;
@@ -74,12 +101,9 @@ void IndicationExporter::submit(const Instance* indication)
             destroy(_pending.front());
             _pending.pop_front();
             _counts.dropped.fetch_add(1);
-            // The first of a run of drops and every thousandth are logged.
-            if (++_unwritten == 1 || _unwritten % 1000 == 0)
-                Pegasus::Logger::put(Pegasus::Logger::STANDARD_LOG, "cimserver", Pegasus::Logger::WARNING,
-                                     ("indications arrive faster than they can be written: the oldest are dropped (" +
-                                      std::to_string(_unwritten) + " so far)")
-                                         .c_str());
+            _unwritten++;
+        } else {
+            end_episode();
         }
         _pending.push_back(copy);
     }
@@ -133,17 +157,17 @@ std::vector<std::string> IndicationExporter::destinations_of(const Instance* ind
     return urls;
 }
 
-ListenerQueue& IndicationExporter::queue_of(const std::string& url)
+std::shared_ptr<ListenerQueue> IndicationExporter::queue_of(const std::string& url)
 {
     auto& queue = _queues[url];
     if (!queue)
-        queue = std::make_unique<ListenerQueue>(url, _retry, _counts, _failed, _tls);
-    return *queue;
+        queue = std::make_shared<ListenerQueue>(url, _retry, _counts, _failed, _tls);
+    return queue;
 }
 
 void IndicationExporter::reap()
 {
-    std::erase_if(_retired, [](const std::unique_ptr<ListenerQueue>& q) { return q->finished(); });
+    std::erase_if(_retired, [](const std::shared_ptr<ListenerQueue>& q) { return q->finished(); });
 }
 
 void IndicationExporter::run()
@@ -158,6 +182,7 @@ void IndicationExporter::run()
             next = _pending.front();
             _pending.pop_front();
         }
+        _room.notify_one();
         std::string body;
         try {
             body = export_request(next, _next_id++);
@@ -169,12 +194,21 @@ void IndicationExporter::run()
         }
         if (!body.empty()) {
             auto shared = std::make_shared<const std::string>(std::move(body));
-            std::lock_guard<std::mutex> g(_lock);
-            // The routes are read under the lock: a subscription deleted
-            // before this point gets nothing more.
-            for (const std::string& url : destinations_of(next))
-                queue_of(url).push(shared);
-            reap();
+            std::vector<std::shared_ptr<ListenerQueue>> to;
+            {
+                std::lock_guard<std::mutex> g(_lock);
+                // The routes are read under the lock: a subscription deleted
+                // before this point gets nothing more (its queue, retired
+                // meanwhile, takes nothing).
+                for (const std::string& url : destinations_of(next))
+                    to.push_back(queue_of(url));
+                reap();
+            }
+            // Without the lock: a full queue whose listener keeps up holds
+            // this thread until it has room, and set_routes, submit and the
+            // stop must not wait for that.
+            for (const std::shared_ptr<ListenerQueue>& queue : to)
+                queue->push(shared);
         }
         destroy(next);
     }

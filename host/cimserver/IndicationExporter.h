@@ -3,8 +3,16 @@
 // exporter's own thread and handed to the queue of every destination that
 // takes it: the static listeners take every indication, a route's
 // destination those its filter query selects. Each destination's queue
-// delivers on its own thread with bounded retry (ListenerQueue), so neither
-// the thread that submits nor any other destination waits for a listener.
+// delivers on its own thread with bounded retry (ListenerQueue), so no
+// destination waits for another's listener to answer.
+//
+// Memory is bounded by waiting, not by dropping what a listener that keeps
+// up would take: a destination's full queue holds the exporter's thread
+// until its listener has taken enough (ListenerQueue::push), and then at
+// most MAX_PENDING indications wait to be written, past which submit()
+// waits for room, at most SUBMIT_WAIT. So a bulk change reaches a listener
+// that keeps up whole, at the listener's pace; a failing or stalled
+// destination is not waited for (its oldest indications go instead).
 #ifndef HOST_CIMSERVER_INDICATION_EXPORTER_H
 #define HOST_CIMSERVER_INDICATION_EXPORTER_H
 
@@ -13,6 +21,7 @@
 
 #include <cimple/cimple.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -33,9 +42,11 @@ struct IndicationRoute {
 
 class IndicationExporter {
 public:
-    // The most indications waiting to be written; beyond it the oldest
-    // waiting one is dropped (and counted).
-    static constexpr std::size_t MAX_PENDING = 10000;
+    // The most indications waiting to be written; beyond it submit() waits
+    // for room, at most SUBMIT_WAIT; then the oldest waiting one is dropped
+    // (and counted).
+    static constexpr std::size_t MAX_PENDING = 1000;
+    static constexpr std::chrono::seconds SUBMIT_WAIT{3 * ListenerQueue::STALL_TIME};
 
     // listeners: static destinations ("http[s]://host[:port][/path]", path
     // "/" when none). failed: told the destination URL of an indication
@@ -46,10 +57,13 @@ public:
                                 ListenerQueue::Failed failed = {}, std::shared_ptr<const ListenerTls> tls = {});
     // Stops the threads; indications still waiting are dropped.
     ~IndicationExporter();
+    // Ends every wait and delivery at once; from here on nothing is taken.
+    void stop();
     IndicationExporter(const IndicationExporter&) = delete;
     IndicationExporter& operator=(const IndicationExporter&) = delete;
 
-    // Queues a copy of the indication; returns at once.
+    // Queues a copy of the indication: at once while fewer than MAX_PENDING
+    // wait to be written, else once one is (at most SUBMIT_WAIT).
     void submit(const cimple::Instance* indication);
 
     // Replaces the routes of the subscriptions. What waits for a destination
@@ -66,8 +80,9 @@ private:
     void run();
     // Destinations of the indication, each once. Called with _lock held.
     std::vector<std::string> destinations_of(const cimple::Instance* indication) const;
-    ListenerQueue& queue_of(const std::string& url); // _lock held
+    std::shared_ptr<ListenerQueue> queue_of(const std::string& url); // _lock held
     void reap();                                     // _lock held: frees retired queues that ended
+    void end_episode();                              // _lock held: logs the run of drops that ends
 
     const std::vector<std::string> _listeners;
     const DeliveryRetry _retry;
@@ -76,12 +91,15 @@ private:
     DeliveryCounts _counts;
     std::mutex _lock;
     std::condition_variable _wake;
+    std::condition_variable _room; // submit() waits on it for room in _pending
     std::deque<cimple::Instance*> _pending;
     std::vector<IndicationRoute> _routes;
-    std::map<std::string, std::unique_ptr<ListenerQueue>> _queues;
-    std::vector<std::unique_ptr<ListenerQueue>> _retired;
+    // Shared with the exporter's thread while it hands an indication over
+    // without the lock.
+    std::map<std::string, std::shared_ptr<ListenerQueue>> _queues;
+    std::vector<std::shared_ptr<ListenerQueue>> _retired;
     bool _stopping = false;
-    unsigned long long _unwritten = 0; // dropped before they were written
+    unsigned long long _unwritten = 0; // the current run of drops before they were written
     unsigned long long _next_id = 1;
     std::thread _thread;
 };

@@ -43,6 +43,10 @@ size_t IndicationHost::enable(const ProviderModule& module)
 
 void IndicationHost::disable()
 {
+    // A provider's delivery that waits for room in the exporter gives up at
+    // once, so disabling the providers does not wait for a listener.
+    if (_exporter)
+        _exporter->stop();
     for (Pegasus_Adapter* p : _enabled)
         p->disable_indications();
     _enabled.clear();

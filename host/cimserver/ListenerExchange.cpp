@@ -164,7 +164,7 @@ public:
     }
 
     // The TLS handshake, verifying the certificate and that it names host.
-    Wait handshake(SSL_CTX* ctx, const std::string& host, bool& untrusted, std::string& why)
+    Wait handshake(SSL_CTX* ctx, const std::string& host, bool& untrusted, bool& wrong_name, std::string& why)
     {
         ERR_clear_error();
         _ssl = ctx ? SSL_new(ctx) : nullptr;
@@ -194,7 +194,11 @@ public:
             const long verified = SSL_get_verify_result(_ssl);
             if (verified != X509_V_OK) {
                 untrusted = true;
-                why = std::string("its certificate is not trusted: ") + X509_verify_cert_error_string(verified);
+                wrong_name = verified == X509_V_ERR_HOSTNAME_MISMATCH || verified == X509_V_ERR_IP_ADDRESS_MISMATCH;
+                why = wrong_name ? "its certificate does not match: it does not name " + host + " (" +
+                                       X509_verify_cert_error_string(verified) + ")"
+                                 : std::string("its certificate is not trusted: ") +
+                                       X509_verify_cert_error_string(verified);
             } else {
                 const unsigned long code = ERR_peek_last_error();
                 const char* reason = code ? ERR_reason_error_string(code) : nullptr;
@@ -454,7 +458,7 @@ ListenerExchange::Outcome ListenerExchange::post(const std::string& url, const s
         return ended(w, "", limit);
     if (w != Wait::ready)
         return out;
-    if (address.tls && (w = c.handshake(tls->get(), address.host, out.untrusted, out.why)) != Wait::ready) {
+    if (address.tls && (w = c.handshake(tls->get(), address.host, out.untrusted, out.wrong_name, out.why)) != Wait::ready) {
         if (w == Wait::aborted)
             return ended(w, "", limit);
         return out;

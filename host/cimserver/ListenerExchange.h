@@ -27,6 +27,7 @@ public:
     struct Outcome {
         bool delivered = false; // answered 200 without a CIM error
         bool untrusted = false; // an HTTPS listener whose certificate is not trusted
+        bool wrong_name = false; // ... because it does not name the URL's host
         bool aborted = false;   // ended by the abort descriptor
         std::string why;        // what went wrong, when not delivered
     };

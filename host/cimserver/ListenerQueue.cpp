@@ -39,21 +39,42 @@ void ListenerQueue::push(Body body)
     if (!body)
         return;
     {
-        std::lock_guard<std::mutex> g(_lock);
-        if (_stopping)
-            return;
-        _bytes += body->size();
-        _queue.push_back(std::move(body));
-        // The oldest waiting goes first; the one in delivery (the head)
-        // stays while anything else is left.
-        while (_queue.size() > 1 && (_queue.size() > MAX_QUEUED || _bytes > MAX_BYTES)) {
+        std::unique_lock<std::mutex> g(_lock);
+        for (;;) {
+            if (_stopping)
+                return;
+            // The head may be in delivery: it stays, so a body larger than
+            // the bound still goes once nothing else waits.
+            if (fits(body) || _queue.size() <= 1)
+                break;
+            const auto now = std::chrono::steady_clock::now();
+            if (keeping_up(now)) {
+                _room.wait_until(g, _progress_at + STALL_TIME);
+                continue;
+            }
             auto victim = std::next(_queue.begin());
             _bytes -= (*victim)->size();
             _queue.erase(victim);
-            drop("its queue is full");
+            drop(_failures > 0 ? "its queue is full and its deliveries fail"
+                               : "its queue is full and the listener has taken nothing for " +
+                                     std::to_string(STALL_TIME.count()) + " s");
         }
+        if (_queue.empty())
+            _progress_at = std::chrono::steady_clock::now(); // nothing waited for it until now
+        _bytes += body->size();
+        _queue.push_back(std::move(body));
     }
     _wake.notify_all();
+}
+
+bool ListenerQueue::fits(const Body& body) const
+{
+    return _queue.size() < MAX_QUEUED && _bytes + body->size() <= MAX_BYTES;
+}
+
+bool ListenerQueue::keeping_up(std::chrono::steady_clock::time_point now) const
+{
+    return _failures == 0 && now - _progress_at < STALL_TIME;
 }
 
 void ListenerQueue::clear()
@@ -62,6 +83,7 @@ void ListenerQueue::clear()
     _queue.clear();
     _bytes = 0;
     _generation++;
+    _room.notify_all();
 }
 
 void ListenerQueue::retire()
@@ -70,6 +92,7 @@ void ListenerQueue::retire()
         std::lock_guard<std::mutex> g(_lock);
         _stopping = true;
     }
+    _room.notify_all();
     // The delivery in progress sees it at once, whatever it waits for.
     if (_abort >= 0) {
         const eventfd_t one = 1;
@@ -84,21 +107,25 @@ std::size_t ListenerQueue::waiting() const
     return _queue.size();
 }
 
-// Called with _lock held. The log says the first drop of a run of them and
-// then every thousandth, so a listener that is gone for good does not fill
-// the log either.
-void ListenerQueue::drop(const char* why)
+void ListenerQueue::drop(const std::string& why)
 {
     _counts.dropped.fetch_add(1);
-    unsigned long long n = ++_dropped;
-    if (n == 1 || n % 1000 == 0)
-        log_warning("indication for listener " + _url + " dropped: " + why + " (" + std::to_string(n) +
-                    " dropped for it so far)");
+    if (_episode_drops++ == 0)
+        _episode_why = why;
+}
+
+// One line for a run of drops, however long: a listener that is gone for
+// good does not fill the log.
+void ListenerQueue::end_episode()
+{
+    if (_episode_drops == 0)
+        return;
+    log_warning(std::to_string(_episode_drops) + " indication(s) for listener " + _url + " dropped: " + _episode_why);
+    _episode_drops = 0;
 }
 
 void ListenerQueue::run()
 {
-    unsigned failures = 0; // failed tries of the head
     std::unique_lock<std::mutex> g(_lock);
     for (;;) {
         _wake.wait(g, [this] { return _stopping || !_queue.empty(); });
@@ -117,16 +144,19 @@ void ListenerQueue::run()
         if (!ok && !_failure_logged) {
             _failure_logged = true;
             log_warning("indications for listener " + _url + " are not delivered: " + outcome.why +
-                        (outcome.untrusted ? " (--export-ssl-trust-store names the certificates to trust)" : ""));
+                        (outcome.untrusted && !outcome.wrong_name
+                             ? " (--export-ssl-trust-store names the certificates to trust)"
+                             : ""));
         }
         const bool still_head = generation == _generation && !_queue.empty() && _queue.front() == head;
         if (ok) {
             _counts.delivered.fetch_add(1);
-            failures = 0;
-        } else if (still_head && ++failures > _retry.attempts) {
-            drop(("the listener did not take it after " + std::to_string(failures) + " tries (" + outcome.why + ")")
-                     .c_str());
-            failures = 0;
+            _failures = 0;
+            _progress_at = std::chrono::steady_clock::now();
+            end_episode();
+        } else if (still_head && ++_failures > _retry.attempts) {
+            drop("the listener did not take it after " + std::to_string(_failures) + " tries (" + outcome.why + ")");
+            _failures = 0;
             gave_up = true;
         }
         if (still_head && (ok || gave_up)) {
@@ -134,7 +164,8 @@ void ListenerQueue::run()
             _queue.pop_front();
         }
         if (!still_head)
-            failures = 0;
+            _failures = 0;
+        _room.notify_all();
         if (gave_up && _failed && !_stopping) {
             g.unlock();
             _failed(_url);
@@ -143,6 +174,7 @@ void ListenerQueue::run()
             _wake.wait_for(g, _retry.interval, [this] { return _stopping; });
         }
     }
+    end_episode();
     _finished.store(true);
 }
 

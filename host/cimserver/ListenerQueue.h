@@ -4,9 +4,17 @@
 // (ListenerExchange) that retire() ends at once. A delivery that fails is
 // tried again after the retry interval, up to the retry count; then the
 // indication is dropped. The first failure of a destination is logged with
-// its reason (an untrusted certificate included). The queue holds at most
-// MAX_QUEUED indications and MAX_BYTES of them; beyond that the oldest
-// waiting one is dropped. Every drop is counted and logged.
+// its reason (an untrusted certificate included).
+//
+// The queue holds at most MAX_QUEUED indications and MAX_BYTES of them. A
+// destination that keeps up loses nothing: past the bound, push() waits for
+// room while the listener takes what waits. Only a destination that is
+// failing (its head delivery is being tried again) or that has taken
+// nothing for STALL_TIME while indications waited loses its oldest waiting
+// indication instead, so such a listener costs bounded memory and holds the
+// producer at most STALL_TIME. Drops are counted; each run of them (until
+// the destination takes an indication again, or the queue ends) is logged
+// once with its count.
 #ifndef HOST_CIMSERVER_LISTENER_QUEUE_H
 #define HOST_CIMSERVER_LISTENER_QUEUE_H
 
@@ -43,6 +51,9 @@ class ListenerQueue {
 public:
     static constexpr std::size_t MAX_QUEUED = 10000;
     static constexpr std::size_t MAX_BYTES = 16u << 20;
+    // A destination that has taken nothing for this long while indications
+    // waited for it is not waited for any more.
+    static constexpr std::chrono::seconds STALL_TIME{10};
 
     using Body = std::shared_ptr<const std::string>;
     // Called (on the queue's thread, holding no lock) when an indication is
@@ -60,7 +71,10 @@ public:
 
     const std::string& url() const { return _url; }
 
-    // Queues an export request body; returns at once.
+    // Queues an export request body. At once while there is room, or when
+    // the destination is failing or stalled (its oldest waiting indication
+    // then goes); otherwise waits until the listener has taken enough, it
+    // fails or stalls, or the queue is retired.
     void push(Body body);
     // Forgets what waits (nothing leads here any more); not counted as dropped.
     void clear();
@@ -73,7 +87,11 @@ public:
 
 private:
     void run();
-    void drop(const char* why);
+    // _lock held for all of these.
+    bool fits(const Body& body) const;
+    bool keeping_up(std::chrono::steady_clock::time_point now) const;
+    void drop(const std::string& why);
+    void end_episode(); // logs the run of drops that ends, if any
 
     const std::string _url;
     const DeliveryRetry _retry;
@@ -83,13 +101,17 @@ private:
     const int _abort; // an eventfd, signalled by retire(): the delivery in progress ends
     mutable std::mutex _lock;
     std::condition_variable _wake;
+    std::condition_variable _room; // a push waits on it for room
     std::deque<Body> _queue;
     std::size_t _bytes = 0;
     unsigned long long _generation = 0; // counts clear(): the head in delivery may be gone
     bool _stopping = false;
     std::atomic<bool> _finished{false};
-    unsigned long long _dropped = 0; // here; counted in _counts too
-    bool _failure_logged = false;    // the first failure of the destination was logged
+    unsigned _failures = 0;                            // failed tries of the head
+    std::chrono::steady_clock::time_point _progress_at; // last taken, or when it began to wait
+    unsigned long long _episode_drops = 0;             // the current run of drops (counted in _counts too)
+    std::string _episode_why;                          // why its first one went
+    bool _failure_logged = false;                      // the first failure of the destination was logged
     std::thread _thread;
 };
 

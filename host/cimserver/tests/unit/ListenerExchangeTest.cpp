@@ -144,11 +144,13 @@ TEST(ListenerExchange, AnHttpsListenerIsTrustedOnlyThroughTheTrustStore)
     EXPECT_FALSE(out.delivered);
     EXPECT_TRUE(out.untrusted);
     EXPECT_EQ(out.why, "its certificate is not trusted: self-signed certificate");
+    EXPECT_FALSE(out.wrong_name);
     out = ListenerExchange::post(url, BODY, &trusting, -1, 10s);
     EXPECT_TRUE(out.delivered) << out.why;
     out = ListenerExchange::post(other_url, BODY, &trusting, -1, 10s);
     EXPECT_TRUE(out.untrusted);
-    EXPECT_EQ(out.why, "its certificate is not trusted: IP address mismatch");
+    EXPECT_TRUE(out.wrong_name);
+    EXPECT_EQ(out.why, "its certificate does not match: it does not name 127.0.0.2 (IP address mismatch)");
     EXPECT_EQ(ListenerExchange::post(url, BODY, nullptr, -1, 10s).why, "HTTPS is not set up for indication export");
 
     ListenerTls missing;
