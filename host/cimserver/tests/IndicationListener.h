@@ -93,6 +93,13 @@ public:
         return seen;
     }
 
+    // Every request received so far, in order of arrival.
+    std::vector<std::string> requests()
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        return _requests;
+    }
+
     size_t received()
     {
         std::lock_guard<std::mutex> g(_lock);
