@@ -655,13 +655,14 @@ bool SubscriptionStore::load(std::string& message)
     if (!damage.empty() || left_out) {
         // Nothing is lost: the files go aside as they are, and what could
         // be read of them is kept anew.
+        // Each part that could not be read has its line already.
+        if (!damage.empty())
+            message = std::to_string(damage.size()) + " part(s) of the subscription files could not be read; ";
         if (left_out)
-            damage.push_back(std::to_string(left_out) + " kept instance(s) could not be served again");
+            message += std::to_string(left_out) + " kept instance(s) could not be served again; ";
         std::string aside;
         if (!_file.keep_aside(aside))
             _refused = aside;
-        for (const std::string& d : damage)
-            message += d + "; ";
         message += aside;
         log(Pegasus::Logger::SEVERE, message);
     }
