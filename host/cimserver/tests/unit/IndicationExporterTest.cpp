@@ -1,10 +1,12 @@
-// The exporter: the ExportIndication request it writes, and that submitting
-// never waits for a listener, slow or absent.
+// The exporter: the ExportIndication request it writes, that submitting
+// never waits for a listener, slow or absent, and that a listener that takes
+// nothing costs another listener nothing.
 #include "IndicationExporter.h"
 
 #include "Test_Schema.h"
 
 #include "FreePort.h"
+#include "HostileListener.h"
 
 #include <SMIS_AccessPoints.h>
 
@@ -126,6 +128,42 @@ TEST(IndicationExporter, SubmitNeverWaitsForASlowListener)
     ASSERT_EQ(3u, bodies.size());
     EXPECT_NE(bodies[0].find("ExportIndication <?xml"), std::string::npos);
     EXPECT_NE(bodies[2].find("<VALUE>c</VALUE>"), std::string::npos) << bodies[2];
+}
+
+// More than a queue holds goes to a listener that never reads its delivery
+// and to one that answers at once: the exporter waits for the first no
+// longer than the stall time, the second gets every indication, and only
+// the first loses any.
+TEST(IndicationExporter, AListenerThatTakesNothingCostsAnotherNothing)
+{
+    test::HostileListener silent(test::HostileListener::Kind::never_read);
+    httplib::Server fast;
+    std::atomic<std::size_t> got{0};
+    fast.Post("/in", [&](const httplib::Request&, httplib::Response& res) {
+        got++;
+        res.set_content("<CIM></CIM>", "application/xml");
+    });
+    const int port = fast.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { fast.listen_after_bind(); });
+    const std::string note(256u << 10, 'n');
+    const std::size_t n = 2 * ListenerQueue::MAX_BYTES / note.size();
+    {
+        IndicationExporter exporter({"http://127.0.0.1:" + std::to_string(port) + "/in", silent.url()},
+                                    DeliveryRetry{3, std::chrono::seconds(30), std::chrono::seconds(60)});
+        for (std::size_t i = 0; i < n; i++) {
+            Test_Holder* h = holder(static_cast<uint32>(i), note.c_str());
+            exporter.submit(h);
+            destroy(h);
+        }
+        const auto end = std::chrono::steady_clock::now() + ListenerQueue::STALL_TIME + std::chrono::seconds(60);
+        while (got < n && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(got.load(), n);
+        EXPECT_EQ(exporter.exported(), n);
+        EXPECT_GE(exporter.dropped(), n - ListenerQueue::MAX_BYTES / note.size());
+    }
+    fast.stop();
+    serving.join();
 }
 
 }  // namespace
