@@ -457,7 +457,7 @@ void SMIS_PollingService::_pullStaleTasks()
 int SMIS_PollingService::_settled(const char* address, SMIS_StaleRefresh::Kind kind, int result)
 {
     if (address)
-        _stale.settle(address, kind, result, !SMIS_StaleRefresh::onPollingTask());
+        _stale.settle(address, kind, result, SMIS_StaleRefresh::marksHere());
     return result;
 }
 

@@ -7,6 +7,7 @@ namespace cimple {
 namespace {
 
 thread_local bool pollingTaskThread = false;
+thread_local bool lookingThread = false;
 
 const char* kindName(SMIS_StaleRefresh::Kind kind)
 {
@@ -52,5 +53,11 @@ bool SMIS_StaleRefresh::onPollingTask() { return pollingTaskThread; }
 SMIS_StaleRefresh::PollingTaskScope::PollingTaskScope() : _previous(pollingTaskThread) { pollingTaskThread = true; }
 
 SMIS_StaleRefresh::PollingTaskScope::~PollingTaskScope() { pollingTaskThread = _previous; }
+
+bool SMIS_StaleRefresh::marksHere() { return !pollingTaskThread && !lookingThread; }
+
+SMIS_StaleRefresh::LookScope::LookScope() : _previous(lookingThread) { lookingThread = true; }
+
+SMIS_StaleRefresh::LookScope::~LookScope() { lookingThread = _previous; }
 
 }  // namespace cimple

@@ -62,6 +62,24 @@ public:
 
     // True on the thread of a polling task: its refreshes do not set marks.
     static bool onPollingTask();
+    // Whether a failed refresh on this thread sets a mark: not on a polling
+    // task, nor within a LookScope.
+    static bool marksHere();
+    // Refreshes in the scope only look at the array before anything was
+    // asked of it (a method's pre-check): nothing changed, so a failure sets
+    // no mark (a success still clears one). Otherwise every method turned
+    // away by a silent array would have the table fetched again and again,
+    // each fetch holding the channel for a whole silence.
+    class LookScope {
+    public:
+        LookScope();
+        ~LookScope();
+        LookScope(const LookScope&) = delete;
+        LookScope& operator=(const LookScope&) = delete;
+
+    private:
+        bool _previous;
+    };
     // Marks the calling thread as a polling task's for the scope.
     class PollingTaskScope {
     public:
