@@ -19,6 +19,7 @@
 #include "SMIS_CopyLib.h"
 #include "SMIS_MethodLock.h"
 #include "SMIS_PollingService.h"
+#include "SMIS_StaleRefresh.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_StorageSynchronized_Resource.h"
 #include "Instance_Keys.h"
@@ -332,8 +333,21 @@ std::uint32_t Replica_Synchronization_Control::precheck(const char* method) cons
             return rc;
     }
     Replication_Log::progress(__FILE__, __LINE__, "Start %s", method);
-    if (!SMIS_CopyLib(_storage.c_str()).isInitialized()) {
+    SMIS_CopyLib copies(_storage.c_str());
+    if (!copies.isInitialized()) {
         Replication_Log::failure(__FILE__, __LINE__, "%s: Copy table is uninitialized", method);
+        return FAILED;
+    }
+    // The array gives a new copy the lowest free session ID, so the ID of a
+    // copy that ended (another manager stopped it) may already name another
+    // copy. The requests are matched against the sessions as the array has
+    // them now, never against a table that may be minutes old: a copy that
+    // is gone is not found, and no command reaches a session whose ID now
+    // joins other volumes.
+    const SMIS_StaleRefresh::LookScope looking;  // nothing changed yet
+    if (copies.updateSessionInfo() != 0) {
+        Replication_Log::failure(__FILE__, __LINE__,
+                                 "%s: The copy sessions could not be read from the array: nothing was sent", method);
         return FAILED;
     }
     return 0;
@@ -377,17 +391,20 @@ std::uint32_t Replica_Synchronization_Control::modifyOne(const Request& request,
         // The array has taken the commands: other methods of the array run
         // while this one waits for the copy.
         lock.reset();
-        if (const std::uint32_t rc = Copy_State_Wait(_storage).waitForCopyState(entry.session, waitForCopyState))
+        if (const std::uint32_t rc = Copy_State_Wait(_storage).waitForCopyState(
+                {entry.session, entry.source, entry.target}, waitForCopyState))
             return rc;
         if (SMIS_PollingService* polling = SMIS_PollingService::getInstance())
             polling->getConfigManagementInfo(_storage.c_str(), 1);
         Replication_Log::progress(__FILE__, __LINE__, "End ModifyReplicaSynchronization");
         return 0;
-    } catch (const SMIS_MethodLockBusy&) {
-        return SMIS_MethodLock::BUSY;
     } catch (...) {
-        Replication_Log::failure(__FILE__, __LINE__, "ModifyReplicaSynchronization: Exception occurred");
-        return EXCEPTION;
+        // A method turned away at its array's method lock sent nothing: it
+        // answers the busy code, which clients retry.
+        const std::uint32_t rc = SMIS_MethodLock::failureCode(EXCEPTION);
+        if (rc == EXCEPTION)
+            Replication_Log::failure(__FILE__, __LINE__, "ModifyReplicaSynchronization: Exception occurred");
+        return rc;
     }
 }
 
@@ -418,7 +435,7 @@ std::uint32_t Replica_Synchronization_Control::modifyList(const Request& request
         if (!slot->granted())
             return Copy_State_Wait::BUSY;
         const bool force = !request.force.null && request.force.value;
-        std::vector<std::uint16_t> done;
+        std::vector<Copy_State_Wait::Copy> done;
         std::uint32_t remembered = 0;
         bool commandFailed = false;
         {
@@ -436,7 +453,7 @@ std::uint32_t Replica_Synchronization_Control::modifyList(const Request& request
                 if (rc == BUSY)
                     return BUSY;
                 if (rc == 0) {
-                    done.push_back(entry.session);
+                    done.push_back({entry.session, entry.source, entry.target});
                     refreshSessions(remoteStorage);
                     continue;
                 }
@@ -458,11 +475,13 @@ std::uint32_t Replica_Synchronization_Control::modifyList(const Request& request
         }
         Replication_Log::failure(__FILE__, __LINE__, "ModifyListSynchronization: Failed on the partial synchronization");
         return commandFailed ? MIXED : FAILED;
-    } catch (const SMIS_MethodLockBusy&) {
-        return SMIS_MethodLock::BUSY;
     } catch (...) {
-        Replication_Log::failure(__FILE__, __LINE__, "ModifyListSynchronization: Exception occurred");
-        return EXCEPTION;
+        // A method turned away at its array's method lock sent nothing: it
+        // answers the busy code, which clients retry.
+        const std::uint32_t rc = SMIS_MethodLock::failureCode(EXCEPTION);
+        if (rc == EXCEPTION)
+            Replication_Log::failure(__FILE__, __LINE__, "ModifyListSynchronization: Exception occurred");
+        return rc;
     }
 }
 

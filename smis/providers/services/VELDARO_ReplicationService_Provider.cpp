@@ -81,11 +81,13 @@ Invoke_Method_Status VELDARO_ReplicationService_Provider::CreateElementReplica(
         return_value.set(Element_Replica_Creation(storageOf(self)).run(request, made));
         if (made)
             Synchronization = made;
-    } catch (const SMIS_MethodLockBusy&) {
-        return_value.set(SMIS_MethodLock::BUSY);
     } catch (...) {
-        Replication_Log::failure(__FILE__, __LINE__, "CreateElementReplica: Exception occurred");
-        return_value.set(4);
+        // Turned away at the array's method lock (nothing was sent): the busy
+        // code, which clients retry.
+        const std::uint32_t rc = SMIS_MethodLock::failureCode(4);
+        if (rc == 4)
+            Replication_Log::failure(__FILE__, __LINE__, "CreateElementReplica: Exception occurred");
+        return_value.set(rc);
     }
     return INVOKE_METHOD_OK;
 }
