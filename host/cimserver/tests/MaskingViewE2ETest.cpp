@@ -360,7 +360,7 @@ TEST_F(MaskingViewE2E, AFailedChangeOfAViewLeavesItAsItWas)
 // array's release failing (answered busy, or the array silent): the group
 // the release left unbound is deleted all the same, so that nothing stays
 // on the array that no view shows, and the volume it held can be returned
-// to its pool.
+// to its pool; the answer does not name the deleted view.
 TEST_F(MaskingViewE2E, HidingTheLastInitiatorWithAFailedTableFetchLeavesNoGroupBehind)
 {
     struct Case {
@@ -385,7 +385,11 @@ TEST_F(MaskingViewE2E, HidingTheLastInitiatorWithAFailedTableFetchLeavesNoGroupB
                   "0");
         ASSERT_NE(sim->model(0)["affinity_groups"], before["affinity_groups"]);
         ASSERT_TRUE(sim->fault(0, c.fetchFault));
-        EXPECT_EQ(invoke("HidePaths", strings("InitiatorPortIDs", {HOST}) + viewParam()), "0");
+        CimReply hidden;
+        EXPECT_EQ(invoke("HidePaths", strings("InitiatorPortIDs", {HOST}) + viewParam(), &hidden), "0");
+        // The view went with its group: the answer does not name it, though
+        // the table that missed the deletion still shows it.
+        EXPECT_EQ(hidden.body.find(VIEW), std::string::npos) << hidden.body;
         ASSERT_TRUE(sim->clearFaults(0));
         const nlohmann::json after = sim->model(0);
         EXPECT_EQ(after["affinity_groups"], before["affinity_groups"])
