@@ -2,12 +2,18 @@
 
 #include <cimple/Provider.h>
 
+#include "SMIS_RequestContext.h"
+
 namespace cimserver {
 
 CimError error_of_provider_status(int status, const std::string& provider)
 {
     using namespace cimple;
     const std::string from = " (provider " + provider + ", status " + std::to_string(status) + ")";
+    if (status != 0 && SMIS_RequestContext::stopping())
+        // The server's stop cut the provider's work short (its waits on the
+        // arrays end): what it answered says nothing about the instance.
+        return {CIM_ERR_FAILED, "the server is stopping: the request was not carried to its end" + from};
     switch (status) {
     case 0:
         return {0, ""};
