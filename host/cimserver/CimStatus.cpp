@@ -3,6 +3,7 @@
 #include <cimple/Provider.h>
 
 #include "SMIS_RequestContext.h"
+#include "SMIS_UnansweredCommand.h"
 
 namespace cimserver {
 
@@ -34,6 +35,9 @@ CimError error_of_provider_status(int status, const std::string& provider)
         return {CIM_ERR_ALREADY_EXISTS, "instance already exists" + from};
     case MODIFY_INSTANCE_INVALID_PARAMETER:
         return {CIM_ERR_INVALID_PARAMETER, "modification rejected" + from};
+    case SMIS_UnansweredCommand::MODIFY_INSTANCE_UNANSWERED:
+        return {CIM_ERR_FAILED, "the command was sent to the array and its answer never came: the array may have "
+                                "carried it out" + from};
     default:
         return {CIM_ERR_FAILED, "operation failed" + from};
     }

@@ -29,6 +29,10 @@ namespace cimple {
 class SMIS_UnansweredCommand {
 public:
     static constexpr std::uint32_t UNANSWERED = 0x8032;
+    // The provider status of an instance change (a volume rename) that sent
+    // a command whose answer never came; the server answers it as a failure
+    // that says so.
+    static constexpr int MODIFY_INSTANCE_UNANSWERED = 105;
 
     // Called by the command-line session for a command it sent whose
     // answer it did not read.
