@@ -333,11 +333,15 @@ std::uint32_t Replica_Synchronization_Control::precheck(const char* method) cons
             return rc;
     }
     Replication_Log::progress(__FILE__, __LINE__, "Start %s", method);
-    SMIS_CopyLib copies(_storage.c_str());
-    if (!copies.isInitialized()) {
+    if (!SMIS_CopyLib(_storage.c_str()).isInitialized()) {
         Replication_Log::failure(__FILE__, __LINE__, "%s: Copy table is uninitialized", method);
         return FAILED;
     }
+    return 0;
+}
+
+std::uint32_t Replica_Synchronization_Control::rereadSessions(const char* method) const
+{
     // The array gives a new copy the lowest free session ID, so the ID of a
     // copy that ended (another manager stopped it) may already name another
     // copy. The requests are matched against the sessions as the array has
@@ -345,7 +349,7 @@ std::uint32_t Replica_Synchronization_Control::precheck(const char* method) cons
     // is gone is not found, and no command reaches a session whose ID now
     // joins other volumes.
     const SMIS_StaleRefresh::LookScope looking;  // nothing changed yet
-    if (copies.updateSessionInfo() != 0) {
+    if (SMIS_CopyLib(_storage.c_str()).updateSessionInfo() != 0) {
         Replication_Log::failure(__FILE__, __LINE__,
                                  "%s: The copy sessions could not be read from the array: nothing was sent", method);
         return FAILED;
@@ -362,6 +366,8 @@ std::uint32_t Replica_Synchronization_Control::modifyOne(const Request& request,
             return rc;
         std::uint16_t waitForCopyState = request.waitForCopyState.null ? 0 : request.waitForCopyState.value;
         Entry entry;
+        if (const std::uint32_t rc = rereadSessions("ModifyReplicaSynchronization"))
+            return rc;
         if (const std::uint32_t rc = checkModifyParameter(request, sync, waitForCopyState, entry))
             return rc;
         // A caller that will wait while every wait is taken is answered at
@@ -422,6 +428,8 @@ std::uint32_t Replica_Synchronization_Control::modifyList(const Request& request
         }
         std::vector<Entry> entries(syncs.size());
         std::uint16_t waitForCopyState = request.waitForCopyState.null ? 0 : request.waitForCopyState.value;
+        if (const std::uint32_t rc = rereadSessions("ModifyListSynchronization"))
+            return rc;
         for (std::size_t i = 0; i < syncs.size(); ++i)
             if (const std::uint32_t rc = checkModifyParameter(request, syncs[i], waitForCopyState, entries[i]))
                 return rc;
