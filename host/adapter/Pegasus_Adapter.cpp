@@ -342,16 +342,18 @@ int Pegasus_Adapter::instance_by_enumeration(Request_Object& object, const Insta
     if (!own_model)
         return GET_INSTANCE_UNSUPPORTED;
     try {
+        // A walk that failed (the array's exchange was cut, the server
+        // stops) fails the get: it is no "not supported".
         int status = object.call(OPERATION_ENUM_INSTANCES, own_model.get(), proc_arg(&enum_instances_proc), &c);
         if (status != 0 || c.failed)
-            return GET_INSTANCE_UNSUPPORTED;
+            return ENUM_INSTANCES_FAILED;
         for (Instance_Ptr& p : all)
             if (key_eq(p.get(), model)) {
                 instance = std::move(p);
                 return GET_INSTANCE_OK;
             }
     } catch (...) {
-        return GET_INSTANCE_UNSUPPORTED;
+        return ENUM_INSTANCES_FAILED;
     }
     return GET_INSTANCE_NOT_FOUND;
 }

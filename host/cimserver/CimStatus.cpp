@@ -2,12 +2,19 @@
 
 #include <cimple/Provider.h>
 
+#include "SMIS_RequestContext.h"
+#include "SMIS_UnansweredCommand.h"
+
 namespace cimserver {
 
 CimError error_of_provider_status(int status, const std::string& provider)
 {
     using namespace cimple;
     const std::string from = " (provider " + provider + ", status " + std::to_string(status) + ")";
+    if (status != 0 && SMIS_RequestContext::stopping())
+        // The server's stop cut the provider's work short (its waits on the
+        // arrays end): what it answered says nothing about the instance.
+        return {CIM_ERR_FAILED, "the server is stopping: the request was not carried to its end" + from};
     switch (status) {
     case 0:
         return {0, ""};
@@ -28,6 +35,9 @@ CimError error_of_provider_status(int status, const std::string& provider)
         return {CIM_ERR_ALREADY_EXISTS, "instance already exists" + from};
     case MODIFY_INSTANCE_INVALID_PARAMETER:
         return {CIM_ERR_INVALID_PARAMETER, "modification rejected" + from};
+    case SMIS_UnansweredCommand::MODIFY_INSTANCE_UNANSWERED:
+        return {CIM_ERR_FAILED, "the command was sent to the array and its answer never came: the array may have "
+                                "carried it out" + from};
     default:
         return {CIM_ERR_FAILED, "operation failed" + from};
     }

@@ -6,6 +6,7 @@
 
 #include "SMIS_CMTAccess.h"
 #include "SMIS_PollingService.h"
+#include "SMIS_StaleRefresh.h"
 #include "SMIS_TraceLog.h"
 #include "VELDARO_RefTable.h"
 
@@ -34,6 +35,8 @@ std::uint32_t SMISMethodCom::mcFirstCommonProcess(std::uint32_t flags, VELDARO_R
                                "Acquisition of the instance of SMIS_PollingService goes wrong.");
         return METHOD_FAILED;
     }
+    // The pre-check only looks: its failure marks nothing stale.
+    const SMIS_StaleRefresh::LookScope looking;
     if (service->getConfigManagementInfo(address.c_str(), 1) != 0) {
         SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::SEVERE, "getConfigManagementInfo Error");
         return METHOD_FAILED;

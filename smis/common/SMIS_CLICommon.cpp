@@ -8,6 +8,7 @@
 #include "SMIS_EnvAccess.h"
 #include "SMIS_RequestContext.h"
 #include "SMIS_TraceLog.h"
+#include "SMIS_UnansweredCommand.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -569,6 +570,8 @@ unsigned char SMIS_CLICommon::execCLICmd(SMIS_CLICMD& cmd)
             unsigned char rc = sendCommand(cmd.command);
             if (rc != CLI_OK) return rc;
             rc = recvCommand(cmd);
+            if (rc == CLI_ERR_RECV)
+                SMIS_UnansweredCommand::note(_storageAddress, std::string(cmd.command.c_str(), cmd.command.size()));
             if (rc != CLI_OK) return rc;
             bool busy = cmd.cmdStatus == SMIS_CLICMD::STATUS_BUSY && cmd.errMsgNum == SMIS_CLICMD::MSG_BUSY;
             if (!busy || send >= BUSY_SENDS) return CLI_OK;

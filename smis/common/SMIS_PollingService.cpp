@@ -454,10 +454,18 @@ void SMIS_PollingService::_pullStaleTasks()
     }
 }
 
+void SMIS_PollingService::missedChange(const char* address)
+{
+    if (!address)
+        return;
+    _stale.watch(address, SMIS_StaleRefresh::TABLE, MISSED_CHANGE_WATCH);
+    _stale.watch(address, SMIS_StaleRefresh::COPY_SESSIONS, MISSED_CHANGE_WATCH);
+}
+
 int SMIS_PollingService::_settled(const char* address, SMIS_StaleRefresh::Kind kind, int result)
 {
     if (address)
-        _stale.settle(address, kind, result, !SMIS_StaleRefresh::onPollingTask());
+        _stale.settle(address, kind, result, SMIS_StaleRefresh::marksHere());
     return result;
 }
 

@@ -38,6 +38,12 @@ public:
     // the same back-off as a missed change): the array's first table arrived,
     // and the copy sessions, which need it, were not refreshed yet.
     void dueNow(const std::string& address, Kind kind);
+    // A change may reach the array later (a command whose answer never came
+    // may still be carried out once the array's command line clears): the
+    // array is refreshed with the back-off, and a success does not clear
+    // the mark before `watch` has passed, so that the change is seen within
+    // seconds of its making.
+    void watch(const std::string& address, Kind kind, std::chrono::milliseconds watch);
 
     // The marks whose retry is due at now, handed out once: each one's next
     // retry is put one back-off further (doubling, at most RETRY_CAP). The
@@ -62,6 +68,24 @@ public:
 
     // True on the thread of a polling task: its refreshes do not set marks.
     static bool onPollingTask();
+    // Whether a failed refresh on this thread sets a mark: not on a polling
+    // task, nor within a LookScope.
+    static bool marksHere();
+    // Refreshes in the scope only look at the array before anything was
+    // asked of it (a method's pre-check): nothing changed, so a failure sets
+    // no mark (a success still clears one). Otherwise every method turned
+    // away by a silent array would have the table fetched again and again,
+    // each fetch holding the channel for a whole silence.
+    class LookScope {
+    public:
+        LookScope();
+        ~LookScope();
+        LookScope(const LookScope&) = delete;
+        LookScope& operator=(const LookScope&) = delete;
+
+    private:
+        bool _previous;
+    };
     // Marks the calling thread as a polling task's for the scope.
     class PollingTaskScope {
     public:
@@ -78,6 +102,7 @@ private:
     struct Mark {
         Clock::time_point due;
         std::chrono::milliseconds backoff{FIRST_RETRY};
+        Clock::time_point watchedUntil{};  // a success before it keeps the mark
     };
     mutable std::mutex _mutex;
     std::map<std::pair<std::string, Kind>, Mark> _marks;

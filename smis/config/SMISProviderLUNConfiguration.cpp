@@ -815,6 +815,7 @@ int SMISProviderLUNConfiguration::unregisteredAffinityGroup(const std::set<std::
             const int rc = deleteZoneInf(0, group);
             if (rc != 0)
                 return rc;
+            _deletedGroups.insert(group);
             ClearZoneInfMapIndex(searchZoneInf(group));
         } else if (getMappingLUNCount(group) == 0) {
             ClearZoneInfMapIndex(searchZoneInf(group));

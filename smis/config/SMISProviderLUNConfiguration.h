@@ -150,6 +150,8 @@ public:
     // (bound: from groupsBoundAfterRelease), then the LUNs it removed from
     // the groups that stay.
     int unregisteredAffinityGroup(const std::set<std::uint16_t>& bound);
+    // The groups unregisteredAffinityGroup deleted on the array.
+    const std::set<std::uint16_t>& deletedGroups() const { return _deletedGroups; }
     int deleteZoneInf(std::uint32_t first, std::uint16_t group);
     int deleteZoneInfEx();
     void addDeleteZoneList(std::uint16_t first, std::uint16_t group);
@@ -193,6 +195,7 @@ private:
     std::vector<std::uint32_t> _deleteZones;
     std::vector<std::unique_ptr<WWPNEntry>> _hosts;
     std::vector<std::uint16_t> _removedZones;
+    std::set<std::uint16_t> _deletedGroups;
     // The last registHostAffinity: its mode and how many leading
     // _affinities records the array accepted.
     LCAccsMode _affinityMode = LC_SET;

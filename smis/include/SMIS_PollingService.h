@@ -130,6 +130,12 @@ public:
     // Arrays whose table or copy sessions missed a method's change: the
     // running service refreshes them again within seconds until it works.
     const SMIS_StaleRefresh& staleMarks() const { return _stale; }
+    // Marks the array's table and copy sessions stale and keeps refreshing
+    // them every few seconds for MISSED_CHANGE_WATCH: a change may reach the
+    // array that no refresh saw (a command sent whose answer never came,
+    // which the array may carry out once its command line clears).
+    void missedChange(const char* address);
+    static constexpr std::chrono::milliseconds MISSED_CHANGE_WATCH{std::chrono::minutes(5)};
 
     // Maps a command result: 0 -> 0, 128 -> -1, 132 -> 2, else 1.
     static int _convVORPAKCode(unsigned char code);

@@ -304,8 +304,9 @@ TEST_F(Adapter, GetOfAnAssociationProviderComesFromTheEnumeration)
     EXPECT_TRUE(key_eq(found.get(), linked.get()));
     EXPECT_EQ(adapter->get_instance(unlinked.get(), found), 60);
     EXPECT_EQ(found, nullptr);
+    // A failed enumeration fails the get; it does not make it unsupported.
     state.enum_status = 70;
-    EXPECT_EQ(adapter->get_instance(linked.get(), found), 61);
+    EXPECT_EQ(adapter->get_instance(linked.get(), found), 70);
 }
 
 TEST_F(Adapter, FailedEnumerationFailsTheRequestItStandsFor)

@@ -360,7 +360,7 @@ TEST_F(MaskingViewE2E, AFailedChangeOfAViewLeavesItAsItWas)
 // array's release failing (answered busy, or the array silent): the group
 // the release left unbound is deleted all the same, so that nothing stays
 // on the array that no view shows, and the volume it held can be returned
-// to its pool.
+// to its pool; the answer does not name the deleted view.
 TEST_F(MaskingViewE2E, HidingTheLastInitiatorWithAFailedTableFetchLeavesNoGroupBehind)
 {
     struct Case {
@@ -385,7 +385,11 @@ TEST_F(MaskingViewE2E, HidingTheLastInitiatorWithAFailedTableFetchLeavesNoGroupB
                   "0");
         ASSERT_NE(sim->model(0)["affinity_groups"], before["affinity_groups"]);
         ASSERT_TRUE(sim->fault(0, c.fetchFault));
-        EXPECT_EQ(invoke("HidePaths", strings("InitiatorPortIDs", {HOST}) + viewParam()), "0");
+        CimReply hidden;
+        EXPECT_EQ(invoke("HidePaths", strings("InitiatorPortIDs", {HOST}) + viewParam(), &hidden), "0");
+        // The view went with its group: the answer does not name it, though
+        // the table that missed the deletion still shows it.
+        EXPECT_EQ(hidden.body.find(VIEW), std::string::npos) << hidden.body;
         ASSERT_TRUE(sim->clearFaults(0));
         const nlohmann::json after = sim->model(0);
         EXPECT_EQ(after["affinity_groups"], before["affinity_groups"])
@@ -393,6 +397,39 @@ TEST_F(MaskingViewE2E, HidingTheLastInitiatorWithAFailedTableFetchLeavesNoGroupB
         EXPECT_EQ(after["host_maps"], before["host_maps"]);
         EXPECT_EQ(returnToPool(c.deviceID), "0");
     }
+}
+
+// A method whose pre-check cannot fetch the table (the array answers busy)
+// changed nothing: it fails without a command, and the table is not fetched
+// again and again for a change that never was (on a silent array each such
+// fetch would hold the channel for a whole silence).
+TEST_F(MaskingViewE2E, AFailedPreCheckLeavesNoExtraTableFetchesBehind)
+{
+    constexpr int TABLE_FETCH = 0x4024;
+    const std::string volume = volumeName("VOL00000");
+    ASSERT_FALSE(volume.empty());
+    ASSERT_TRUE(sim->control({{"op", "cli_clear_log"}})["ok"]);
+    ASSERT_TRUE(sim->fault(0, {{"kind", "busy"}, {"command", TABLE_FETCH}}));
+    ASSERT_TRUE(sim->control({{"op", "clear_log"}})["ok"]);
+    const std::string rc = invoke("ExposePaths", strings("LUNames", {volume}) + strings("InitiatorPortIDs", {HOST}) +
+                                                     strings("TargetPortIDs", {TARGET_PORT}) +
+                                                     strings("DeviceNumbers", {"00A"}) +
+                                                     strings("DeviceAccesses", {"2"}));
+    EXPECT_NE(rc, "0");
+    EXPECT_TRUE(sim->control({{"op", "cli_log"}, {"array", 0}})["lines"].empty());
+    auto fetches = [&] {
+        int n = 0;
+        for (const auto& r : sim->requests())
+            if (r.value("command", 0) == TABLE_FETCH)
+                ++n;
+        return n;
+    };
+    const int byTheMethod = fetches();
+    EXPECT_GE(byTheMethod, 1);
+    // A change missed would be fetched again after 1 s, 2 s, then every 4 s.
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    EXPECT_EQ(fetches(), byTheMethod) << sim->requests().dump();
+    ASSERT_TRUE(sim->clearFaults(0));
 }
 
 }  // namespace

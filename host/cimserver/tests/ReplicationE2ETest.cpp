@@ -2,7 +2,8 @@
 // simulated two-array "coverage" scenario is listed by wbemcli and by the
 // service's GetReplicationRelationships, and reaches
 // an indication listener as a creation, and its progress as a modification
-// whose previous instance shows the state before.
+// whose previous instance shows the state before. A copy that another
+// manager ended, its session ID given to another copy, is not acted on.
 #include "CimClient.h"
 #include "CimserverProcess.h"
 #include "IndicationListener.h"
@@ -16,8 +17,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -120,6 +124,156 @@ TEST(ReplicationE2E, MirrorMadeThroughTheServerIsListedAndItsProgressIndicated)
     EXPECT_NE(source.find(copyState + "4&lt;"), std::string::npos) << modified;
     EXPECT_NE(previous.find(copyState + "3&lt;"), std::string::npos) << modified;
     EXPECT_NE(previous.find("VOL00015"), std::string::npos) << modified;
+    EXPECT_EQ(server.stop(), 0) << server.output();
+}
+
+// The answer's return value, "" when none.
+std::string returnValue(const CimReply& r)
+{
+    auto rv = r.all("RETURNVALUE");
+    return rv.empty() ? "" : rv.front().child("VALUE").text().as_string();
+}
+
+// The array's session between the two volumes (by number), -1 when none.
+int sessionOf(const testsupport::ArraysimProcess& sim, int source, int target)
+{
+    const nlohmann::json model = sim.model(0);
+    for (const auto& s : model["copy_sessions"])
+        if (s.value("src", -1) == source && s.value("dst", -1) == target)
+            return s.value("id", -1);
+    return -1;
+}
+
+// Another storage manager at the array's own command line: the lines, in
+// one login through the simulator's SSH client stand-in; what it printed.
+std::string otherManager(const smis::test::TempInstallDir& install, const std::string& address,
+                         const std::vector<std::string>& lines)
+{
+    const std::string password = install.path() + "/other-manager.pw";
+    const std::string input = install.path() + "/other-manager.in";
+    std::ofstream(password) << "admin\n";
+    {
+        std::ofstream in(input);
+        in << "y\n";  // the host-key question
+        for (const std::string& line : lines)
+            in << line << "\r\n";
+        in << "exit\r\n";
+    }
+    const std::string command = install.path() + "/bin/plink -P 22 -pwfile " + password + " admin@" + address + " <" +
+                                input + " 2>&1";
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+            out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The array gives a new copy the lowest free session ID. When another
+// manager stops the client's copy and starts one of its own, which is given
+// the same ID, the client's Fracture, Detach and list Detach of its (gone)
+// copy find nothing (5) and send nothing, and a client waiting for its copy
+// to synchronise is told its copy is gone (4), not that the other copy
+// completed.
+TEST(ReplicationE2E, ACopyWhoseSessionIdAnotherManagerReusedIsNeitherActedOnNorWaitedFor)
+{
+    testsupport::ArraysimProcess sim("coverage", {"--distinct-addresses"});
+    smis::test::TempInstallDir install;
+    prepare_install_with_command_line(sim, install);
+    // The production poll interval (minutes): the server learns of the other
+    // manager's commands only by asking the array itself.
+    CimserverProcess server(install.path());
+    CimserverProcess::wait_for_tables(install.path(), sim.addresses(), {".cmf", ".cps"});
+    const std::string a0 = sim.address(0);
+    CimClient client(server.port());
+
+    auto create = [&](const char* source, const char* target, const char* waitForCopyState) {
+        std::string params = "<PARAMVALUE NAME=\"SyncType\" PARAMTYPE=\"uint16\"><VALUE>6</VALUE></PARAMVALUE>"
+                             "<PARAMVALUE NAME=\"SourceElement\" PARAMTYPE=\"reference\"><VALUE.REFERENCE>" +
+                             volumeName(a0, source) +
+                             "</VALUE.REFERENCE></PARAMVALUE>"
+                             "<PARAMVALUE NAME=\"TargetElement\" PARAMTYPE=\"reference\"><VALUE.REFERENCE>" +
+                             volumeName(a0, target) + "</VALUE.REFERENCE></PARAMVALUE>";
+        if (waitForCopyState)
+            params += std::string("<PARAMVALUE NAME=\"WaitForCopyState\" PARAMTYPE=\"uint16\"><VALUE>") +
+                      waitForCopyState + "</VALUE></PARAMVALUE>";
+        CimClient own(server.port());
+        CimReply r;
+        own.call("CreateElementReplica", CimClient::method("CreateElementReplica", serviceName(a0), params), r);
+        return r;
+    };
+    CimReply made = create("VOL00014", "VOL00015", nullptr);
+    ASSERT_EQ(returnValue(made), "0") << made.body;
+    const auto output = made.doc.select_node("//PARAMVALUE[@NAME='Synchronization']/VALUE.REFERENCE");
+    ASSERT_TRUE(output) << made.body;
+    const std::string ref = CimClient::raw(output.node());
+    const int id = sessionOf(sim, 14, 15);
+    ASSERT_GE(id, 0) << sim.model(0)["copy_sessions"].dump();
+    ASSERT_TRUE(sim.control({{"op", "advance_copy"}, {"array", 0}, {"percent", 100}})["ok"]);
+
+    const std::string taken = otherManager(install, a0,
+                                           {"stop copy-session -session-id " + std::to_string(id),
+                                            "start copy-mirrex -source-volume-number 16 -destination-volume-number 17 "
+                                            "-secondary-access 1"});
+    ASSERT_EQ(sessionOf(sim, 16, 17), id) << taken << sim.model(0)["copy_sessions"].dump();
+    ASSERT_TRUE(sim.control({{"op", "cli_clear_log"}})["ok"]);
+
+    struct Case {
+        const char* name;
+        const char* method;
+        std::string synchronization;
+    };
+    const Case cases[] = {
+        {"Fracture", "ModifyReplicaSynchronization",
+         "<PARAMVALUE NAME=\"Operation\" PARAMTYPE=\"uint16\"><VALUE>12</VALUE></PARAMVALUE>"
+         "<PARAMVALUE NAME=\"Synchronization\" PARAMTYPE=\"reference\">" +
+             ref + "</PARAMVALUE>"},
+        {"Detach", "ModifyReplicaSynchronization",
+         "<PARAMVALUE NAME=\"Operation\" PARAMTYPE=\"uint16\"><VALUE>8</VALUE></PARAMVALUE>"
+         "<PARAMVALUE NAME=\"Synchronization\" PARAMTYPE=\"reference\">" +
+             ref + "</PARAMVALUE>"},
+        {"list Detach", "ModifyListSynchronization",
+         "<PARAMVALUE NAME=\"Operation\" PARAMTYPE=\"uint16\"><VALUE>8</VALUE></PARAMVALUE>"
+         "<PARAMVALUE NAME=\"Synchronization\" PARAMTYPE=\"reference\"><VALUE.REFARRAY>" +
+             ref + "</VALUE.REFARRAY></PARAMVALUE>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CimReply r;
+        client.call(c.method, CimClient::method(c.method, serviceName(a0), c.synchronization), r);
+        EXPECT_EQ(returnValue(r), "5") << r.body;
+        const nlohmann::json lines = sim.control({{"op", "cli_log"}, {"array", 0}})["lines"];
+        EXPECT_TRUE(lines.empty()) << lines.dump();
+        const nlohmann::json model = sim.model(0);
+        for (const auto& s : model["copy_sessions"]) {
+            if (s.value("id", -1) == id) {
+                EXPECT_EQ(s.value("state", 0), 2) << "the other manager's copy was changed: " << s.dump();
+            }
+        }
+    }
+    EXPECT_EQ(sessionOf(sim, 16, 17), id) << "the other manager's copy was stopped";
+
+    // A wait for a copy whose session is stopped meanwhile, its ID given to
+    // another copy that then completes.
+    otherManager(install, a0, {"stop copy-session -session-id " + std::to_string(id)});
+    ASSERT_LT(sessionOf(sim, 16, 17), 0);
+    std::future<CimReply> waiting = std::async(std::launch::async, [&] { return create("VOL00014", "VOL00015", "4"); });
+    int waited = -1;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         waited < 0 && std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(200)))
+        waited = sessionOf(sim, 14, 15);
+    ASSERT_GE(waited, 0) << sim.model(0)["copy_sessions"].dump();
+    const std::string reused = otherManager(install, a0,
+                                            {"stop copy-session -session-id " + std::to_string(waited),
+                                             "start copy-mirrex -source-volume-number 16 -destination-volume-number "
+                                             "17 -secondary-access 1"});
+    ASSERT_EQ(sessionOf(sim, 16, 17), waited) << reused << sim.model(0)["copy_sessions"].dump();
+    ASSERT_TRUE(sim.control({{"op", "advance_copy"}, {"array", 0}, {"percent", 100}})["ok"]);
+    const CimReply answer = waiting.get();
+    EXPECT_EQ(returnValue(answer), "4") << answer.body;
     EXPECT_EQ(server.stop(), 0) << server.output();
 }
 

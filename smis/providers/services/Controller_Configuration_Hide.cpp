@@ -64,6 +64,10 @@ std::uint32_t Controller_Configuration_Request::HidePaths(SPCList& out)
         undoHide(lc);
         return rc;
     }
+    // A view whose group this call deleted is no more: it is left out of
+    // the answer, as the bindings were, whatever a table that missed the
+    // deletion (its fetch failed) still shows.
+    std::erase_if(_modifySPCList, [&](const auto& record) { return lc.deletedGroups().count(record->zone) != 0; });
     if ((rc = getSPCObjectPathList(out)) != RC_OK)
         return rc;
     refresh(1);

@@ -23,13 +23,24 @@ std::mutex timingMutex;
 Copy_State_Wait::Timing currentTiming;
 unsigned waiting = 0; // places taken, under timingMutex
 
-enum class Phase { REACHED, COPYING, UNEXPECTED, UNREADABLE };
+enum class Phase { REACHED, COPYING, UNEXPECTED, UNREADABLE, GONE };
 
-Phase phaseOf(SMIS_CopyLib& copies, std::uint16_t sessionId)
+constexpr int SESSION_NOT_FOUND = 2;
+
+// The phase of the copy, read from its session's record; GONE when the
+// session no longer exists or its ID now joins other volumes.
+Phase phaseOf(SMIS_CopyLib& copies, const Copy_State_Wait::Copy& copy)
 {
     SMIS_COPY_SESSION_INFO r{};
-    if (copies.getSessionInfo(sessionId, r) != 0)
+    const int read = copies.getSessionInfo(copy.session, r);
+    if (read == SESSION_NOT_FOUND)
+        return Phase::GONE;
+    if (read != 0)
         return Phase::UNREADABLE;
+    const auto source = static_cast<std::uint16_t>(r.SourceVolume);
+    const auto target = static_cast<std::uint16_t>(r.DestinationVolume);
+    if (!((source == copy.source && target == copy.target) || (source == copy.target && target == copy.source)))
+        return Phase::GONE;
     if (r.SessionState != STATUS_ACTIVE)
         return Phase::UNEXPECTED;
     if (r.SessionPhase == PHASE_REACHED)
@@ -100,7 +111,7 @@ Copy_State_Wait::Pass Copy_State_Wait::refreshForPass(SMIS_CopyLib& copies) cons
     return cancelled() ? Pass::STOP : Pass::RETRY;
 }
 
-std::uint32_t Copy_State_Wait::waitForCopyState(std::uint16_t sessionId, std::uint16_t waitForCopyState)
+std::uint32_t Copy_State_Wait::waitForCopyState(const Copy& copy, std::uint16_t waitForCopyState)
 {
     if (waitForCopyState != WAIT_SYNCHRONIZED)
         return 0;
@@ -117,9 +128,15 @@ std::uint32_t Copy_State_Wait::waitForCopyState(std::uint16_t sessionId, std::ui
         }
         if (pass == Pass::RETRY)
             continue;
-        switch (phaseOf(copies, sessionId)) {
+        switch (phaseOf(copies, copy)) {
         case Phase::REACHED: return 0;
         case Phase::COPYING: break;
+        case Phase::GONE:
+            Replication_Log::failure(__FILE__, __LINE__,
+                                     "Copy session %d of volumes %d and %d is gone on wait (ended, or its ID is "
+                                     "another copy's now)",
+                                     int(copy.session), int(copy.source), int(copy.target));
+            return FAILED;
         case Phase::UNREADABLE:
             Replication_Log::failure(__FILE__, __LINE__, "Failed to reference the session info by Vor-pak on wait");
             return FAILED;
@@ -134,17 +151,17 @@ std::uint32_t Copy_State_Wait::waitForCopyState(std::uint16_t sessionId, std::ui
     }
 }
 
-std::uint32_t Copy_State_Wait::waitForCopyStateList(const std::vector<std::uint16_t>& sessionIds,
-                                                    std::uint16_t waitForCopyState, unsigned& failedWaits)
+std::uint32_t Copy_State_Wait::waitForCopyStateList(const std::vector<Copy>& copyList, std::uint16_t waitForCopyState,
+                                                    unsigned& failedWaits)
 {
-    if (waitForCopyState != WAIT_SYNCHRONIZED || sessionIds.empty())
+    if (waitForCopyState != WAIT_SYNCHRONIZED || copyList.empty())
         return 0;
     if (!SMIS_PollingService::getInstance()) {
         Replication_Log::failure(__FILE__, __LINE__, "Failed to get instance of PollingService on multiple wait");
         return FAILED;
     }
     SMIS_CopyLib copies(_storage.c_str());
-    std::vector<std::uint16_t> pending = sessionIds;
+    std::vector<Copy> pending = copyList;
     for (;;) {
         const Pass pass = refreshForPass(copies);
         if (pass == Pass::STOP) {
@@ -153,11 +170,17 @@ std::uint32_t Copy_State_Wait::waitForCopyStateList(const std::vector<std::uint1
         }
         if (pass == Pass::RETRY)
             continue;
-        std::vector<std::uint16_t> still;
-        for (std::uint16_t id : pending) {
-            switch (phaseOf(copies, id)) {
+        std::vector<Copy> still;
+        for (const Copy& copy : pending) {
+            switch (phaseOf(copies, copy)) {
             case Phase::REACHED: break;
-            case Phase::COPYING: still.push_back(id); break;
+            case Phase::COPYING: still.push_back(copy); break;
+            case Phase::GONE:
+                Replication_Log::failure(__FILE__, __LINE__,
+                                         "Copy session %d of volumes %d and %d is gone on multiple wait",
+                                         int(copy.session), int(copy.source), int(copy.target));
+                ++failedWaits;
+                break;
             case Phase::UNREADABLE:
                 Replication_Log::failure(__FILE__, __LINE__,
                                          "Failed to reference the session info by Vor-pak on multiple wait");

@@ -10,6 +10,12 @@
 // There is no bound on the passes: a client told "failed" for a copy that
 // goes on would start a second one.
 //
+// The array gives a new copy the lowest free session ID, so an ID is used
+// again as soon as its session ends. Each pass therefore checks that the
+// record it reads still joins the two volumes of the copy it waits for: a
+// session that is gone, or whose ID now belongs to another copy, ends the
+// wait with 4 (its copy no longer exists), never with another copy's state.
+//
 // A wait holds no lock: the method gives its array's method lock back once
 // the array has accepted the command, so other methods of the array run
 // meanwhile. The waits in progress at once are bounded (they keep their
@@ -24,7 +30,7 @@
 //   Copy_State_Wait::Slot slot(waitForCopyState);
 //   if (!slot.granted()) return Copy_State_Wait::BUSY;   // nothing sent yet
 //   ... start the copy ...; lock.reset();
-//   std::uint32_t rc = Copy_State_Wait(address).waitForCopyState(sessionId, waitForCopyState);
+//   std::uint32_t rc = Copy_State_Wait(address).waitForCopyState({sessionId, source, target}, waitForCopyState);
 
 #include <cimple/cimple.h>
 
@@ -69,14 +75,24 @@ public:
     // Waits in progress now.
     static unsigned waitsInProgress();
 
+    // One copy waited for: its session ID and the two volumes it joins, as
+    // the copy commands number them (either may be the source: a restore
+    // or reverse turns the copy round).
+    struct Copy {
+        std::uint16_t session = 0;
+        std::uint16_t source = 0xFFFF;
+        std::uint16_t target = 0xFFFF;
+    };
+
     explicit Copy_State_Wait(const String& storage) : _storage(storage) {}
 
-    // 0 reached (or nothing to wait for), 4 otherwise.
-    std::uint32_t waitForCopyState(std::uint16_t sessionId, std::uint16_t waitForCopyState);
-    // The sessions of a list: 0 when every one was reached, else 4 (the
-    // cancel event) or 0 with failedWaits counting the sessions that could
-    // not be read or left the copy.
-    std::uint32_t waitForCopyStateList(const std::vector<std::uint16_t>& sessionIds, std::uint16_t waitForCopyState,
+    // 0 reached (or nothing to wait for), 4 otherwise (the copy's session
+    // gone or given to another copy included).
+    std::uint32_t waitForCopyState(const Copy& copy, std::uint16_t waitForCopyState);
+    // The copies of a list: 0 when every one was reached, else 4 (the
+    // cancel event) or 0 with failedWaits counting the copies that could
+    // not be read, are gone or left the copy.
+    std::uint32_t waitForCopyStateList(const std::vector<Copy>& copies, std::uint16_t waitForCopyState,
                                        unsigned& failedWaits);
 
 private:

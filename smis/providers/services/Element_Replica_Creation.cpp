@@ -243,7 +243,8 @@ std::uint32_t Element_Replica_Creation::run(const Request& r, SNIA_Synchronized*
         return rc;
     // The array has the new session: other methods of the array run while
     // this one waits for its copy.
-    if (const std::uint32_t rc = Copy_State_Wait(_storage).waitForCopyState(session, waitForCopyState))
+    if (const std::uint32_t rc =
+            Copy_State_Wait(_storage).waitForCopyState({session, ends.source, ends.target}, waitForCopyState))
         return rc;
     if (SMIS_PollingService* polling = SMIS_PollingService::getInstance())
         polling->getConfigManagementInfo(_storage.c_str(), 1);

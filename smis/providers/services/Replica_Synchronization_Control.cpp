@@ -19,6 +19,7 @@
 #include "SMIS_CopyLib.h"
 #include "SMIS_MethodLock.h"
 #include "SMIS_PollingService.h"
+#include "SMIS_StaleRefresh.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_StorageSynchronized_Resource.h"
 #include "Instance_Keys.h"
@@ -339,6 +340,23 @@ std::uint32_t Replica_Synchronization_Control::precheck(const char* method) cons
     return 0;
 }
 
+std::uint32_t Replica_Synchronization_Control::rereadSessions(const char* method) const
+{
+    // The array gives a new copy the lowest free session ID, so the ID of a
+    // copy that ended (another manager stopped it) may already name another
+    // copy. The requests are matched against the sessions as the array has
+    // them now, never against a table that may be minutes old: a copy that
+    // is gone is not found, and no command reaches a session whose ID now
+    // joins other volumes.
+    const SMIS_StaleRefresh::LookScope looking;  // nothing changed yet
+    if (SMIS_CopyLib(_storage.c_str()).updateSessionInfo() != 0) {
+        Replication_Log::failure(__FILE__, __LINE__,
+                                 "%s: The copy sessions could not be read from the array: nothing was sent", method);
+        return FAILED;
+    }
+    return 0;
+}
+
 std::uint32_t Replica_Synchronization_Control::modifyOne(const Request& request, const SNIA_Synchronized* sync)
 {
     try {
@@ -348,6 +366,8 @@ std::uint32_t Replica_Synchronization_Control::modifyOne(const Request& request,
             return rc;
         std::uint16_t waitForCopyState = request.waitForCopyState.null ? 0 : request.waitForCopyState.value;
         Entry entry;
+        if (const std::uint32_t rc = rereadSessions("ModifyReplicaSynchronization"))
+            return rc;
         if (const std::uint32_t rc = checkModifyParameter(request, sync, waitForCopyState, entry))
             return rc;
         // A caller that will wait while every wait is taken is answered at
@@ -377,17 +397,20 @@ std::uint32_t Replica_Synchronization_Control::modifyOne(const Request& request,
         // The array has taken the commands: other methods of the array run
         // while this one waits for the copy.
         lock.reset();
-        if (const std::uint32_t rc = Copy_State_Wait(_storage).waitForCopyState(entry.session, waitForCopyState))
+        if (const std::uint32_t rc = Copy_State_Wait(_storage).waitForCopyState(
+                {entry.session, entry.source, entry.target}, waitForCopyState))
             return rc;
         if (SMIS_PollingService* polling = SMIS_PollingService::getInstance())
             polling->getConfigManagementInfo(_storage.c_str(), 1);
         Replication_Log::progress(__FILE__, __LINE__, "End ModifyReplicaSynchronization");
         return 0;
-    } catch (const SMIS_MethodLockBusy&) {
-        return SMIS_MethodLock::BUSY;
     } catch (...) {
-        Replication_Log::failure(__FILE__, __LINE__, "ModifyReplicaSynchronization: Exception occurred");
-        return EXCEPTION;
+        // A method turned away at its array's method lock sent nothing: it
+        // answers the busy code, which clients retry.
+        const std::uint32_t rc = SMIS_MethodLock::failureCode(EXCEPTION);
+        if (rc == EXCEPTION)
+            Replication_Log::failure(__FILE__, __LINE__, "ModifyReplicaSynchronization: Exception occurred");
+        return rc;
     }
 }
 
@@ -405,6 +428,8 @@ std::uint32_t Replica_Synchronization_Control::modifyList(const Request& request
         }
         std::vector<Entry> entries(syncs.size());
         std::uint16_t waitForCopyState = request.waitForCopyState.null ? 0 : request.waitForCopyState.value;
+        if (const std::uint32_t rc = rereadSessions("ModifyListSynchronization"))
+            return rc;
         for (std::size_t i = 0; i < syncs.size(); ++i)
             if (const std::uint32_t rc = checkModifyParameter(request, syncs[i], waitForCopyState, entries[i]))
                 return rc;
@@ -418,7 +443,7 @@ std::uint32_t Replica_Synchronization_Control::modifyList(const Request& request
         if (!slot->granted())
             return Copy_State_Wait::BUSY;
         const bool force = !request.force.null && request.force.value;
-        std::vector<std::uint16_t> done;
+        std::vector<Copy_State_Wait::Copy> done;
         std::uint32_t remembered = 0;
         bool commandFailed = false;
         {
@@ -436,7 +461,7 @@ std::uint32_t Replica_Synchronization_Control::modifyList(const Request& request
                 if (rc == BUSY)
                     return BUSY;
                 if (rc == 0) {
-                    done.push_back(entry.session);
+                    done.push_back({entry.session, entry.source, entry.target});
                     refreshSessions(remoteStorage);
                     continue;
                 }
@@ -458,11 +483,13 @@ std::uint32_t Replica_Synchronization_Control::modifyList(const Request& request
         }
         Replication_Log::failure(__FILE__, __LINE__, "ModifyListSynchronization: Failed on the partial synchronization");
         return commandFailed ? MIXED : FAILED;
-    } catch (const SMIS_MethodLockBusy&) {
-        return SMIS_MethodLock::BUSY;
     } catch (...) {
-        Replication_Log::failure(__FILE__, __LINE__, "ModifyListSynchronization: Exception occurred");
-        return EXCEPTION;
+        // A method turned away at its array's method lock sent nothing: it
+        // answers the busy code, which clients retry.
+        const std::uint32_t rc = SMIS_MethodLock::failureCode(EXCEPTION);
+        if (rc == EXCEPTION)
+            Replication_Log::failure(__FILE__, __LINE__, "ModifyListSynchronization: Exception occurred");
+        return rc;
     }
 }
 

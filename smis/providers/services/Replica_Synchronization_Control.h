@@ -58,6 +58,9 @@ private:
     // The method's common check of the array and its copy-session table,
     // with its start line logged; 0 to go on.
     std::uint32_t precheck(const char* method) const;
+    // Reads the array's copy sessions afresh before the references are
+    // matched to them; 0, or 4 with nothing sent.
+    std::uint32_t rereadSessions(const char* method) const;
     // Runs the commands of the entry's kind; fatal tells whether the failing
     // command's result byte is fatal. remoteStorage: the other array of a
     // remote mirror when it is configured.

@@ -14,6 +14,7 @@
 #include "Instance_Provider_Frame.h"
 #include "SMISMethodCom.h"
 #include "SMIS_MethodLock.h"
+#include "SMIS_UnansweredCommand.h"
 #include "SMIS_TraceLog.h"
 #include "VELDARO_ControllerConfigurationService_Resource.h"
 #include "VELDARO_RefTable.h"
@@ -48,6 +49,7 @@ Invoke_Method_Status runMethod(const char* name, std::uint32_t checkFlags,
     (void)self;
     SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION, "Method Call %s start", name);
     std::uint32_t rc = 0;
+    SMIS_UnansweredCommand::Scope unanswered(name);
     std::unique_ptr<const SMIS_MethodLock> lock;
     try {
         lock = std::make_unique<const SMIS_MethodLock>(address.c_str());
@@ -89,6 +91,7 @@ Invoke_Method_Status runMethod(const char* name, std::uint32_t checkFlags,
             }
         }
     }
+    rc = unanswered.settle(rc);
     returnValue.set(rc);
     SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION, "0x%08x=%s end", rc, name);
     return INVOKE_METHOD_OK;

@@ -9,6 +9,7 @@
 #include "Element_List_Traits.h"
 #include "Element_Replica_Creation.h"
 #include "SMIS_MethodLock.h"
+#include "SMIS_UnansweredCommand.h"
 #include "Instance_Provider_Frame.h"
 #include "Replica_Synchronization_Control.h"
 #include "Replication_Log.h"
@@ -76,16 +77,19 @@ Invoke_Method_Status VELDARO_ReplicationService_Provider::CreateElementReplica(
     request.targetAccessPoint = TargetAccessPoint;
     request.setting = ReplicationSettingData;
     request.waitForCopyState = WaitForCopyState;
+    SMIS_UnansweredCommand::Scope unanswered("CreateElementReplica");
     try {
         SNIA_Synchronized* made = nullptr;
-        return_value.set(Element_Replica_Creation(storageOf(self)).run(request, made));
+        return_value.set(unanswered.settle(Element_Replica_Creation(storageOf(self)).run(request, made)));
         if (made)
             Synchronization = made;
-    } catch (const SMIS_MethodLockBusy&) {
-        return_value.set(SMIS_MethodLock::BUSY);
     } catch (...) {
-        Replication_Log::failure(__FILE__, __LINE__, "CreateElementReplica: Exception occurred");
-        return_value.set(4);
+        // Turned away at the array's method lock (nothing was sent): the busy
+        // code, which clients retry.
+        const std::uint32_t rc = SMIS_MethodLock::failureCode(4);
+        if (rc == 4)
+            Replication_Log::failure(__FILE__, __LINE__, "CreateElementReplica: Exception occurred");
+        return_value.set(unanswered.settle(rc));
     }
     return INVOKE_METHOD_OK;
 }
@@ -97,7 +101,9 @@ Invoke_Method_Status VELDARO_ReplicationService_Provider::ModifyReplicaSynchroni
     const Property<uint16>& WaitForCopyState, Property<uint32>& return_value)
 {
     const auto request = controlRequest(Operation, ReplicationSettingData, Force, WaitForCopyState);
-    return_value.set(Replica_Synchronization_Control(storageOf(self)).modifyOne(request, Synchronization));
+    SMIS_UnansweredCommand::Scope unanswered("ModifyReplicaSynchronization");
+    return_value.set(
+        unanswered.settle(Replica_Synchronization_Control(storageOf(self)).modifyOne(request, Synchronization)));
     return INVOKE_METHOD_OK;
 }
 
@@ -108,7 +114,9 @@ Invoke_Method_Status VELDARO_ReplicationService_Provider::ModifyListSynchronizat
     const Property<uint16>& WaitForCopyState, Property<uint32>& return_value)
 {
     const auto request = controlRequest(Operation, ReplicationSettingData, Force, WaitForCopyState);
-    return_value.set(Replica_Synchronization_Control(storageOf(self)).modifyList(request, Synchronization));
+    SMIS_UnansweredCommand::Scope unanswered("ModifyListSynchronization");
+    return_value.set(
+        unanswered.settle(Replica_Synchronization_Control(storageOf(self)).modifyList(request, Synchronization)));
     return INVOKE_METHOD_OK;
 }
 

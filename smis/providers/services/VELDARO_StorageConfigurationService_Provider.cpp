@@ -12,6 +12,7 @@
 #include "Instance_Provider_Frame.h"
 #include "SMISMethodCom.h"
 #include "SMIS_MethodLock.h"
+#include "SMIS_UnansweredCommand.h"
 #include "SMIS_TraceLog.h"
 #include "Storage_Pool_Work.h"
 #include "Storage_Volume_Work.h"
@@ -89,6 +90,7 @@ Invoke_Method_Status VELDARO_StorageConfigurationService_Provider::CreateOrModif
     const CIM_StorageSetting* Goal, Property<uint64>& Size, const Property<Array<String>>& InPools,
     const Property<Array<String>>& InExtents, CIM_StoragePool*& Pool, Property<uint32>& return_value)
 {
+    SMIS_UnansweredCommand::Scope unanswered("CreateOrModifyStoragePool");
     const std::uint64_t requested = Size.null ? 0 : Size.value;
     SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION, "CreateOrModifyStoragePool(0x%016" PRIx64 ") Start",
                            requested);
@@ -114,7 +116,7 @@ Invoke_Method_Status VELDARO_StorageConfigurationService_Provider::CreateOrModif
         severe(__FILE__, __LINE__, "Abnormalities occur in createOrModifyStoragePool");
         result = SMIS_MethodLock::failureCode(Storage_Volume_Work::ABNORMAL);
     }
-    return_value.set(result);
+    return_value.set(unanswered.settle(result));
     return INVOKE_METHOD_OK;
 }
 
@@ -122,6 +124,7 @@ Invoke_Method_Status VELDARO_StorageConfigurationService_Provider::DeleteStorage
     const VELDARO_StorageConfigurationService* self, CIM_ConcreteJob*&, const CIM_StoragePool* Pool,
     Property<uint32>& return_value)
 {
+    SMIS_UnansweredCommand::Scope unanswered("DeleteStoragePool");
     SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION, "DeleteStoragePool Start");
     std::uint32_t result = 0;
     try {
@@ -135,7 +138,7 @@ Invoke_Method_Status VELDARO_StorageConfigurationService_Provider::DeleteStorage
         severe(__FILE__, __LINE__, "Abnormalities occur in deleteStoragePool");
         result = SMIS_MethodLock::failureCode(Storage_Volume_Work::ABNORMAL);
     }
-    return_value.set(result);
+    return_value.set(unanswered.settle(result));
     return INVOKE_METHOD_OK;
 }
 
@@ -144,6 +147,7 @@ Invoke_Method_Status VELDARO_StorageConfigurationService_Provider::CreateOrModif
     const Property<uint16>& ElementType, CIM_ConcreteJob*&, const CIM_ManagedElement*, Property<uint64>& Size,
     const CIM_StoragePool* InPool, CIM_LogicalElement*& TheElement, Property<uint32>& return_value)
 {
+    SMIS_UnansweredCommand::Scope unanswered("CreateOrModifyElementFromStoragePool");
     const std::uint64_t requested = Size.null ? 0 : Size.value;
     SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION,
                            "CreateOrModifyElementFromStoragePool(0x%016" PRIx64 ") Start", requested);
@@ -153,7 +157,7 @@ Invoke_Method_Status VELDARO_StorageConfigurationService_Provider::CreateOrModif
         result = view.check;
         if (result != 0) {
             emptyElement(TheElement);
-            return_value.set(result);
+            return_value.set(unanswered.settle(result));
             return INVOKE_METHOD_OK;
         }
         std::uint64_t size = requested;
@@ -200,7 +204,7 @@ Invoke_Method_Status VELDARO_StorageConfigurationService_Provider::CreateOrModif
         severe(__FILE__, __LINE__, "Abnormalities occur in createStorageVolume");
         result = SMIS_MethodLock::failureCode(Storage_Volume_Work::ABNORMAL);
     }
-    return_value.set(result);
+    return_value.set(unanswered.settle(result));
     return INVOKE_METHOD_OK;
 }
 
@@ -208,6 +212,7 @@ Invoke_Method_Status VELDARO_StorageConfigurationService_Provider::ReturnToStora
     const VELDARO_StorageConfigurationService* self, CIM_ConcreteJob*&, const CIM_LogicalElement* TheElement,
     Property<uint32>& return_value)
 {
+    SMIS_UnansweredCommand::Scope unanswered("ReturnToStoragePool");
     SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION, "ReturnToStoragePool Start");
     std::uint32_t result = 0;
     try {
@@ -231,7 +236,7 @@ Invoke_Method_Status VELDARO_StorageConfigurationService_Provider::ReturnToStora
         severe(__FILE__, __LINE__, "Abnormalities occur in deleteStorageVolume");
         result = SMIS_MethodLock::failureCode(Storage_Volume_Work::ABNORMAL);
     }
-    return_value.set(result);
+    return_value.set(unanswered.settle(result));
     return INVOKE_METHOD_OK;
 }
 
@@ -240,6 +245,7 @@ Invoke_Method_Status VELDARO_StorageConfigurationService_Provider::CreateOrModif
     const Property<uint16>& ElementType, CIM_ConcreteJob*&, const CIM_ManagedElement* Goal, Property<uint64>& Size,
     const Array<CIM_StorageExtent*>& InElements, CIM_LogicalElement*& TheElement, Property<uint32>& return_value)
 {
+    SMIS_UnansweredCommand::Scope unanswered("CreateOrModifyElementFromElements");
     const std::uint64_t requested = Size.null ? 0 : Size.value;
     SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION,
                            "CreateOrModifyElementFromElements(0x%016" PRIx64 ") Start", requested);
@@ -255,7 +261,7 @@ Invoke_Method_Status VELDARO_StorageConfigurationService_Provider::CreateOrModif
         result = view.check;
         if (result != 0) {
             emptyElement(TheElement);
-            return_value.set(result);
+            return_value.set(unanswered.settle(result));
             return INVOKE_METHOD_OK;
         }
         Size.set(0);
@@ -353,7 +359,7 @@ Invoke_Method_Status VELDARO_StorageConfigurationService_Provider::CreateOrModif
                                 : "There is not an equipment busy state or support size");
                     if (result == Storage_Volume_Work::SIZE_NOT_SUPPORTED)
                         Size.set(size);
-                    return_value.set(result);
+                    return_value.set(unanswered.settle(result));
                     return INVOKE_METHOD_OK;
                 } else {
                     if (made)
@@ -379,7 +385,7 @@ Invoke_Method_Status VELDARO_StorageConfigurationService_Provider::CreateOrModif
         severe(__FILE__, __LINE__, abnormal);
         result = SMIS_MethodLock::failureCode(Storage_Volume_Work::ABNORMAL);
     }
-    return_value.set(result);
+    return_value.set(unanswered.settle(result));
     return INVOKE_METHOD_OK;
 }
 

@@ -14,6 +14,7 @@
 #include "Method_Reference.h"
 #include "SMISMethodCom.h"
 #include "SMIS_MethodLock.h"
+#include "SMIS_UnansweredCommand.h"
 #include "SMISProviderLUNConfiguration.h"
 #include "SMIS_CLICommon.h"
 #include "SMIS_PollingService.h"
@@ -257,6 +258,7 @@ Invoke_Method_Status VELDARO_StorageHardwareIDManagementService_Provider::Create
     const Property<String>& StorageID, const Property<uint16>& IDType, const Property<String>&,
     const CIM_StorageClientSettingData*, CIM_StorageHardwareID*& HardwareID, Property<uint32>& return_value)
 {
+    SMIS_UnansweredCommand::Scope unanswered("CreateStorageHardwareID");
     info("CreateStorageHardwareID Start");
     std::uint32_t rc = RC_INTERNAL;
     try {
@@ -275,7 +277,7 @@ Invoke_Method_Status VELDARO_StorageHardwareIDManagementService_Provider::Create
         destroy(HardwareID);
         HardwareID = nullptr;
     }
-    return_value.set(rc);
+    return_value.set(unanswered.settle(rc));
     if (rc == 0)
         info("CreateStorageHardwareID End");
     return INVOKE_METHOD_OK;
@@ -285,6 +287,7 @@ Invoke_Method_Status VELDARO_StorageHardwareIDManagementService_Provider::Delete
     const VELDARO_StorageHardwareIDManagementService* self, const CIM_StorageHardwareID* HardwareID,
     Property<uint32>& return_value)
 {
+    SMIS_UnansweredCommand::Scope unanswered("DeleteStorageHardwareID");
     info("DeleteStorageHardwareID Start");
     std::uint32_t rc = RC_INTERNAL;
     try {
@@ -295,7 +298,7 @@ Invoke_Method_Status VELDARO_StorageHardwareIDManagementService_Provider::Delete
     } catch (...) {
         rc = SMIS_MethodLock::failureCode(RC_INTERNAL);
     }
-    return_value.set(rc);
+    return_value.set(unanswered.settle(rc));
     if (rc == 0)
         info("DeleteStorageHardwareID End");
     return INVOKE_METHOD_OK;

@@ -10,6 +10,7 @@
 #include "SMIS_CLI.h"
 #include "SMIS_CLICommon.h"
 #include "SMIS_PollingService.h"
+#include "SMIS_UnansweredCommand.h"
 #include "VELDARO_StorageVolume_Resource.h"
 #include "VELDARO_ValueConv.h"
 #include "Volume_Walk.h"
@@ -161,10 +162,16 @@ Modify_Instance_Status VELDARO_StorageVolume_Provider::modify_instance(const VEL
         SMIS_OLU_INFO info = {};
         info.oluNumber = number;
         std::memcpy(info.name, name.c_str(), name.size() < MAX_NAME_LENGTH ? name.size() : MAX_NAME_LENGTH);
+        SMIS_UnansweredCommand::Scope unanswered("ModifyInstance");
         {
             SMIS_CLI cli(address);
-            if (cli.setLogicalVolume(&info) != 0)
+            if (cli.setLogicalVolume(&info) != 0) {
+                // Sent, but its answer never came: the array may rename the
+                // volume yet, and the client must not read "nothing done".
+                if (unanswered.settle(MODIFY_INSTANCE_FAILED) == SMIS_UnansweredCommand::UNANSWERED)
+                    return static_cast<Modify_Instance_Status>(SMIS_UnansweredCommand::MODIFY_INSTANCE_UNANSWERED);
                 return MODIFY_INSTANCE_FAILED;
+            }
         }
         if (SMIS_PollingService* service = SMIS_PollingService::getInstance())
             service->getConfigManagementInfo(address.c_str(), 0);

@@ -13,6 +13,7 @@
 #include "ProviderTestBed.h"
 #include "SMIS_Credkeep.h"
 #include "SMIS_PollingService.h"
+#include "SMIS_UnansweredCommand.h"
 #include "SMIS_Vorpak.h"
 #include "VELDARO_StorageVolume.h"
 #include "VELDARO_StorageVolume_Resource.h"
@@ -391,11 +392,22 @@ TEST_F(VolumeRename, TheCachedNameIsSentAgain)
     EXPECT_EQ(refreshes, 1);
 }
 
-TEST_F(VolumeRename, FailedCommandIsNotRefreshed)
+// A rename the array refuses fails (104) and is not refreshed. One whose
+// command was sent and whose answer never came (the client ended without
+// replying) may still be carried out: it answers a status of its own (105,
+// "the array may have carried it out"), and the table is marked for the
+// polling service to refresh again shortly.
+TEST_F(VolumeRename, FailedCommandIsNotRefreshedAndAnUnansweredOneSaysSo)
 {
-    script({"close"});
+    script({"reply %E\\r\\n2\\r\\n0110\\r\\nCLI> "});
     EXPECT_EQ(rename(A, "VOL00003", "NEW"), 104);
     EXPECT_EQ(refreshes, 0);
+    EXPECT_FALSE(cimple::SMIS_PollingService::getInstance()->staleMarks().marked(A, cimple::SMIS_StaleRefresh::TABLE));
+
+    script({"close"});
+    EXPECT_EQ(rename(A, "VOL00003", "NEW"), cimple::SMIS_UnansweredCommand::MODIFY_INSTANCE_UNANSWERED);
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_TRUE(cimple::SMIS_PollingService::getInstance()->staleMarks().marked(A, cimple::SMIS_StaleRefresh::TABLE));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "Association_Provider_Frame.h"
 #include "CIM_StorageSetting.h"
 #include "Collected.h"
 #include "Instance_Provider_Frame.h"
@@ -27,6 +28,8 @@
 #include "VELDARO_ControllerConfigurationService_Provider.h"
 #include "VELDARO_FreeExtent.h"
 #include "VELDARO_RAIDStoragePool.h"
+#include "VELDARO_ReplicationService_Provider.h"
+#include "VELDARO_StorageSynchronized.h"
 #include "VELDARO_StorageConfigurationService_Provider.h"
 #include "VELDARO_StorageHardwareID.h"
 #include "VELDARO_StorageHardwareIDManagementService_Provider.h"
@@ -487,8 +490,9 @@ TEST_F(ConfigurationMethods, ExposePathsChecksEveryInitiatorBeforeAnyCommand)
 
 // When the array's method lock cannot be taken (its lock file cannot be
 // opened, or another method holds it past the wait bound), every method
-// that changes the array answers a failure code of its own, as a method and
-// not as an error of the call, and sends nothing.
+// that changes the array (the replication methods included) answers a
+// failure code of its own, as a method and not as an error of the call, and
+// sends nothing; past the bound that code is the busy one.
 TEST_F(ConfigurationMethods, AMethodLockThatCannotBeTakenFailsTheMethodWithNothingSent)
 {
     const std::string volume = someVolumeName();
@@ -500,6 +504,20 @@ TEST_F(ConfigurationMethods, AMethodLockThatCannotBeTakenFailsTheMethodWithNothi
         "run/" + smis::platform::NamedMutex::fileKey(SMIS_MethodLock::mutexName(address_.c_str())) + ".lock");
     std::filesystem::remove(lockFile);
     ASSERT_TRUE(std::filesystem::create_directories(lockFile)) << lockFile;
+
+    // The replication methods: a mirror between two of the array's volumes,
+    // and the relationship between them (the lock comes before any check).
+    smis::test::Collected<VELDARO_StorageVolume> all;
+    ASSERT_EQ(VELDARO_StorageVolume_Provider().enum_instances(nullptr, &all), ENUM_INSTANCES_OK);
+    ASSERT_GE(all.got.size(), 2u);
+    const std::vector<CIM_LogicalElement*> volumes = {cast<CIM_LogicalElement*>(all.got[0]),
+                                                      cast<CIM_LogicalElement*>(all.got[1])};
+    Owned<VELDARO_StorageSynchronized> copy(VELDARO_StorageSynchronized::create(true));
+    copy->SystemElement = cast<CIM_ManagedElement*>(all.got[0]->clone());
+    copy->SyncedElement = cast<CIM_ManagedElement*>(all.got[1]->clone());
+    Owned<VELDARO_ReplicationService> replicationService(newService<VELDARO_ReplicationService>());
+    const VELDARO_ReplicationService* replication = replicationService.get();
+    const std::size_t sessionsBefore = sim_->model(0)["copy_sessions"].size();
 
     const std::vector<std::pair<const char*, std::function<std::uint32_t()>>> methods = {
         {"CreateOrModifyElementFromStoragePool",
@@ -534,6 +552,51 @@ TEST_F(ConfigurationMethods, AMethodLockThatCannotBeTakenFailsTheMethodWithNothi
              provider.CreateStorageHardwareID(hardware_, name, id, type, Property<String>(), nullptr, made, rc);
              if (made)
                  destroy(made);
+             return rc.null ? 0xFFFFFFFFu : rc.value;
+         }},
+        {"CreateElementReplica",
+         [&] {
+             VELDARO_ReplicationService_Provider provider;
+             Property<uint16> syncType, wait;
+             syncType.set(6);
+             wait.set(4);
+             CIM_LogicalElement* target = volumes.at(1);
+             CIM_ConcreteJob* job = nullptr;
+             SNIA_Synchronized* made = nullptr;
+             Property<uint32> rc;
+             provider.CreateElementReplica(replication, Property<String>(), syncType, Property<uint16>(),
+                                           volumes.at(0), nullptr, target, nullptr, nullptr, job, made, nullptr,
+                                           nullptr, wait, rc);
+             EXPECT_EQ(made, nullptr);
+             if (made)
+                 destroy(made);
+             return rc.null ? 0xFFFFFFFFu : rc.value;
+         }},
+        {"ModifyReplicaSynchronization",
+         [&] {
+             VELDARO_ReplicationService_Provider provider;
+             Property<uint16> operation;
+             operation.set(8);
+             CIM_ConcreteJob* job = nullptr;
+             CIM_SettingsDefineState* state = nullptr;
+             Property<uint32> rc;
+             provider.ModifyReplicaSynchronization(replication, operation, cast<const SNIA_Synchronized*>(copy.get()),
+                                                   nullptr, {}, job, state, Property<boolean>(), Property<uint16>(),
+                                                   rc);
+             return rc.null ? 0xFFFFFFFFu : rc.value;
+         }},
+        {"ModifyListSynchronization",
+         [&] {
+             VELDARO_ReplicationService_Provider provider;
+             Property<uint16> operation;
+             operation.set(8);
+             Array<SNIA_Synchronized*> list;
+             list.append(cast<SNIA_Synchronized*>(copy.get()));
+             CIM_ConcreteJob* job = nullptr;
+             Array<CIM_SettingsDefineState*> states;
+             Property<uint32> rc;
+             provider.ModifyListSynchronization(replication, operation, list, nullptr, job, states,
+                                                Property<boolean>(), Property<uint16>(), rc);
              return rc.null ? 0xFFFFFFFFu : rc.value;
          }},
     };
@@ -574,6 +637,7 @@ TEST_F(ConfigurationMethods, AMethodLockThatCannotBeTakenFailsTheMethodWithNothi
     EXPECT_EQ(m["volumes"].size(), volumesBefore);
     EXPECT_EQ(m["hosts"].size(), hostsBefore);
     EXPECT_EQ(m["affinity_groups"].size(), groupsBefore);
+    EXPECT_EQ(m["copy_sessions"].size(), sessionsBefore);
 }
 
 }  // namespace
