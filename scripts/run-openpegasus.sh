@@ -58,6 +58,7 @@ SMIS_INSTALL_DIR="$install" bash scripts/openpegasus.sh --home "$home" cimserver
   enableHttpConnection=true httpPort="$port" enableHttpsConnection=false enableAuthentication=false \
   listenAddress=127.0.0.1 repositoryDir="$home/repository" providerDir="$home/lib:$PWD/$build/lib" \
   traceLevel=1 traceComponents=LogMessages traceFacility=File traceFilePath="$install/log/openpegasus.trc" \
+  traceFileSizeKBytes=10240 numberOfTraceFiles=5 \
   > >(bash scripts/bounded-log.sh "$work/cimserver.log") 2>&1 &
 server_pid=$!
 ready=""
