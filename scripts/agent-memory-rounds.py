@@ -93,19 +93,30 @@ def listener(port):
     sys.exit('no process of this user listens on port %d' % port)
 
 
+def server_home(pid):
+    """The server's home (PEGASUS_HOME): its agents are started from its bin/."""
+    try:
+        for entry in open('/proc/%s/environ' % pid, 'rb').read().split(b'\0'):
+            if entry.startswith(b'PEGASUS_HOME='):
+                return os.path.normpath(entry[len(b'PEGASUS_HOME='):].decode())
+    except OSError:
+        pass
+    return os.readlink('/proc/%s/cwd' % pid)
+
+
 def agent(port):
     """The provider agent of the module (its last argument names the module)
-    that the server on the port started: other servers' agents, and the
-    agents of the server's own providers, are not measured."""
-    server = listener(port)
+    of the server on the port (started from that server's home: the server
+    detaches its agents, so they are not its children); other servers'
+    agents, and the agents of the server's own providers, are not measured."""
+    # The path as the server wrote it: bin/ is a link into the shared build.
+    program = os.path.join(server_home(listener(port)), 'bin', 'cimprovagt').encode()
     for pid in filter(str.isdigit, os.listdir('/proc')):
         try:
-            argv = open('/proc/%s/cmdline' % pid, 'rb').read().split(b'\0')
-            parent = next(line.split()[1] for line in open('/proc/%s/status' % pid) if line.startswith('PPid:'))
+            argv = open('/proc/%s/cmdline' % pid, 'rb').read().rstrip(b'\0').split(b'\0')
         except OSError:
             continue
-        if parent == server and len(argv) > 1 and os.path.basename(argv[0]) == b'cimprovagt' and \
-                argv[-2 if argv[-1] == b'' else -1] == MODULE.encode():
+        if len(argv) > 1 and os.path.normpath(argv[0]) == program and argv[-1] == MODULE.encode():
             return pid
     sys.exit('no provider agent (cimprovagt) of %s runs under the server on port %d' % (MODULE, port))
 
