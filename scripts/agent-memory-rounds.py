@@ -9,8 +9,9 @@ instance scripts/run-openpegasus.sh with CIMSERVER_PORT). Each round, 16
 clients send 42 requests each (EnumerateInstances, EnumerateInstanceNames,
 GetInstance, AssociatorNames, References and Associators of up to three
 elements of each class below that has any); after the round and PAUSE
-seconds (default 0) it prints the RSS and thread count of the process named
-cimprovagt (the provider agent: one runs at a time per third-party build),
+seconds (default 0) it prints the RSS and thread count of the module's
+provider agent (the cimprovagt of SMI-S_Module that the server on PORT
+started: not another server's, nor the agent of the server's own providers),
 then the RSS after 5 s and 30 s of idle. A request answered with an error or
 not at all counts as an error.
 """
@@ -69,14 +70,55 @@ def requests(port):
     return work
 
 
-def agent():
-    for pid in os.listdir('/proc'):
+MODULE = 'SMI-S_Module'
+
+
+def listener(port):
+    """The process listening on the TCP port: the server the rounds go to."""
+    inodes = set()
+    for table in ('/proc/net/tcp', '/proc/net/tcp6'):
         try:
-            if pid.isdigit() and open('/proc/%s/comm' % pid).read().strip() == 'cimprovagt':
+            for line in open(table).read().splitlines()[1:]:
+                fields = line.split()
+                if fields[3] == '0A' and int(fields[1].rsplit(':', 1)[1], 16) == port:
+                    inodes.add('socket:[%s]' % fields[9])
+        except OSError:
+            pass
+    for pid in filter(str.isdigit, os.listdir('/proc')):
+        try:
+            if any(os.readlink('/proc/%s/fd/%s' % (pid, fd)) in inodes for fd in os.listdir('/proc/%s/fd' % pid)):
                 return pid
         except OSError:
             pass
-    sys.exit('no provider agent (cimprovagt) runs')
+    sys.exit('no process of this user listens on port %d' % port)
+
+
+def server_home(pid):
+    """The server's home (PEGASUS_HOME): its agents are started from its bin/."""
+    try:
+        for entry in open('/proc/%s/environ' % pid, 'rb').read().split(b'\0'):
+            if entry.startswith(b'PEGASUS_HOME='):
+                return os.path.normpath(entry[len(b'PEGASUS_HOME='):].decode())
+    except OSError:
+        pass
+    return os.readlink('/proc/%s/cwd' % pid)
+
+
+def agent(port):
+    """The provider agent of the module (its last argument names the module)
+    of the server on the port (started from that server's home: the server
+    detaches its agents, so they are not its children); other servers'
+    agents, and the agents of the server's own providers, are not measured."""
+    # The path as the server wrote it: bin/ is a link into the shared build.
+    program = os.path.join(server_home(listener(port)), 'bin', 'cimprovagt').encode()
+    for pid in filter(str.isdigit, os.listdir('/proc')):
+        try:
+            argv = open('/proc/%s/cmdline' % pid, 'rb').read().rstrip(b'\0').split(b'\0')
+        except OSError:
+            continue
+        if len(argv) > 1 and os.path.normpath(argv[0]) == program and argv[-1] == MODULE.encode():
+            return pid
+    sys.exit('no provider agent (cimprovagt) of %s runs under the server on port %d' % (MODULE, port))
 
 
 def figures(pid):
@@ -106,7 +148,7 @@ def main():
                 with lock:
                     errors[0] += 1
 
-    print('before round 1: RSS %d MB, %d threads' % figures(agent()), flush=True)
+    print('before round 1: RSS %d MB, %d threads' % figures(agent(port)), flush=True)
     rss = []
     for r in range(1, rounds + 1):
         began = time.time()
@@ -117,12 +159,12 @@ def main():
             t.join()
         took = time.time() - began
         time.sleep(pause)
-        mb, threads = figures(agent())
+        mb, threads = figures(agent(port))
         rss.append(mb)
         print('round %d: %.1f s, RSS %d MB, %d threads, %d errors' % (r, took, mb, threads, errors[0]), flush=True)
     for waited, wait in ((5, 5), (30, 25)):
         time.sleep(wait)
-        print('idle %d s: RSS %d MB' % (waited, figures(agent())[0]), flush=True)
+        print('idle %d s: RSS %d MB' % (waited, figures(agent(port))[0]), flush=True)
     print('RSS by round (MB):', ', '.join(map(str, rss)))
 
 

@@ -10,10 +10,11 @@
 #   openpegasus-repository.sh CLASSES.mof REGISTRATION.mof DIR     makes DIR/repository
 #
 # DIR becomes a server home of its own (PEGASUS_HOME): the repository, a copy,
-# and bin/ and lib/ linked to the build's programs (the provider agent) and
-# libraries (provider managers, the server's own providers), so a server on it
-# writes its configuration and password files into DIR, not into the shared
-# build. The build writes both MOF files to <build>/mof/. Start the server on
+# bin/ and lib/ linked to the build's programs (the provider agent) and
+# libraries (provider managers, the server's own providers), and run/ for the
+# server's start files, so a server on it writes its configuration, password
+# and start files into DIR, not into the shared build (scripts/openpegasus.sh
+# starts it in DIR, where the build looks for run/). The build writes both MOF files to <build>/mof/. Start the server on
 # it with scripts/openpegasus.sh --home DIR cimserver repositoryDir=DIR/repository
 # providerDir=DIR/lib:<module folder>. Exits 1, naming what is missing, without the
 # third-party build or the MOF files.
@@ -48,6 +49,7 @@ rm -rf "$dir/repository"
 cp -r "$PEGASUS_HOME/repository" "$dir/repository"
 ln -sfn "$PEGASUS_HOME/bin" "$dir/bin"
 ln -sfn "$PEGASUS_HOME/lib" "$dir/lib"
+mkdir -p "$dir/run"
 schema=$PEGASUS_ROOT/Schemas/CIMExperimental241/DMTF
 load() {
   local ns=$1 file=$2

@@ -4,18 +4,18 @@
 #
 #   openpegasus.sh [--home DIR] PROGRAM [ARGS...]      e.g. cimcli, cimmof, cimserver
 #
-# The caller's shell keeps its own environment, so the project's programs
-# (credkeep, the embedded cimserver) never load the real Pegasus libraries
-# through LD_LIBRARY_PATH. PROGRAM is taken from the build's bin/.
+# The caller's shell keeps its own environment. PROGRAM is taken from the
+# build's bin/.
 # --home DIR names the server home made by scripts/openpegasus-repository.sh
-# (PEGASUS_HOME: its repository, configuration and password files). cimserver
-# needs one, so its configuration (cimserver_current.conf, written at start
-# and inherited by every later start on the same home) lands there and never
-# in the shared build. The server's pid file, start lock and local socket are
-# fixed per third-party build, so one server of it runs at a time: cimserver
-# (but `cimserver -s`) first takes <cache>/.server.lock, as the tests and
-# scripts/run-openpegasus.sh do, waiting up to 5 minutes for another to end,
-# and holds it while it runs.
+# (PEGASUS_HOME: its repository, configuration and password files), and the
+# program runs in that folder (relative paths in ARGS are taken from there).
+# cimserver needs one, so its configuration (cimserver_current.conf, written
+# at start and inherited by every later start on the same home) lands there
+# and never in the shared build, and its start files (pid file, start lock,
+# local socket, local authentication files) in DIR/run: each home has its
+# own, so several servers of one build run side by side, each on its own
+# ports. `cimserver -s` and cimcli without -l reach the server of the home
+# they are given (through DIR/run/cimxml.socket).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=third-party-cache.sh
@@ -34,19 +34,16 @@ if [ -n "$home" ]; then
   [ -d "$home/repository" ] ||
     { echo "FAILED: $home is no server home (no repository): make it with scripts/openpegasus-repository.sh" >&2; exit 1; }
   PEGASUS_HOME=$(cd "$home" && pwd)
+  mkdir -p "$PEGASUS_HOME/run"
+  # The build takes its start files from run/ of the folder the server
+  # starts in (and its clients look there for its local socket).
+  cd "$PEGASUS_HOME"
 elif [ "$program" = cimserver ]; then
   echo "FAILED: cimserver needs --home DIR, a server home made by scripts/openpegasus-repository.sh," \
-       "so that it writes its configuration there and not into $PEGASUS_HOME" >&2
+       "so that it writes its configuration and start files there and not into $PEGASUS_HOME" >&2
   exit 1
 fi
 [ -x "$cache/pegasus/bin/$program" ] ||
   { echo "FAILED: no program $program in $cache/pegasus/bin" >&2; exit 1; }
 export PEGASUS_HOME
-if [ "$program" = cimserver ] && [ "${1:-}" != "-s" ]; then
-  exec 8>"$cache/.server.lock"
-  if ! flock -n 8; then
-    echo "another OpenPegasus server of $cache runs (a test or scripts/run-openpegasus.sh); waiting for it to end" >&2
-    flock -w 300 8 || { echo "FAILED: it still runs after 5 minutes" >&2; exit 1; }
-  fi
-fi
 exec "$cache/pegasus/bin/$program" "$@"

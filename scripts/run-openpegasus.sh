@@ -12,21 +12,19 @@
 # module and waits for its first polled tables, and prints wbemcli and
 # cimcli commands. HTTP only, on 127.0.0.1, no authentication. The module's
 # log records go to the install directory's log/ (OpenPegasus's trace file
-# of the LogMessages component: this build logs to syslog only). Ctrl-C
-# stops both.
+# of the LogMessages component: this build logs to syslog only); what the
+# server prints goes to the work directory's cimserver.log, rotated at 10 MiB
+# (5 old files kept). Ctrl-C stops both.
 #   CIMSERVER_PORT (default 5988) sets the HTTP port.
-# One OpenPegasus server of a third-party build runs at a time (its pid file
-# and start lock are in <cache>/pegasus/run): the server holds
-# <cache>/.server.lock while it runs (scripts/openpegasus.sh), as the tests do.
+# The server's start files are in its home's run/, so it runs beside other
+# servers of the same third-party build (a test's, the benchmark's) as long
+# as the port is free.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/third-party.sh >/dev/null
 # The third-party build's programs run through scripts/openpegasus.sh, which
-# gives its environment to them alone: the project's own programs must not
-# load its libraries (LD_LIBRARY_PATH).
-# shellcheck source=third-party-cache.sh
-. scripts/third-party-cache.sh
+# gives its environment to them alone.
 pegasus() { bash scripts/openpegasus.sh "$@"; }
 cmake --preset openpegasus >/dev/null
 cmake --build --preset openpegasus -j "$(nproc)" --target arrayprov arrayschema_mof arrayprov_registration_mof
@@ -41,12 +39,6 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/kestris-openpegasus-XXXXXX")"
 install="$work/install"
 home="$work/pegasus"
 mkdir -p "$home"
-
-# Fails early when another server of the build runs; scripts/openpegasus.sh
-# takes the lock for the server's lifetime.
-exec 8>"$cache/.server.lock"
-flock -n 8 || { echo "another OpenPegasus server of $cache is running (a test or this script); try again when it ends"; exit 1; }
-exec 8>&-
 
 # shellcheck source=simulated-array.sh
 . scripts/simulated-array.sh
@@ -66,7 +58,8 @@ SMIS_INSTALL_DIR="$install" bash scripts/openpegasus.sh --home "$home" cimserver
   enableHttpConnection=true httpPort="$port" enableHttpsConnection=false enableAuthentication=false \
   listenAddress=127.0.0.1 repositoryDir="$home/repository" providerDir="$home/lib:$PWD/$build/lib" \
   traceLevel=1 traceComponents=LogMessages traceFacility=File traceFilePath="$install/log/openpegasus.trc" \
-  >"$work/cimserver.log" 2>&1 &
+  traceFileSizeKBytes=10240 numberOfTraceFiles=5 \
+  > >(bash scripts/bounded-log.sh "$work/cimserver.log") 2>&1 &
 server_pid=$!
 ready=""
 for _ in $(seq 1 600); do
@@ -105,7 +98,7 @@ The profiles, from OpenPegasus's interop name space, and the server's own system
   bash scripts/openpegasus.sh cimcli ni CIM_RegisteredProfile -n interop -l 127.0.0.1:$port
   bash scripts/openpegasus.sh cimcli an 'PG_RegisteredProfile.InstanceID="SNIA+Array+1.4.0"' -n interop -l 127.0.0.1:$port
   bash scripts/openpegasus.sh cimcli ni PG_ComputerSystem -n interop -l 127.0.0.1:$port
-The server's output: $work/cimserver.log
+The server's output: $work/cimserver.log (rotated at 10 MiB, 5 old files kept)
 The module's log: $install/log/openpegasus.trc.SMI-S_Module.* (the provider agent's;
 the server's own records in $install/log/openpegasus.trc).
 Press Ctrl-C to stop the server and the simulator.

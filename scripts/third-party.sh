@@ -14,7 +14,8 @@
 #   pegasus/        PEGASUS_HOME: bin/, lib/, repository/ (OpenPegasus 2.14.4)
 #   cimple/         CIMPLE 2.0.25 installed: include/, lib/, bin/
 #   src/            the unpacked archives (PEGASUS_ROOT is src/OpenPegasus/pegasus)
-#   env.sh          the environment both builds used, for sourcing
+#   env.sh          the environment both builds used (sourcing it leaves the project's
+#                   own programs on their own libraries: their run path comes first)
 #   stamp           the checksums the build was made from
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -41,9 +42,16 @@ SECONDS=0
 
 # What a build depends on: the archives, the adjustments and the settings.
 pegasus_settings="PEGASUS_PLATFORM=LINUX_X86_64_GNU PEGASUS_SKIP_MOST_TEST_DIRS=true PEGASUS_INTEROP_NAMESPACE=interop"
+# The start files (pid file, start lock, local socket, local authentication
+# files) go to run/ of the folder the server starts in, not to the machine-wide
+# /var/tmp: scripts/openpegasus.sh starts the server in its home, so each home
+# has its own and several servers of this build run side by side (and none
+# collides with another installation's).
+pegasus_cxx_flags='-DPEGASUS_CIMSERVER_STARTFILES_DIR=\"run\"'
 cimple_options="--enable-embedded-instances"
 stamp=$( (sha256sum "$pegasus_archive" "$cimple_archive" | cut -d' ' -f1
-          (cat "$here"/third-party/*.patch; echo "$pegasus_settings $cimple_options") | sha256sum | cut -d' ' -f1) )
+          (cat "$here"/third-party/*.patch; echo "$pegasus_settings $pegasus_cxx_flags $cimple_options") |
+            sha256sum | cut -d' ' -f1) )
 if [ -f "$cache/stamp" ] && [ "$(cat "$cache/stamp")" = "$stamp" ]; then
   echo "third-party cache up to date"
   echo "$cache"
@@ -51,7 +59,7 @@ if [ -f "$cache/stamp" ] && [ "$(cat "$cache/stamp")" = "$stamp" ]; then
 fi
 rm -f "$cache/stamp"
 rm -rf "$cache/src" "$cache/pegasus" "$cache/cimple"
-mkdir -p "$cache/src" "$cache/pegasus/run" "$cache/cimple"
+mkdir -p "$cache/src" "$cache/pegasus" "$cache/cimple"
 tar -xzf "$pegasus_archive" -C "$cache/src"
 tar -xzf "$cimple_archive" -C "$cache/src"
 patch -s -p1 -d "$cache/src/OpenPegasus" < "$here/third-party/pegasus-startfiles-dir.patch"
@@ -63,14 +71,11 @@ patch -s -p1 -d "$cache/src/CIMPLEWORK" < "$here/third-party/cimple-interop-name
 # The interop name space is "interop", the one the embedded server keeps its
 # subscriptions in and the SMI-S well-known name, so a client finds profiles and
 # subscribes in the same name space under either server.
-# The start files (pid file, start lock, local socket) go under the cache, not
-# the machine-wide /var/tmp, so a server of this build does not collide with
-# another installation's.
 cat > "$cache/env.sh" <<ENV
 export PEGASUS_ROOT=$cache/src/OpenPegasus/pegasus
 export PEGASUS_HOME=$cache/pegasus
 $(for v in $pegasus_settings; do echo "export $v"; done)
-export PEGASUS_EXTRA_CXX_FLAGS='-DPEGASUS_CIMSERVER_STARTFILES_DIR=\"$cache/pegasus/run\"'
+export PEGASUS_EXTRA_CXX_FLAGS='$pegasus_cxx_flags'
 export CIMPLE_HOME=$cache/cimple
 export PATH=$cache/pegasus/bin:$cache/cimple/bin:\$PATH
 export LD_LIBRARY_PATH=$cache/pegasus/lib:$cache/cimple/lib\${LD_LIBRARY_PATH:+:\$LD_LIBRARY_PATH}

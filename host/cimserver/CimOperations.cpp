@@ -1,5 +1,6 @@
 #include "CimOperations.h"
 
+#include "ClassAssociations.h"
 #include "ClassNameSpace.h"
 #include "ClassQualifiers.h"
 #include "RequestDocument.h"
@@ -713,11 +714,29 @@ void CimOperations::associators(Call& c, bool references, bool names_only) const
     }
     pugi::xml_node object = c.param("ObjectName").first_child();
     if (named(object, "CLASSNAME")) {
-        // Class-level association requests have nothing to answer from
-        // instance providers.
-        if (!_reader.class_named(object.attribute("NAME").value(), nullptr, c.error))
+        // A class as the object: answered from the class repository, as
+        // classes (whole, qualifiers and class origins when asked).
+        const Meta_Class* source = _reader.class_named(object.attribute("NAME").value(), nullptr, c.error);
+        ClassOptions options;
+        options.local_only = false;
+        options.include_qualifiers = c.flag("IncludeQualifiers", false);
+        options.include_class_origin = c.flag("IncludeClassOrigin", false);
+        if (!source || c.failed) {
             c.failed = true;
-        c.sink->text() += "<IRETURNVALUE></IRETURNVALUE>";
+            return;
+        }
+        const ClassAssociations classes(_module.repository());
+        // For References the ResultClass (read into assoc_class) filters
+        // the associations themselves.
+        const ClassAssociations::Filter f = references ? ClassAssociations::Filter{nullptr, assoc_class, role, {}}
+                                                       : ClassAssociations::Filter{assoc_class, result_class, role,
+                                                                                   result_role};
+        CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
+        w.out() += "<IRETURNVALUE>";
+        ClassAssociations::write(w, c.host, c.name_space,
+                                 references ? classes.references(source, f) : classes.associators(source, f),
+                                 names_only, options);
+        w.out() += "</IRETURNVALUE>";
         return;
     }
     Instance_Ptr source = _reader.from_instance_name(object, nullptr, c.error);

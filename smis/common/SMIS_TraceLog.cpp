@@ -95,7 +95,10 @@ void SMIS_TraceLog::peg_error_log(const char* file, unsigned line, unsigned leve
 
 void SMIS_TraceLog::peg_trace(const char* file, unsigned line, unsigned level, const char* fmt, ...)
 {
-    if (!fmt || !Pegasus::Tracer::isTraceOn())
+    // Only a record of a level (and component) the server traces: a server
+    // with tracing on for its own components at a lower level writes none of
+    // the module's records, to its trace or its standard output.
+    if (!fmt || !Pegasus::Tracer::isTraceOn() || !Pegasus::Tracer::isTraceEnabled(TRACE_COMPONENT, level))
         return;
     char text[TRACE_SIZE] = {};
     std::snprintf(text, sizeof text, "[0x%x]", static_cast<unsigned>(::gettid()));
@@ -111,8 +114,7 @@ void SMIS_TraceLog::peg_trace(const char* file, unsigned line, unsigned level, c
 
     char base[RECORD_SIZE];
     baseName(file, base, sizeof base);
-    if (Pegasus::Tracer::isTraceEnabled(TRACE_COMPONENT, level))
-        Pegasus::Tracer::traceCString(base, line, TRACE_COMPONENT, text);
+    Pegasus::Tracer::traceCString(base, line, TRACE_COMPONENT, text);
 }
 
 void SMIS_TraceLog::setSystemId(const char* id)

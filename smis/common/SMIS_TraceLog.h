@@ -5,7 +5,10 @@
 // and extension) and line: peg_log and peg_error_log write "[file:line]message"
 // (at most 1,023 characters) to the CIM server's standard and error log;
 // peg_trace writes "[0x<thread id>]message" to standard output and to the
-// CIM server's trace (component TRC_PROVIDERMANAGER), only while tracing is switched on.
+// CIM server's trace (component TRC_PROVIDERMANAGER), only while tracing is
+// switched on for that component at the record's level (the embedded
+// server's switch covers every component and both levels; under OpenPegasus
+// it is the operator's traceComponents and traceLevel).
 //
 //   SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION, "count=%d", n);
 
@@ -25,8 +28,9 @@ public:
     static void peg_error_log(const char* file, unsigned line, unsigned level, const char* fmt, ...)
         __attribute__((format(printf, 4, 5)));
 
-    // One trace record while tracing is on; level is Tracer::LEVEL3 or LEVEL4.
-    // With tracing off the arguments are not formatted at all.
+    // One trace record while tracing of TRACE_COMPONENT at that level is on;
+    // level is Tracer::LEVEL3 or LEVEL4. Otherwise the arguments are not
+    // formatted at all.
     static void peg_trace(const char* file, unsigned line, unsigned level, const char* fmt, ...)
         __attribute__((format(printf, 4, 5)));
 

@@ -6,11 +6,16 @@
 
 #include "ByteOrder.h"
 #include "SMIS_CMT.h"
+#include "SMIS_EnvAccess.h"
+#include "SMIS_RefusedStatistics.h"
 #include "SMIS_TraceLog.h"
 
 namespace cimple {
 
 namespace {
+
+// The array's status for statistics asked of a session that keeps none.
+constexpr unsigned char STATUS_NO_STATISTICS = 0x70;
 
 // Count of width 2 or 4 at an offset (the caller checked the length).
 std::uint64_t loadCount(const std::uint8_t* p, unsigned width)
@@ -39,8 +44,11 @@ unsigned char SMIS_Vorpak::_command(NTC_packet& ntcp)
         return rc;
     }
     if (ntcp.cmdStatus != 0 || ntcp.cmdCode != code) {
-        peg_log(__FILE__, __LINE__, Logger::SEVERE, "cmdStatus Error cmdStatus = 0x%x, cmdCode = 0x%x", ntcp.cmdStatus,
-                ntcp.cmdCode);
+        // A session without statistics is no fault: getiSCSISessionStatistics
+        // reports it, once per session.
+        if (code != CMD_ISCSI_STATISTICS || ntcp.cmdCode != code || ntcp.cmdStatus != STATUS_NO_STATISTICS)
+            peg_log(__FILE__, __LINE__, Logger::SEVERE, "cmdStatus Error cmdStatus = 0x%x, cmdCode = 0x%x",
+                    ntcp.cmdStatus, ntcp.cmdCode);
         if (code & 0x4000)
             freeBuffer(&ntcp);
         ntcp.dataBuf = nullptr;
@@ -405,6 +413,15 @@ unsigned char SMIS_Vorpak::getiSCSISessionStatistics(const CMM_REQ_GET_PORT_ISCS
             return TIMEOUT_ERROR;
         }
     }
+    // A session that keeps no statistics is not asked again while cached
+    // statistics would still be taken.
+    SMIS_EnvAccess* env = SMIS_EnvAccess::getInstance();
+    const std::uint32_t lifetime = env ? env->getSessionStatistics() : 0;
+    SMIS_RefusedStatistics& refusals = SMIS_RefusedStatistics::instance();
+    if (refusals.refused(address, request->bytes, sizeof request->bytes, lifetime)) {
+        peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "getiSCSISessionStatistics refused before");
+        return STATUS_NO_STATISTICS;
+    }
     NTC_packet ntcp;
     init_NTCP(&ntcp);
     ntcp.cmdCode = CMD_ISCSI_STATISTICS;
@@ -420,6 +437,15 @@ unsigned char SMIS_Vorpak::getiSCSISessionStatistics(const CMM_REQ_GET_PORT_ISCS
             rc = RESULT_OK;
         }
         peg_log(__FILE__, __LINE__, Logger::INFORMATION, "0x%x = getiSCSISessionStatistics end", rc);
+        return rc;
+    }
+    if (rc == STATUS_NO_STATISTICS) {
+        if (refusals.remember(address, request->bytes, sizeof request->bytes))
+            peg_log(__FILE__, __LINE__, Logger::INFORMATION,
+                    "The iSCSI session of %.224s on port 0x%02x%02x keeps no statistics (status 0x%x);"
+                    " not asked again for %u s",
+                    reinterpret_cast<const char*>(request->bytes + 8), request->bytes[0], request->bytes[1], rc,
+                    static_cast<unsigned>(lifetime));
         return rc;
     }
     if (rc == RESULT_OK) {

@@ -213,6 +213,129 @@ TEST_F(ClassRepositoryE2E, GetClassHonoursItsOptions)
     }
 }
 
+// The association operations on a class path answer from the class
+// repository: the association classes that refer to the class or one of its
+// superclasses, and the classes at their other ends, each once, with their
+// class paths; AssocClass and ResultClass take their subclasses, Role and
+// ResultRole name the ends.
+TEST_F(ClassRepositoryE2E, AssociationOperationsOnAClassAnswerTheSchemasAssociationsAndAssociatedClasses)
+{
+    const std::string object = "<IPARAMVALUE NAME=\"ObjectName\"><CLASSNAME NAME=\"VELDARO_StorageVolume\"/></IPARAMVALUE>";
+    const std::string role = "<IPARAMVALUE NAME=\"Role\"><VALUE>%</VALUE></IPARAMVALUE>";
+    auto named_role = [&](const char* name, const char* value) {
+        std::string r = role;
+        r.replace(r.find("Role"), 4, name);
+        r.replace(r.find('%'), 1, value);
+        return r;
+    };
+    using Names = std::set<std::string>;
+    struct Case {
+        const char* op;
+        std::string params;
+        Names exactly;  // when not empty: the answer's classes
+        Names included; // else: these among them
+        Names excluded; // and not these
+    };
+    const Case cases[] = {
+        {"AssociatorNames", CimClient::class_param("AssocClass", "CIM_SystemDevice"), {"CIM_System"}, {}, {}},
+        // The subclass of the association leads to the same far class.
+        {"AssociatorNames", CimClient::class_param("AssocClass", "CIM_AllocatedFromStoragePool"), {"CIM_StoragePool"}, {}, {}},
+        {"AssociatorNames",
+         CimClient::class_param("AssocClass", "CIM_AllocatedFromStoragePool") + named_role("Role", "dependent") +
+             named_role("ResultRole", "Antecedent") + CimClient::class_param("ResultClass", "CIM_ManagedElement"),
+         {"CIM_StoragePool"}, {}, {}},
+        // A volume is no pool: no association leads from it as Antecedent,
+        // and a far class is not taken for one of its superclasses.
+        {"AssociatorNames",
+         CimClient::class_param("AssocClass", "CIM_AllocatedFromStoragePool") + named_role("Role", "Antecedent"),
+         {}, {}, {"CIM_StoragePool", "CIM_LogicalElement"}},
+        {"AssociatorNames",
+         CimClient::class_param("AssocClass", "CIM_AllocatedFromStoragePool") +
+             CimClient::class_param("ResultClass", "VELDARO_RAIDStoragePool"),
+         {}, {}, {"CIM_StoragePool"}},
+        {"AssociatorNames", "", {}, {"CIM_System", "CIM_StoragePool"}, {"VELDARO_StorageVolume"}},
+        {"ReferenceNames", CimClient::class_param("ResultClass", "CIM_AllocatedFromStoragePool"),
+         {"CIM_AllocatedFromStoragePool", "VELDARO_AllocatedFromStoragePool"}, {}, {}},
+        {"ReferenceNames", "", {},
+         {"CIM_SystemDevice", "CIM_SystemComponent", "CIM_AllocatedFromStoragePool", "VELDARO_AllocatedFromStoragePool"},
+         // Associations of pools and systems, and of profiles among
+         // themselves, do not refer to a volume.
+         {"CIM_HostedStoragePool", "CIM_SubProfileRequiresProfile", "VELDARO_StorageVolume"}},
+        {"ReferenceNames", named_role("Role", "GroupComponent") + CimClient::class_param("ResultClass", "CIM_SystemDevice"),
+         {}, {}, {"CIM_SystemDevice"}},
+    };
+    CimClient client(server->port());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " " + c.params);
+        CimReply r;
+        client.call(c.op, CimClient::imethod(c.op, object + c.params), r);
+        ASSERT_EQ(r.error_code, 0) << r.body;
+        Names found;
+        for (auto path : r.all("OBJECTPATH")) {
+            auto cp = path.child("CLASSPATH");
+            ASSERT_TRUE(cp) << r.body;
+            std::string ns;
+            for (auto part : cp.child("NAMESPACEPATH").child("LOCALNAMESPACEPATH").children("NAMESPACE"))
+                ns += (ns.empty() ? "" : "/") + std::string(part.attribute("NAME").value());
+            EXPECT_EQ(ns, ARRAYS);
+            EXPECT_FALSE(std::string(cp.child("NAMESPACEPATH").child_value("HOST")).empty());
+            EXPECT_TRUE(found.insert(cp.child("CLASSNAME").attribute("NAME").value()).second) << "twice: " << r.body;
+        }
+        EXPECT_TRUE(r.all("INSTANCENAME").empty()) << r.body;
+        if (c.exactly.empty() && c.included.empty()) {
+            EXPECT_TRUE(found.empty()) << r.body;
+        }
+        if (!c.exactly.empty()) {
+            EXPECT_EQ(found, c.exactly) << r.body;
+        }
+        for (const auto& name : c.included)
+            EXPECT_EQ(found.count(name), 1u) << name << " missing: " << r.body;
+        for (const auto& name : c.excluded)
+            EXPECT_EQ(found.count(name), 0u) << name << " answered: " << r.body;
+    }
+
+    // The classes themselves, whole, each with its class path; their
+    // qualifiers when asked.
+    CimReply pools;
+    client.call("Associators",
+                CimClient::imethod("Associators", object + CimClient::class_param("AssocClass", "CIM_AllocatedFromStoragePool")),
+                pools);
+    ASSERT_EQ(pools.error_code, 0) << pools.body;
+    auto objects = pools.all("VALUE.OBJECTWITHPATH");
+    ASSERT_EQ(objects.size(), 1u) << pools.body;
+    EXPECT_STREQ(objects[0].child("CLASSPATH").child("CLASSNAME").attribute("NAME").value(), "CIM_StoragePool");
+    auto pool = objects[0].child("CLASS");
+    EXPECT_STREQ(pool.attribute("NAME").value(), "CIM_StoragePool");
+    EXPECT_TRUE(pool.find_child_by_attribute("PROPERTY", "NAME", "InstanceID")) << pools.body;
+    EXPECT_TRUE(pool.find_child_by_attribute("PROPERTY", "NAME", "ElementName")) << "inherited: " << pools.body;
+    EXPECT_TRUE(pools.doc.select_nodes("//QUALIFIER[@NAME='ValueMap']").empty()) << pools.body;
+
+    CimReply devices;
+    client.call("References",
+                CimClient::imethod("References", object + CimClient::class_param("ResultClass", "CIM_SystemDevice") +
+                                                     flag("IncludeQualifiers", true)),
+                devices);
+    ASSERT_EQ(devices.error_code, 0) << devices.body;
+    objects = devices.all("VALUE.OBJECTWITHPATH");
+    ASSERT_EQ(objects.size(), 1u) << devices.body;
+    auto device = objects[0].child("CLASS");
+    EXPECT_STREQ(device.attribute("NAME").value(), "CIM_SystemDevice");
+    EXPECT_STREQ(device.find_child_by_attribute("PROPERTY.REFERENCE", "NAME", "PartComponent")
+                     .attribute("REFERENCECLASS").value(),
+                 "CIM_LogicalDevice")
+        << devices.body;
+    EXPECT_TRUE(device.find_child_by_attribute("QUALIFIER", "NAME", "Association")) << devices.body;
+    EXPECT_FALSE(devices.doc.select_nodes("//QUALIFIER[@NAME='Override']").empty()) << devices.body;
+
+    // A class the server does not know is refused, as before.
+    CimReply unknown;
+    client.call("ReferenceNames",
+                CimClient::imethod("ReferenceNames",
+                                   "<IPARAMVALUE NAME=\"ObjectName\"><CLASSNAME NAME=\"VELDARO_NoSuchClass\"/></IPARAMVALUE>"),
+                unknown);
+    EXPECT_NE(unknown.error_code, 0) << unknown.body;
+}
+
 TEST_F(ClassRepositoryE2E, ValueMappedFeaturesCarryTheirMapsAndNames)
 {
     CimClient client(server->port());

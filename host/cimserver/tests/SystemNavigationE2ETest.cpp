@@ -323,8 +323,8 @@ TEST_F(SystemNavigationE2E, ProfilesSubProfilesAndTheObjectManager)
               (std::map<std::string, size_t>{{"VELDARO_ProviderSoftwareIdentity", 1}}));
 
     // The object manager: conforms to the server profile, has one
-    // communication mechanism and one name space, and is hosted with the
-    // mechanism by the server's system.
+    // communication mechanism and the two name spaces, and is hosted with
+    // the mechanism by the server's system.
     const auto managers = names("VELDARO_ObjectManager", INTEROP);
     ASSERT_EQ(managers.size(), 1u);
     EXPECT_EQ(walk("AssociatorNames", managers[0], "CIM_ElementConformsToProfile"),
@@ -332,7 +332,23 @@ TEST_F(SystemNavigationE2E, ProfilesSubProfilesAndTheObjectManager)
     EXPECT_EQ(byClass(walk("AssociatorNames", managers[0], "CIM_CommMechanismForManager")),
               (std::map<std::string, size_t>{{"VELDARO_CIMXMLCommunicationMechanism", 1}}));
     EXPECT_EQ(byClass(walk("AssociatorNames", managers[0], "CIM_NamespaceInManager")),
-              (std::map<std::string, size_t>{{"VELDARO_Namespace", 1}}));
+              (std::map<std::string, size_t>{{"VELDARO_Namespace", 2}}));
+    // A client that lists the name spaces from CIM_Namespace in interop
+    // finds interop itself among them, named as it asked.
+    {
+        CimClient client(server->port());
+        CimReply spaces;
+        client.call("EnumerateInstances",
+                    CimClient::imethod("EnumerateInstances", CimClient::class_param("ClassName", "CIM_Namespace"), INTEROP),
+                    spaces);
+        ASSERT_EQ(spaces.error_code, 0) << spaces.body;
+        std::set<std::string> listed;
+        for (auto named : spaces.all("VALUE.NAMEDINSTANCE"))
+            listed.insert(named.child("INSTANCE")
+                              .find_child_by_attribute("PROPERTY", "NAME", "Name")
+                              .child_value("VALUE"));
+        EXPECT_EQ(listed, (std::set<std::string>{"/root/kestris", "interop"})) << spaces.body;
+    }
     const auto hosts = names("VELDARO_System", INTEROP);
     ASSERT_EQ(hosts.size(), 1u);
     EXPECT_EQ(byClass(walk("AssociatorNames", hosts[0], "CIM_HostedService")),

@@ -1,4 +1,5 @@
-// The namespace "/root/kestris" of the object manager.
+// The name spaces of the object manager: "/root/kestris", where the arrays
+// live, and "interop", where the server describes itself.
 
 #include "VELDARO_Namespace_Resource.h"
 
@@ -6,14 +7,15 @@
 
 namespace cimple {
 
-int VELDARO_Namespace_Resource::createNamespace()
+namespace {
+
+VELDARO_Namespace* newNamespace(const char* name)
 {
-    Auto_Mutex lock(_mutex);
     VELDARO_Namespace* made = Instance_Provider_Frame::newInstance<VELDARO_Namespace>();
     made->Caption.set("Namespace");
     made->Description.set("Namespace");
-    made->ElementName.set("/root/kestris");
-    made->Name.set("/root/kestris");
+    made->ElementName.set(name);
+    made->Name.set(name);
     made->CreationClassName.set("VELDARO_Namespace");
     made->SystemCreationClassName.set("VELDARO_System");
     made->SystemName.set(VELDARO_System_Resource::SERVER_NAME);
@@ -21,7 +23,19 @@ int VELDARO_Namespace_Resource::createNamespace()
     made->ObjectManagerName.set(VELDARO_System_Resource::SERVER_NAME);
     made->ClassType.set(2);
     made->ClassTypeVersion.set("2.18.1");
-    _list.append(made);
+    return made;
+}
+
+}  // namespace
+
+int VELDARO_Namespace_Resource::createNamespace()
+{
+    Auto_Mutex lock(_mutex);
+    _list.append(newNamespace("/root/kestris"));
+    // The interop name space, named as clients name it: a client that
+    // discovers the server's name spaces from this class finds the one it
+    // asked in among them.
+    _list.append(newNamespace("interop"));
     return 0;
 }
 

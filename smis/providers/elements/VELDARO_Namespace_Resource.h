@@ -1,6 +1,6 @@
 #pragma once
-// Builds VELDARO_Namespace: one fixed instance describing
-// the namespace in which the array classes live.
+// Builds VELDARO_Namespace: two fixed instances, the name space in which the
+// array classes live ("/root/kestris") and the interop name space ("interop").
 
 #include <cimple/cimple.h>
 

@@ -5,9 +5,7 @@
 #include "CimserverProcess.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -94,7 +92,6 @@ OpenPegasusServer::OpenPegasusServer(const std::string& install_dir, bool in_pro
 void OpenPegasusServer::prepare(bool in_process)
 {
     require_builds();
-    const std::string c = cache();
     char tmpl[] = "/tmp/openpegasus-test-XXXXXX";
     if (!mkdtemp(tmpl))
         throw std::runtime_error("mkdtemp failed");
@@ -105,17 +102,6 @@ void OpenPegasusServer::prepare(bool in_process)
     if (made.status != 0)
         throw std::runtime_error("scripts/openpegasus-repository.sh failed:\n" + made.out + made.err);
 
-    _lock = open((c + "/.server.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (_lock < 0)
-        throw std::runtime_error("cannot open " + c + "/.server.lock");
-    // Another test run or scripts/run-openpegasus.sh may have its server up.
-    const auto lock_end = Clock::now() + std::chrono::minutes(5);
-    while (flock(_lock, LOCK_EX | LOCK_NB) != 0) {
-        if (Clock::now() >= lock_end)
-            throw std::runtime_error("another OpenPegasus server of " + c +
-                                     " ran for 5 minutes (it holds .server.lock; is scripts/run-openpegasus.sh running?)");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
     // The port may be taken between choosing and binding: try again then.
     for (int attempt = 0;; ++attempt) {
         try {
@@ -146,7 +132,7 @@ void OpenPegasusServer::start(bool in_process)
                                      // build's) beside the module: the value replaces the default.
                                      "providerDir=" + _home + "/lib:" + module_dir(),
                                      std::string("forceProviderProcesses=") + (in_process ? "false" : "true")};
-    _pid = CimserverProcess::spawn_server(args, environment(), _home + "/cimserver.out");
+    _pid = CimserverProcess::spawn_server(in_home(args), environment(), _home + "/cimserver.out");
     // Ready once it answers a request.
     const auto end = Clock::now() + std::chrono::seconds(60);
     CimClient client(_port);
@@ -165,6 +151,13 @@ void OpenPegasusServer::start(bool in_process)
     throw std::runtime_error("OpenPegasus did not answer within 60 s:\n" + output());
 }
 
+std::vector<std::string> OpenPegasusServer::in_home(std::vector<std::string> args) const
+{
+    // The shell replaces itself with the program: the pid is the program's.
+    args.insert(args.begin(), {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", _home});
+    return args;
+}
+
 std::vector<std::string> OpenPegasusServer::environment() const
 {
     const std::string c = cache();
@@ -180,9 +173,6 @@ OpenPegasusServer::~OpenPegasusServer()
 void OpenPegasusServer::release()
 {
     stop();
-    if (_lock >= 0)
-        close(_lock);
-    _lock = -1;
     std::error_code ec;
     if (!_home.empty())
         fs::remove_all(_home, ec);
@@ -213,8 +203,8 @@ int OpenPegasusServer::shutdown_timeout() const
 std::string OpenPegasusServer::shutdown()
 {
     const std::string printed = _home + "/shutdown.out";
-    const pid_t client =
-        CimserverProcess::spawn_server({cache() + "/pegasus/bin/cimserver", "-D", _home, "-s"}, environment(), printed);
+    const pid_t client = CimserverProcess::spawn_server(in_home({cache() + "/pegasus/bin/cimserver", "-D", _home, "-s"}),
+                                                        environment(), printed);
     // It ends once the server has, or once it has killed it.
     if (CimserverProcess::exit_status(client, (shutdown_timeout() + 60) * 1000) == -2)
         CimserverProcess::terminate(client, 5);

@@ -6,10 +6,9 @@
 // (libarrayprov.so of the OpenPegasus build variant) from their provider
 // folders, and SMIS_INSTALL_DIR for the module.
 //
-// The server's pid file and start lock are fixed per third-party build, so
-// one such server runs at a time per cache: the object holds an exclusive
-// lock on <cache>/.server.lock (scripts/run-openpegasus.sh takes the same)
-// from before the start until the server has stopped.
+// The server and its stop client run in the home, whose run/ holds the
+// server's start files (pid file, start lock, local socket): servers of one
+// third-party build run side by side, each in its own home.
 #ifndef HOST_CIMSERVER_TESTS_OPENPEGASUS_OPENPEGASUS_SERVER_H
 #define HOST_CIMSERVER_TESTS_OPENPEGASUS_OPENPEGASUS_SERVER_H
 
@@ -64,12 +63,13 @@ private:
     void start(bool in_process);
     // What the server's programs run with.
     std::vector<std::string> environment() const;
+    // The command line that runs args in the home.
+    std::vector<std::string> in_home(std::vector<std::string> args) const;
     // Stops the server, unlocks and removes the home.
     void release();
 
     std::string _home;
     std::string _install;
-    int _lock = -1;
     pid_t _pid = -1;
     int _port = -1;
 };

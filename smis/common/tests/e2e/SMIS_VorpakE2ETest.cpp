@@ -16,6 +16,8 @@
 #include "ByteOrder.h"
 #include "SMIS_CMTConvert.h"
 #include "SMIS_CMTFile.h"
+#include "SMIS_RefusedStatistics.h"
+#include "SMIS_TraceLog.h"
 #include "SMIS_RequestContext.h"
 #include "VorpakFixture.h"
 
@@ -198,6 +200,54 @@ TEST_F(VorpakCommands, PortLinkAndIscsiCommandsAnswerTheScenario)
     request.bytes[8] = 0;
     EXPECT_EQ(vpk.getiSCSISessionStatistics(&request, &stats), 32);
     EXPECT_EQ(vpk.getiSCSISessionStatistics(nullptr, &stats), 32);
+}
+
+// A session that keeps no statistics: the array's refusal is logged once,
+// as information, and the array is not asked again while the statistics'
+// lifetime runs.
+TEST_F(VorpakCommands, AStatisticsLessSessionIsAskedAndReportedOnce)
+{
+    const nlohmann::json m = model();
+    const nlohmann::json* ca = nullptr;
+    for (const auto& c : m["cas"])
+        if (!c["ports"].empty() && c["ports"][0]["logins"].size() > 1)
+            ca = &c;
+    ASSERT_NE(ca, nullptr);
+    const auto moduleId = static_cast<unsigned char>(num(*ca, "module_id"));
+    const auto port0 = static_cast<unsigned char>(num((*ca)["ports"][0], "port_no"));
+    SMIS_Vorpak vpk(address_.c_str());
+    Freed<CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO> records;
+    unsigned short count = 0;
+    ASSERT_EQ(vpk.getiSCSILoginParam(moduleId, port0, records.p, count), 0);
+    ASSERT_GT(count, 1);
+
+    SMIS_RefusedStatistics::instance().clear();
+    std::vector<Logger::Record> logged;
+    std::mutex logMutex;
+    const Logger::Sink before = Logger::setSink([&](const Logger::Record& r) {
+        std::lock_guard<std::mutex> lock(logMutex);
+        logged.push_back(r);
+    });
+    Logger::setLogLevel(Logger::INFORMATION);
+    const CMM_REQ_GET_PORT_ISCSI_STATISTICS_INFO request = statisticsRequest(moduleId, port0, records.p[1]);
+    CMM_RSP_GET_PORT_ISCSI_STATISTICS_INFO stats{};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(vpk.getiSCSISessionStatistics(&request, &stats), 0x70) << i;
+    Logger::setSink(before);
+    SMIS_RefusedStatistics::instance().clear();
+
+    EXPECT_EQ(requestCount(SMIS_Vorpak::CMD_ISCSI_STATISTICS, 1), 1u);
+    std::size_t reported = 0;
+    for (const auto& r : logged) {
+        EXPECT_NE(r.logLevel, Logger::SEVERE) << r.message;
+        if (r.message.find("keeps no statistics") != std::string::npos) {
+            ++reported;
+            EXPECT_EQ(r.logLevel, Logger::INFORMATION) << r.message;
+            EXPECT_NE(r.message.find(reinterpret_cast<const char*>(records.p[1].bytes)), std::string::npos)
+                << r.message;
+        }
+    }
+    EXPECT_EQ(reported, 1u);
 }
 
 TEST_F(VorpakCommands, CopySessionQueriesTakeAtMostOneRecordPerId)

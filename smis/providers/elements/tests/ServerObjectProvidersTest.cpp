@@ -47,7 +47,7 @@ TEST_F(ServerObjectProviders, EachFixedSetWithAndWithoutArrays)
         {"VELDARO_RegisteredProfile", 3},
         {"VELDARO_RegisteredSubProfile", 13},
         {"VELDARO_ObjectManager", 1},
-        {"VELDARO_Namespace", 1},
+        {"VELDARO_Namespace", 2},
         {"VELDARO_CIMXMLCommunicationMechanism", 1},
     };
     CMTBuilder table;
@@ -174,7 +174,8 @@ TEST_F(ServerObjectProviders, ObjectManagerNamespaceAndMechanism)
     }
 
     Instance_List spaces = enumerate("VELDARO_Namespace", &status);
-    ASSERT_EQ(spaces.size(), 1u);
+    ASSERT_EQ(spaces.size(), 2u);
+    EXPECT_STREQ(as<cimple::VELDARO_Namespace>(spaces[1])->Name.value.c_str(), "interop");
     const auto* n = as<cimple::VELDARO_Namespace>(spaces[0]);
     EXPECT_STREQ(n->Name.value.c_str(), "/root/kestris");
     EXPECT_STREQ(n->SystemName.value.c_str(), SERVER);
