@@ -11,6 +11,11 @@ CimError error_of_provider_status(int status, const std::string& provider)
 {
     using namespace cimple;
     const std::string from = " (provider " + provider + ", status " + std::to_string(status) + ")";
+    // Said even while the server stops: a client told only "stopping" would
+    // take it that nothing was done.
+    if (status == SMIS_UnansweredCommand::MODIFY_INSTANCE_UNANSWERED)
+        return {CIM_ERR_FAILED, "the command was sent to the array and its answer never came: the array may have "
+                                "carried it out" + from};
     if (status != 0 && SMIS_RequestContext::stopping())
         // The server's stop cut the provider's work short (its waits on the
         // arrays end): what it answered says nothing about the instance.
@@ -35,9 +40,6 @@ CimError error_of_provider_status(int status, const std::string& provider)
         return {CIM_ERR_ALREADY_EXISTS, "instance already exists" + from};
     case MODIFY_INSTANCE_INVALID_PARAMETER:
         return {CIM_ERR_INVALID_PARAMETER, "modification rejected" + from};
-    case SMIS_UnansweredCommand::MODIFY_INSTANCE_UNANSWERED:
-        return {CIM_ERR_FAILED, "the command was sent to the array and its answer never came: the array may have "
-                                "carried it out" + from};
     default:
         return {CIM_ERR_FAILED, "operation failed" + from};
     }

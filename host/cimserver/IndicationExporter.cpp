@@ -125,8 +125,10 @@ void IndicationExporter::set_routes(std::vector<IndicationRoute> routes)
             ++it;
             continue;
         }
-        it->second->clear();
+        // Retired first: a push waiting for room there returns instead of
+        // filling the cleared queue of a destination nothing leads to.
         it->second->retire();
+        it->second->clear();
         _retired.push_back(std::move(it->second));
         it = _queues.erase(it);
     }

@@ -2,7 +2,9 @@
 // and receives the indications they produce: each one is kept (the most
 // recent KEPT) and handed to the exporter, which sends it to the static
 // listeners and to the destinations of the subscriptions that select it on
-// threads of its own, so that a provider's worker never waits for a listener.
+// threads of its own, so that no request waits for a listener; the
+// providers' delivery thread waits (bounded) only while the exporter is full
+// (IndicationExporter).
 #ifndef HOST_CIMSERVER_INDICATION_HOST_H
 #define HOST_CIMSERVER_INDICATION_HOST_H
 

@@ -64,8 +64,6 @@ bool SMIS_StaleRefresh::marked(const std::string& address, Kind kind) const
     return _marks.count(std::make_pair(address, kind)) != 0;
 }
 
-bool SMIS_StaleRefresh::onPollingTask() { return pollingTaskThread; }
-
 SMIS_StaleRefresh::PollingTaskScope::PollingTaskScope() : _previous(pollingTaskThread) { pollingTaskThread = true; }
 
 SMIS_StaleRefresh::PollingTaskScope::~PollingTaskScope() { pollingTaskThread = _previous; }

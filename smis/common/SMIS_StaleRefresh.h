@@ -66,10 +66,8 @@ public:
 
     bool marked(const std::string& address, Kind kind) const;
 
-    // True on the thread of a polling task: its refreshes do not set marks.
-    static bool onPollingTask();
     // Whether a failed refresh on this thread sets a mark: not on a polling
-    // task, nor within a LookScope.
+    // task's thread (PollingTaskScope), nor within a LookScope.
     static bool marksHere();
     // Refreshes in the scope only look at the array before anything was
     // asked of it (a method's pre-check): nothing changed, so a failure sets

@@ -38,14 +38,9 @@ SMIS_UnansweredCommand::Scope::~Scope()
     current = _previous;
 }
 
-bool SMIS_UnansweredCommand::Scope::any() const
-{
-    return !_commands.empty();
-}
-
 std::uint32_t SMIS_UnansweredCommand::Scope::settle(std::uint32_t rc)
 {
-    if (rc == 0 || !any())
+    if (rc == 0 || _commands.empty())
         return rc;
     SMIS_PollingService* polling = SMIS_PollingService::getInstance();
     for (const auto& [address, command] : _commands) {

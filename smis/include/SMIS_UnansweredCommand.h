@@ -45,8 +45,6 @@ public:
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
-        // True when a command of this scope went unanswered.
-        bool any() const;
         // rc unchanged when it is 0 or nothing went unanswered; otherwise
         // the stale marks are set, the commands logged, and UNANSWERED
         // returned.

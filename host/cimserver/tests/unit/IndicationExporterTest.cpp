@@ -1,6 +1,7 @@
-// The exporter: the ExportIndication request it writes, that submitting
-// never waits for a listener, slow or absent, and that a listener that takes
-// nothing costs another listener nothing.
+// The exporter: the ExportIndication request it writes, that a few
+// submissions never wait for a listener, slow or absent, that a listener
+// that takes nothing costs another listener nothing, and that one that
+// keeps up slowly costs nobody an indication.
 #include "IndicationExporter.h"
 
 #include "Test_Schema.h"
@@ -164,6 +165,51 @@ TEST(IndicationExporter, AListenerThatTakesNothingCostsAnotherNothing)
     }
     fast.stop();
     serving.join();
+}
+
+// More than a queue holds and more than may wait to be written, submitted
+// at once to a listener that takes each delivery slowly but keeps taking
+// and to one that answers at once: nobody loses anything; the slow one sets
+// the pace, submit() included.
+TEST(IndicationExporter, AListenerThatKeepsUpSlowlyCostsNobodyAnIndication)
+{
+    std::atomic<std::size_t> slow_got{0}, fast_got{0};
+    httplib::Server slow, fast;
+    slow.Post("/in", [&](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        slow_got++;
+        res.set_content("<CIM></CIM>", "application/xml");
+    });
+    fast.Post("/in", [&](const httplib::Request&, httplib::Response& res) {
+        fast_got++;
+        res.set_content("<CIM></CIM>", "application/xml");
+    });
+    const int slow_port = slow.bind_to_any_port("127.0.0.1");
+    const int fast_port = fast.bind_to_any_port("127.0.0.1");
+    std::thread serving_slow([&] { slow.listen_after_bind(); });
+    std::thread serving_fast([&] { fast.listen_after_bind(); });
+    const std::string note(32u << 10, 'n');
+    const std::size_t n = IndicationExporter::MAX_PENDING + ListenerQueue::MAX_BYTES / note.size();
+    {
+        IndicationExporter exporter({"http://127.0.0.1:" + std::to_string(slow_port) + "/in",
+                                     "http://127.0.0.1:" + std::to_string(fast_port) + "/in"},
+                                    DeliveryRetry{3, std::chrono::seconds(30), std::chrono::seconds(60)});
+        for (std::size_t i = 0; i < n; i++) {
+            Test_Holder* h = holder(static_cast<uint32>(i), note.c_str());
+            exporter.submit(h);
+            destroy(h);
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while ((slow_got < n || fast_got < n) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(slow_got.load(), n);
+        EXPECT_EQ(fast_got.load(), n);
+        EXPECT_EQ(exporter.dropped(), 0u);
+    }
+    slow.stop();
+    fast.stop();
+    serving_slow.join();
+    serving_fast.join();
 }
 
 }  // namespace
