@@ -14,8 +14,9 @@
 // the array has accepted the command, so other methods of the array run
 // meanwhile. The waits in progress at once on one array are bounded (they
 // keep their request threads), and so are all arrays' together with the
-// other callers that wait on arrays (SMIS_ArrayWaiters): once a method holds the lock and has settled the WaitForCopyState it will use
-// (a snapshot, Fracture or Detach does not wait), it takes a Slot before it
+// other callers that wait on arrays (SMIS_ArrayWaiters): once a method
+// holds the lock and has settled the WaitForCopyState it will use (a
+// snapshot, Fracture or Detach does not wait), it takes a Slot before it
 // sends anything; one that gets none is answered BUSY at once. Callers
 // queued for one array's lock therefore hold no places that another
 // array's copies need.
