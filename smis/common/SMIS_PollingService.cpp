@@ -316,6 +316,23 @@ void SMIS_PollingService::setSSLEnvironmentInitialized() { _sslInitialized = tru
 
 bool SMIS_PollingService::isRunning() const { return !_mainFinished.load(); }
 
+std::vector<std::string> SMIS_PollingService::arraysNotYetKnown() const
+{
+    std::vector<std::string> pending;
+    SMIS_CMTAccess* cache = SMIS_CMTAccess::getInstance();
+    for (const auto& task : _tasks) {
+        if (task->taskType != 0)
+            continue;
+        const char* address = task->storageAddress;
+        const bool served = cache && _hasTable(address) && cache->GetDeviceAvailable(address) == 0;
+        const bool unreachable = SMIS_ChannelSilence::unavailable(address);
+        const bool unsupported = cache && cache->GetSupportInformation(address) == 1;
+        if (!served && !unreachable && !unsupported)
+            pending.emplace_back(address);
+    }
+    return pending;
+}
+
 bool SMIS_PollingService::stopService()
 {
     SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION, "SMIS_PollingService::stopService()");
