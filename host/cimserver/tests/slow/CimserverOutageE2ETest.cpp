@@ -263,5 +263,28 @@ TEST(CimserverOutage, OnceTheArrayAnswersThePollingServiceEndsTheOutage)
     EXPECT_EQ(s.server->stop(), 0) << s.server->output();
 }
 
+// A server that says it is ready serves every configured array, even one
+// whose first reading is slow: its first request finds the array, never an
+// empty answer.
+TEST(CimserverOutage, TheFirstRequestAfterReadyFindsEveryConfiguredArray)
+{
+    smis::test::TempInstallDir install;
+    testsupport::ArraysimProcess sim(std::string(SMIS_SOURCE_DIR) + "/tools/arraysim/scenarios/coverage.json",
+                                     {"--distinct-addresses"});
+    prepare_install_with_command_line(sim, install, {"ConnectionTimeout=60"});
+    // Every packet of array 0 takes a while: its first table comes seconds
+    // after the server listens.
+    ASSERT_TRUE(sim.fault(0, {{"kind", "slow"}, {"millis", 300}}));
+    CimserverProcess server(install.path(), {"--poll-interval", "600"});
+    CimClient client(server.port());
+    CimReply r;
+    client.call("EnumerateInstances", enumerate("VELDARO_StorageConfigurationService"), r);
+    EXPECT_EQ(r.error_code, 0) << r.body.substr(0, 400);
+    for (std::size_t array = 0; array < 2; ++array)
+        EXPECT_NE(r.body.find(">" + sim.address(array) + "<"), std::string::npos)
+            << "array " << array << " answered as absent: " << r.body.substr(0, 400);
+    EXPECT_EQ(server.stop(), 0) << server.output();
+}
+
 } // namespace
 } // namespace cimserver::test
