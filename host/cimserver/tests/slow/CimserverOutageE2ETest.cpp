@@ -8,6 +8,7 @@
 // once the array answers, the polling service ends the outage.
 #include "CimClient.h"
 #include "CimserverProcess.h"
+#include "ProbeBaseline.h"
 #include "SimulatedServer.h"
 
 #include <ArraysimProcess.hpp>
@@ -18,7 +19,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
+#include <fstream>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -284,6 +288,96 @@ TEST(CimserverOutage, TheFirstRequestAfterReadyFindsEveryConfiguredArray)
         EXPECT_NE(r.body.find(">" + sim.address(array) + "<"), std::string::npos)
             << "array " << array << " answered as absent: " << r.body.substr(0, 400);
     EXPECT_EQ(server.stop(), 0) << server.output();
+}
+
+// Eight arrays go silent with 40 creates on each at once: the callers that
+// wait on arrays keep at most their bound of workers (the others are
+// answered busy at once), so class requests and reads of the cached tables
+// are answered all the while. Without the bound over all arrays, eight
+// arrays' 32 callers each filled the server's 256 workers.
+TEST(CimserverOutage, CallersOnManySilentArraysLeaveWorkersForEveryoneElse)
+{
+    constexpr std::size_t ARRAYS = 8;
+    constexpr unsigned CREATES = 40;
+    smis::test::TempInstallDir folder;
+    std::ifstream in(std::string(SMIS_SOURCE_DIR) + "/tools/arraysim/scenarios/coverage.json");
+    nlohmann::json scenario = nlohmann::json::parse(in);
+    const nlohmann::json first = scenario["arrays"][0];
+    scenario["arrays"] = nlohmann::json::array();
+    for (std::size_t i = 0; i < ARRAYS; ++i) {
+        nlohmann::json a = first;
+        a["name"] = "silent" + std::to_string(i);
+        scenario["arrays"].push_back(a);
+    }
+    const std::string path = folder.path() + "/eight.json";
+    std::ofstream(path) << scenario.dump();
+
+    smis::test::TempInstallDir install;
+    testsupport::ArraysimProcess sim(path, {"--distinct-addresses"});
+    prepare_install_with_command_line(sim, install, {"ConnectionTimeout=60", "PortLinkStatus=0"});
+    CimserverProcess server(install.path(), {"--poll-interval", "600"});
+    CimserverProcess::wait_for_tables(install.path(), sim.addresses(), {".cmf", ".ext", ".cps"});
+    CimClient client(server.port());
+    const std::vector<std::string> services = instance_names(client, "VELDARO_StorageHardwareIDManagementService");
+    const std::vector<std::string> volumes = instance_names(client, "VELDARO_StorageVolume");
+    ASSERT_EQ(services.size(), ARRAYS);
+    ASSERT_FALSE(volumes.empty());
+
+    struct Probe {
+        std::string what, cim_method, body;
+    };
+    const std::vector<Probe> probes = {
+        {"GetClass", "GetClass", CimClient::imethod("GetClass", CimClient::class_param("ClassName", "CIM_ManagedElement"))},
+        {"GetInstance of a volume", "GetInstance", get(volumes[0])},
+    };
+    ProbeBaseline baseline;
+    for (const Probe& p : probes) {
+        CimReply r;
+        baseline.record(p.what, timed(client, p.cim_method, p.body, r));
+        ASSERT_EQ(r.error_code, 0) << p.what;
+    }
+
+    for (std::size_t i = 0; i < ARRAYS; ++i)
+        ASSERT_TRUE(sim.fault(i, {{"kind", "stall"}, {"seconds", 300}}));
+    std::atomic<unsigned> answered{0};
+    std::vector<std::thread> callers;
+    for (std::size_t a = 0; a < ARRAYS; ++a)
+        for (unsigned i = 0; i < CREATES; ++i)
+            callers.emplace_back([&, a, i] {
+                char wwn[17];
+                std::snprintf(wwn, sizeof wwn, "21000000%02X%06X", unsigned(a), i);
+                CimClient c(server.port());
+                c.http().set_read_timeout(300, 0);
+                CimReply r;
+                c.call("CreateStorageHardwareID",
+                       CimClient::method("CreateStorageHardwareID", services[a],
+                                         std::string("<PARAMVALUE NAME=\"StorageID\" PARAMTYPE=\"string\"><VALUE>") +
+                                             wwn +
+                                             "</VALUE></PARAMVALUE><PARAMVALUE NAME=\"IDType\" "
+                                             "PARAMTYPE=\"uint16\"><VALUE>2</VALUE></PARAMVALUE>"),
+                       r);
+                ++answered;
+            });
+    // Probed while the first callers of every array still wait for their
+    // silent array (its time-out is 60 s).
+    const auto started = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    unsigned rounds = 0;
+    while (Clock::now() - started < std::chrono::seconds(30)) {
+        for (const Probe& p : probes) {
+            CimReply r;
+            const auto took = timed(client, p.cim_method, p.body, r);
+            EXPECT_EQ(r.error_code, 0) << p.what;
+            EXPECT_LT(took, baseline.bound(p.what))
+                << p.what << " took " << ms(took) << " ms, against " << ms(baseline.bound(p.what)) << " ms";
+        }
+        ++rounds;
+    }
+    EXPECT_GT(rounds, 1u);
+    EXPECT_LT(answered.load(), ARRAYS * CREATES) << "no caller waited for its silent array";
+    EXPECT_EQ(server.stop(), 0) << server.output();
+    for (auto& t : callers)
+        t.join();
 }
 
 } // namespace
