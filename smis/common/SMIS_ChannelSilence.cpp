@@ -84,10 +84,4 @@ void SMIS_ChannelSilence::setPolling(bool running)
     polling = running;
 }
 
-void SMIS_ChannelSilence::reset()
-{
-    std::lock_guard<std::mutex> guard(lock);
-    records().clear();
-}
-
 }  // namespace cimple

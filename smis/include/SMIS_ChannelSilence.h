@@ -57,9 +57,6 @@ public:
     static bool shouldAsk(const std::string& address);
     // The polling service tells whether it runs (it asks during outages).
     static void setPolling(bool running);
-
-    // Tests: forget every record.
-    static void reset();
 };
 
 }  // namespace cimple
