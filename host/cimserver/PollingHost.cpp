@@ -1,6 +1,7 @@
 #include "PollingHost.h"
 
 #include <cstdio>
+#include <thread>
 
 // The polling service lives in arraycore; a build without it runs the
 // server without polling.
@@ -77,6 +78,33 @@ void PollingHost::stop()
     } catch (...) {
         std::fprintf(stderr, "cimserver: the polling service failed to stop\n");
     }
+#endif
+}
+
+std::vector<std::string> PollingHost::wait_for_arrays(std::chrono::milliseconds bound) const
+{
+    std::vector<std::string> pending;
+    if (!_running)
+        return pending;
+#if CIMSERVER_HAS_POLLING_SERVICE
+    const auto end = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        try {
+            pending = cimple::SMIS_PollingService::getInstance()->arraysNotYetKnown();
+        } catch (...) {
+            pending.clear();
+        }
+        if (pending.empty() || std::chrono::steady_clock::now() >= end)
+            return pending;
+        // The server's stop ends the wait.
+        if (_cancel ? _cancel->wait(std::chrono::milliseconds(50)) : false)
+            return pending;
+        if (!_cancel)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+#else
+    (void)bound;
+    return pending;
 #endif
 }
 

@@ -9,7 +9,10 @@
 #ifndef HOST_CIMSERVER_POLLING_HOST_H
 #define HOST_CIMSERVER_POLLING_HOST_H
 
+#include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace smis::platform {
 class NamedEvent;
@@ -35,6 +38,10 @@ public:
     // the providers are unloaded.
     static void release();
     bool running() const { return _running; }
+    // Waits, at most bound, until every configured array is served (its
+    // table installed and the array reached) or known unreachable; returns
+    // the addresses still not known at the bound (none without polling).
+    std::vector<std::string> wait_for_arrays(std::chrono::milliseconds bound) const;
     // Sets the cancel event: exchanges with arrays, command-line commands and
     // the requests' waits give up at once. Any thread; the server is stopping.
     void cancel();

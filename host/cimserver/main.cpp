@@ -68,6 +68,9 @@ bool read_credentials(const std::string& file, Credentials& credentials, std::st
 }
 
 // The ports that listen: "port" for HTTP, "https_port" for HTTPS.
+// How long the ready file waits for the configured arrays' first reading.
+constexpr std::chrono::milliseconds READY_BOUND{30000};
+
 bool write_ready_file(const std::string& file, int port, int https_port)
 {
     std::string tmp = file + ".tmp";
@@ -206,8 +209,17 @@ int main(int argc, char** argv)
             cimple::SMIS_AccessPoints::publish(front.access_points());
             cimple::SMIS_FunctionalProfiles::publish(CimOperations::functional_profiles());
             operations.set_host(cimple::SMIS_AccessPoints::preferredAuthority());
-            if (!options.ready_file.empty() && !write_ready_file(options.ready_file, port, https_port))
-                std::fprintf(stderr, "cimserver: cannot write %s\n", options.ready_file.c_str());
+            // Ready means the configured arrays are served or known to be
+            // unreachable: a client asking at once is not told "no array"
+            // for one whose table is still being read. Requests are
+            // answered meanwhile; the wait is bounded and ends at the stop.
+            std::thread ready([&polling, &options, port, https_port] {
+                for (const std::string& address : polling.wait_for_arrays(READY_BOUND))
+                    std::fprintf(stderr, "cimserver: array %s not read yet after %lld s; ready without it\n",
+                                 address.c_str(), static_cast<long long>(READY_BOUND.count() / 1000));
+                if (!options.ready_file.empty() && !write_ready_file(options.ready_file, port, https_port))
+                    std::fprintf(stderr, "cimserver: cannot write %s\n", options.ready_file.c_str());
+            });
             if (port >= 0)
                 std::fprintf(stderr, "cimserver: listening on %s:%d (HTTP)\n", options.address.c_str(), port);
             else
@@ -228,6 +240,8 @@ int main(int argc, char** argv)
             // Wakes the waiter when the server ended on its own.
             pthread_kill(waiter.native_handle(), SIGTERM);
             waiter.join();
+            polling.cancel();
+            ready.join();
             cimple::SMIS_AccessPoints::publish({});
             cimple::SMIS_FunctionalProfiles::publish({});
         }

@@ -15,11 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include <openssl/err.h>
 #include <openssl/x509.h>
 
+#include "SMIS_ArrayWaiters.h"
 #include "SMIS_ChannelSilence.h"
 #include "SMIS_EnvAccess.h"
 #include "SMIS_MethodLock.h"
@@ -185,6 +187,12 @@ unsigned char SMIS_CommandCom::accessVorpakCmd(NTC_packet* ntcp)
         peg_log(__FILE__, __LINE__, Logger::WARNING, "Not asked again in this request (timed out before)");
         return TIMEOUT_ERROR;
     }
+    // During an outage a request does not ask: it answers at once as for an
+    // unreachable array, and the polling service asks at its intervals.
+    if (!_mayAskInOutage()) {
+        SMIS_RequestContext::noteCurrentTimedOut(address);
+        return TIMEOUT_ERROR;
+    }
     _notAsked = NotAsked::NO;
     const int result = sendVorpakCmd(state);
     // Only an array that was asked and stayed silent (a silence after the
@@ -195,11 +203,13 @@ unsigned char SMIS_CommandCom::accessVorpakCmd(NTC_packet* ntcp)
         SMIS_RequestContext::noteCurrentTimedOut(address);
     } else if (_notAsked == NotAsked::HELD_TOO_LONG) {
         SMIS_RequestContext::noteCurrentChannelBusy(address);
+    } else if (_notAsked == NotAsked::OUTAGE) {
+        SMIS_RequestContext::noteCurrentTimedOut(address);
     } else if (_notAsked == NotAsked::NO && (result == TIMEOUT_ERROR || result < 0)) {
-        SMIS_ChannelSilence::noteSilent(address);
+        _noteSilence(TIMEOUT_ERROR);
         SMIS_RequestContext::noteCurrentTimedOut(address);
     } else if (result == 0) {
-        SMIS_ChannelSilence::noteAnswered(address);
+        _noteAnswered();
     }
     if (result != 0) {
         if (state.dataOwned)
@@ -390,8 +400,37 @@ int SMIS_CommandCom::et_connect(int& sock, SSL_CTX*& ctx, SSL*& ssl)
 
 void SMIS_CommandCom::_noteSilence(int result) const
 {
-    if (result == TIMEOUT_ERROR || result < 0)
-        SMIS_ChannelSilence::noteSilent(_storageAddress.c_str());
+    if (result != TIMEOUT_ERROR && result >= 0)
+        return;
+    const char* address = _storageAddress.c_str();
+    if (!SMIS_ChannelSilence::noteSilent(address))
+        return;
+    // The outage begins: the array is marked unavailable (the device flag
+    // the status readers and the methods' pre-check look at).
+    if (SMIS_CMTAccess* cache = SMIS_CMTAccess::getInstance())
+        cache->SetDeviceAvailable(address, 1);
+    peg_log(__FILE__, __LINE__, Logger::WARNING,
+            "The array did not answer: unavailable until it answers again (requests answer from the table meanwhile)");
+}
+
+void SMIS_CommandCom::_noteAnswered() const
+{
+    const char* address = _storageAddress.c_str();
+    if (!SMIS_ChannelSilence::noteAnswered(address))
+        return;
+    if (SMIS_CMTAccess* cache = SMIS_CMTAccess::getInstance())
+        cache->SetDeviceAvailable(address, 0);
+    peg_log(__FILE__, __LINE__, Logger::WARNING, "The array answers again: available");
+}
+
+bool SMIS_CommandCom::_mayAskInOutage() const
+{
+    // Only the exchanges of CIM requests are held back; the polling service
+    // and hosts without requests ask as ever.
+    if (!SMIS_RequestContext::current() || SMIS_ChannelSilence::shouldAsk(_storageAddress.c_str()))
+        return true;
+    peg_log(__FILE__, __LINE__, Logger::INFORMATION, "Not asked: the array is unavailable (it did not answer)");
+    return false;
 }
 
 SMIS_CommandCom::ChannelWait SMIS_CommandCom::waitForChannel(const char* address, std::uint32_t timeoutSeconds,
@@ -407,9 +446,13 @@ SMIS_CommandCom::ChannelWait SMIS_CommandCom::waitForChannel(const char* address
     const auto began = SMIS_ChannelSilence::Clock::now();
     // A request that already waited one whole time-out for this channel
     // does not wait again: it takes the channel only when it is free.
-    const bool waitedBefore = SMIS_RequestContext::currentChannelBusy(address);
-    auto deadline = waitedBefore ? began : began + std::chrono::seconds(std::max<std::uint32_t>(timeoutSeconds, 1));
+    // A request's waits together last at most one time-out.
+    const auto oneTimeOut = std::chrono::seconds(std::max<std::uint32_t>(timeoutSeconds, 1));
+    const auto budget = SMIS_RequestContext::currentChannelWaitDeadline(oneTimeOut);
+    const bool waitedBefore = SMIS_RequestContext::currentChannelBusy(address) || budget <= began;
+    auto deadline = waitedBefore ? began : std::min(began + oneTimeOut, budget);
     bool graced = false;
+    std::optional<SMIS_ArrayWaiters::Place> waiter;
     const auto slice = waitedBefore ? std::chrono::milliseconds(0) : CHANNEL_WAIT_SLICE;
     for (;;) {
         bool busy = false;
@@ -433,6 +476,17 @@ SMIS_CommandCom::ChannelWait SMIS_CommandCom::waitForChannel(const char* address
             SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION,
                                    "[%s] Cancel Event while waiting for the channel", address);
             return ChannelWait::CANCELLED;
+        }
+        // A wait keeps the request's worker: it takes a place among all
+        // callers waiting on arrays, and without one answers as for a
+        // channel that stayed busy.
+        if (!waiter) {
+            waiter.emplace();
+            if (!waiter->granted()) {
+                SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::WARNING,
+                                       "[%s] Too many callers wait on arrays: the channel is not waited for", address);
+                return ChannelWait::HELD_TOO_LONG;
+            }
         }
         if (SMIS_ChannelSilence::Clock::now() >= deadline) {
             // Nothing answered on the channel during a whole time-out: its
@@ -462,12 +516,24 @@ SMIS_CommandCom::ChannelWait SMIS_CommandCom::waitForChannel(const char* address
 int SMIS_CommandCom::_takeChannel()
 {
     const char* address = _storageAddress.c_str();
-    if (!_boundedChannelWait && !SMIS_MethodLock::heldOnThisThread()) {
+    // Outside a request (the polling service), and for a refresh that holds
+    // no method lock in a host without requests, the wait is the mutex's.
+    // Every exchange of a request waits bounded: readers, methods and the
+    // refreshes of renames alike.
+    if (!_boundedChannelWait && !SMIS_MethodLock::heldOnThisThread() && !SMIS_RequestContext::current()) {
         _mutex = SMIS_CMTAccess::getInstance()->GetCMTMutex(address, SMIS_CMTAccess::MUTEX_TCPIP);
         return 0;
     }
     switch (waitForChannel(address, _timeout, _mutex)) {
-    case ChannelWait::TAKEN: return 0;
+    case ChannelWait::TAKEN:
+        // The exchange that held the channel may have begun an outage.
+        if (!_mayAskInOutage()) {
+            SMIS_CMTAccess::getInstance()->RelaseCMTMutex(_mutex);
+            _mutex = nullptr;
+            _notAsked = NotAsked::OUTAGE;
+            return TIMEOUT_ERROR;
+        }
+        return 0;
     case ChannelWait::HOLDER_MET_SILENCE: _notAsked = NotAsked::OTHER_MET_SILENCE; return TIMEOUT_ERROR;
     case ChannelWait::HELD_TOO_LONG: _notAsked = NotAsked::HELD_TOO_LONG; return CHANNEL_BUSY;
     case ChannelWait::CANCELLED: break;

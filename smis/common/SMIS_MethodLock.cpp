@@ -93,6 +93,11 @@ bool SMIS_MethodLock::heldOnThisThread()
     return !ownPlaces.empty();
 }
 
+std::string SMIS_MethodLock::heldName()
+{
+    return ownPlaces.empty() ? std::string() : ownPlaces.begin()->first;
+}
+
 std::string SMIS_MethodLock::mutexName(const char* address)
 {
     std::string name = "Global\\SMIS_ConfigurationMethod_Mutex_";
@@ -103,6 +108,8 @@ std::string SMIS_MethodLock::mutexName(const char* address)
 
 SMIS_MethodLock::SMIS_MethodLock(const char* address) : _place(mutexName(address))
 {
+    if (!_waiter.granted())
+        throw SMIS_MethodLockBusy("every place among the callers waiting on arrays is taken");
     const std::string name = mutexName(address);
     SMIS_TraceLog::peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "wait mutex(%s)", name.c_str());
     try {

@@ -9,6 +9,7 @@
 #include "ByteOrder.h"
 #include "SMIS_CMSLib.h"
 #include "SMIS_CMTAccess.h"
+#include "SMIS_ChannelSilence.h"
 #include "SMIS_COPY_SESSION_INFO.h"
 #include "SMIS_EnvAccess.h"
 #include "SMIS_Indication.h"
@@ -67,6 +68,11 @@ private:
 // The device flag a task decided: -1 none, else 0 reachable, 1 not.
 void applyDecision(SMIS_CMTAccess* cache, const char* address, int decision)
 {
+    // An array that met silence stays marked until an exchange is answered
+    // (the channel ends the outage): a task that failed otherwise does not
+    // clear the mark.
+    if (decision == 0 && SMIS_ChannelSilence::unavailable(address))
+        return;
     if (cache && decision >= 0)
         cache->SetDeviceAvailable(address, decision);
 }
@@ -287,7 +293,10 @@ bool SMIS_PollingService::runService()
     try {
         ++_liveThreads;
         _mainThread = std::thread([this] {
+            // While the service runs it is what asks an unavailable array.
+            SMIS_ChannelSilence::setPolling(true);
             pollingServiceMain();
+            SMIS_ChannelSilence::setPolling(false);
             _mainFinished = true;
             --_liveThreads;
         });
@@ -306,6 +315,23 @@ bool SMIS_PollingService::runService()
 void SMIS_PollingService::setSSLEnvironmentInitialized() { _sslInitialized = true; }
 
 bool SMIS_PollingService::isRunning() const { return !_mainFinished.load(); }
+
+std::vector<std::string> SMIS_PollingService::arraysNotYetKnown() const
+{
+    std::vector<std::string> pending;
+    SMIS_CMTAccess* cache = SMIS_CMTAccess::getInstance();
+    for (const auto& task : _tasks) {
+        if (task->taskType != 0)
+            continue;
+        const char* address = task->storageAddress;
+        const bool served = cache && _hasTable(address) && cache->GetDeviceAvailable(address) == 0;
+        const bool unreachable = SMIS_ChannelSilence::unavailable(address);
+        const bool unsupported = cache && cache->GetSupportInformation(address) == 1;
+        if (!served && !unreachable && !unsupported)
+            pending.emplace_back(address);
+    }
+    return pending;
+}
 
 bool SMIS_PollingService::stopService()
 {

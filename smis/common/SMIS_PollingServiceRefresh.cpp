@@ -10,6 +10,7 @@
 
 #include "ByteOrder.h"
 #include "SMIS_CMTAccess.h"
+#include "SMIS_ChannelSilence.h"
 #include "SMIS_CMTConvert.h"
 #include "SMIS_CMTFile.h"
 #include "SMIS_COPY_SESSION_INFO.h"
@@ -40,14 +41,23 @@ public:
         if (_handle)
             _cache->RelaseCMTMutex(_handle);
     }
-    // The command mutex for an exchange of vpk: a configuration method waits
-    // for it bounded, as for the exchange's own (SMIS_CommandCom::waitForChannel).
+    // The command mutex for an exchange of vpk: a configuration method, and
+    // every refresh a request makes (a rename's closing refresh), waits for
+    // it bounded, as for the exchange's own (SMIS_CommandCom::waitForChannel);
+    // during the array's outage a request does not wait at all.
     ScopedCMTMutex(SMIS_CMTAccess* cache, const char* address, const SMIS_Vorpak& vpk) : _cache(cache), _handle(nullptr)
     {
         if (!cache)
             return;
-        if (!SMIS_MethodLock::heldOnThisThread()) {
+        const bool inRequest = SMIS_RequestContext::current() != nullptr;
+        if (!SMIS_MethodLock::heldOnThisThread() && !inRequest) {
             _handle = cache->GetCMTMutex(address, SMIS_CMTAccess::MUTEX_TCPIP);
+            return;
+        }
+        if (inRequest && !SMIS_ChannelSilence::shouldAsk(address)) {
+            // Nothing to wait for: the exchange is not sent and answers
+            // as for an unreachable array.
+            _unsent = true;
             return;
         }
         // The array is not asked again by this request once the exchange
@@ -58,11 +68,12 @@ public:
     }
     ScopedCMTMutex(const ScopedCMTMutex&) = delete;
     ScopedCMTMutex& operator=(const ScopedCMTMutex&) = delete;
-    bool held() const { return _handle != nullptr; }
+    bool held() const { return _handle != nullptr || _unsent; }
 
 private:
     SMIS_CMTAccess* _cache;
     SMIS_MutexHandle _handle;
+    bool _unsent = false;
 };
 
 struct FreeDeleter {

@@ -135,6 +135,22 @@ void SMIS_RequestContext::forgetTimedOut(const std::string& address)
     std::lock_guard<std::mutex> guard(_lock);
     _timedOut.erase(address);
     _channelBusy.erase(address);
+    _waitBudgetStarted = false;
+}
+
+std::chrono::steady_clock::time_point SMIS_RequestContext::channelWaitDeadline(std::chrono::seconds timeout)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    if (!_waitBudgetStarted) {
+        _waitBudgetStarted = true;
+        _waitDeadline = std::chrono::steady_clock::now() + timeout;
+    }
+    return _waitDeadline;
+}
+
+std::chrono::steady_clock::time_point SMIS_RequestContext::currentChannelWaitDeadline(std::chrono::seconds timeout)
+{
+    return installed ? installed->channelWaitDeadline(timeout) : std::chrono::steady_clock::time_point::max();
 }
 
 bool SMIS_RequestContext::currentClientGone()

@@ -184,9 +184,14 @@ private:
     // for it (waitForChannel) sees the silence before it could take the
     // channel and ask the silent array again.
     void _noteSilence(int result) const;
+    // An exchange was answered: ends the array's outage, if any.
+    void _noteAnswered() const;
+    // False when this exchange belongs to a request and the array is in an
+    // outage (SMIS_ChannelSilence::shouldAsk): it is not sent.
+    bool _mayAskInOutage() const;
 
     // Why the last exchange was not sent although it failed with a time-out.
-    enum class NotAsked { NO, OTHER_MET_SILENCE, HELD_TOO_LONG };
+    enum class NotAsked { NO, OTHER_MET_SILENCE, HELD_TOO_LONG, OUTAGE };
     NotAsked _notAsked = NotAsked::NO;
 
     SMIS_AccessCom _access;

@@ -27,13 +27,16 @@
 // nothing, and answers the busy code (0x8013) without asking the array. So
 // callers piling up on one slow or silent array keep at most that many
 // request threads, and the server's others serve the other arrays and the
-// readers meanwhile.
+// readers meanwhile. The callers of all arrays together are bounded as well
+// (SMIS_ArrayWaiters): past that bound a method is answered busy the same way.
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "SMIS_ArrayWaiters.h"
 
 namespace smis::platform {
 class NamedMutexLock;
@@ -85,6 +88,9 @@ public:
     // array): it runs a configuration method, whose exchanges wait for an
     // array's channel bounded (SMIS_CommandCom::waitForChannel).
     static bool heldOnThisThread();
+    // The name of a method lock this thread waits for or holds (mutexName);
+    // empty when none.
+    static std::string heldName();
     // The wait bound in force (WAIT_BOUND unless a test shortened it), and
     // the setter tests use to shorten it.
     static std::chrono::milliseconds waitBound();
@@ -107,6 +113,9 @@ public:
     };
 
 private:
+    // A place among all the callers that wait on arrays (SMIS_ArrayWaiters),
+    // then one among this array's.
+    SMIS_ArrayWaiters::Place _waiter;
     Place _place;
     std::unique_ptr<smis::platform::NamedMutexLock> _lock;
 };

@@ -105,6 +105,11 @@ public:
     bool stopService();
     // True from runService until the main thread has ended.
     bool isRunning() const;
+    // The configured arrays whose state is not known yet: none of a table
+    // installed with the array reached, an outage (it did not answer), or
+    // an unsupported model. Empty once every array is served or known
+    // unreachable; the host waits for that before it says it is ready.
+    std::vector<std::string> arraysNotYetKnown() const;
 
     // ---- refresh operations ----
     // flag 0: whole table; flag 1: only when the revision word changed (or

@@ -86,6 +86,11 @@ public:
     // each of its passes: it forgets an earlier time-out or busy channel of
     // that array.
     void forgetTimedOut(const std::string& address);
+    // A request waits for arrays' command channels at most one time-out in
+    // all: the first wait starts the request's budget, and every later wait
+    // ends at the same deadline (the copy wait's passes, which forget an
+    // earlier time-out, start it again).
+    std::chrono::steady_clock::time_point channelWaitDeadline(std::chrono::seconds timeout);
 
     // The same for the current request; without one: the client never
     // leaves, the cancel event alone cancels, and no array is remembered.
@@ -97,6 +102,8 @@ public:
     static void noteCurrentChannelBusy(const std::string& address);
     static bool currentChannelBusy(const std::string& address);
     static void forgetCurrentTimedOut(const std::string& address);
+    // Without a request: time_point::max() (no budget).
+    static std::chrono::steady_clock::time_point currentChannelWaitDeadline(std::chrono::seconds timeout);
 
     // True when the server's cancel event is set (false while none exists).
     static bool stopping();
@@ -128,6 +135,8 @@ private:
 
     std::set<std::string> _timedOut;
     std::set<std::string> _channelBusy;
+    bool _waitBudgetStarted = false;
+    std::chrono::steady_clock::time_point _waitDeadline{};
     // The cancel event, opened at the first wait that needs it.
     mutable std::unique_ptr<smis::platform::NamedEvent> _cancel;
 };

@@ -395,7 +395,15 @@ TEST_F(MaskingViewE2E, HidingTheLastInitiatorWithAFailedTableFetchLeavesNoGroupB
         EXPECT_EQ(after["affinity_groups"], before["affinity_groups"])
             << sim->control({{"op", "cli_log"}, {"array", 0}}).dump();
         EXPECT_EQ(after["host_maps"], before["host_maps"]);
-        EXPECT_EQ(returnToPool(c.deviceID), "0");
+        // A silent fetch leaves the array unavailable, its methods refused at
+        // once, until the polling service's status task (every 60 s here)
+        // reaches it again.
+        std::string returned = returnToPool(c.deviceID);
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+             returned != "0" && std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(std::chrono::seconds(2)))
+            returned = returnToPool(c.deviceID);
+        EXPECT_EQ(returned, "0");
     }
 }
 

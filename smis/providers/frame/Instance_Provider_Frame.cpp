@@ -5,6 +5,8 @@
 
 #include "SMIS_TraceLog.h"
 
+#include <string>
+
 namespace cimple {
 
 bool Instance_Provider_Frame::isConfiguredStorage(const String& address)
@@ -39,6 +41,30 @@ bool Instance_Provider_Frame::storageFromKeySuffix(const Property<String>& key, 
         return false;
     address = found;
     return true;
+}
+
+bool Instance_Provider_Frame::storageNamedByKey(const Instance* model, String& address)
+{
+    const Meta_Class* meta = model ? model->meta_class : nullptr;
+    if (!meta)
+        return false;
+    const Property<String>* suffixKey = nullptr;
+    for (size_t i = 0; i < meta->num_meta_features; ++i) {
+        const Meta_Feature* feature = meta->meta_features[i];
+        if (!(feature->flags & CIMPLE_FLAG_KEY) || !(feature->flags & CIMPLE_FLAG_PROPERTY))
+            continue;
+        const auto* property = reinterpret_cast<const Meta_Property*>(feature);
+        if (property->type != STRING || property->subscript != 0)
+            continue;
+        const auto* value = reinterpret_cast<const Property<String>*>(reinterpret_cast<const char*>(model) +
+                                                                       property->offset);
+        const std::string name(feature->name);
+        if (name == "SystemName" && storageFromSystemName(*value, address))
+            return true;
+        if (name == "InstanceID" || name == "Tag")
+            suffixKey = value;
+    }
+    return suffixKey && storageFromKeySuffix(*suffixKey, address);
 }
 
 void Instance_Provider_Frame::logBuildFailure(const char* file, unsigned line)

@@ -61,6 +61,12 @@ public:
     // has one and it names a configured array.
     static bool storageFromKeySuffix(const Property<String>& key, String& address);
 
+    // The array a get request's key names: a SystemName key that is a
+    // configured address, else an InstanceID or Tag key whose text after
+    // its last "_" is one. False when the key names none (every array is
+    // then searched).
+    static bool storageNamedByKey(const Instance* model, String& address);
+
     // "Generation of Instance went wrong." / "Abnormalities occurred in
     // Instance Provider." at warning level with the caller's file and line.
     static void logBuildFailure(const char* file, unsigned line);
@@ -182,8 +188,13 @@ public:
         if (!model)
             return GET_INSTANCE_NOT_FOUND;
         try {
+            // A key that names its array builds that array alone: a get
+            // never waits on another array's table or status.
             Array<String> addresses;
-            if (!CommonBase::get_storage_iplist(addresses))
+            String named;
+            if (storageNamedByKey(model, named))
+                addresses.append(named);
+            else if (!CommonBase::get_storage_iplist(addresses))
                 return GET_INSTANCE_NOT_FOUND;
             for (size_t i = 0; i < addresses.size(); ++i) {
                 typename Traits::Builder builder(addresses[i]);

@@ -3,10 +3,13 @@
 
 #include "Copy_State_Wait.h"
 
+#include <map>
 #include <mutex>
+#include <string>
 
 #include "Replication_Log.h"
 #include "SMIS_CopyLib.h"
+#include "SMIS_MethodLock.h"
 #include "SMIS_PollingService.h"
 #include "SMIS_RequestContext.h"
 
@@ -22,6 +25,8 @@ constexpr std::uint32_t FAILED = 4;
 std::mutex timingMutex;
 Copy_State_Wait::Timing currentTiming;
 unsigned waiting = 0; // places taken, under timingMutex
+// Places taken per array (by the method lock the taker holds), under timingMutex.
+std::map<std::string, unsigned> waitingOn;
 
 enum class Phase { REACHED, COPYING, UNEXPECTED, UNREADABLE, GONE };
 
@@ -72,13 +77,23 @@ Copy_State_Wait::Slot::Slot(std::uint16_t waitForCopyState)
 {
     if (waitForCopyState != WAIT_SYNCHRONIZED)
         return;
+    // The places are counted per array: waits on one silent array never
+    // keep another array's waits out. All arrays' waits together are
+    // bounded with every other caller that waits on an array.
+    _array = SMIS_MethodLock::heldName();
+    _waiter.emplace();
     std::lock_guard<std::mutex> lock(timingMutex);
-    if (waiting >= currentTiming.maxWaits) {
+    unsigned& onArray = waitingOn[_array];
+    if (!_waiter->granted() || onArray >= currentTiming.maxWaits) {
         Replication_Log::failure(__FILE__, __LINE__, "Too many copy waits in progress (%u); try again later",
-                                 waiting);
+                                 onArray);
+        if (onArray == 0)
+            waitingOn.erase(_array);
+        _waiter.reset();
         _granted = false;
         return;
     }
+    ++onArray;
     ++waiting;
     _held = true;
 }
@@ -89,6 +104,9 @@ Copy_State_Wait::Slot::~Slot()
         return;
     std::lock_guard<std::mutex> lock(timingMutex);
     --waiting;
+    const auto it = waitingOn.find(_array);
+    if (it != waitingOn.end() && --it->second == 0)
+        waitingOn.erase(it);
 }
 
 bool Copy_State_Wait::cancelled() const

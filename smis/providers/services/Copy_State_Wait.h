@@ -18,9 +18,11 @@
 //
 // A wait holds no lock: the method gives its array's method lock back once
 // the array has accepted the command, so other methods of the array run
-// meanwhile. The waits in progress at once are bounded (they keep their
-// request threads): once a method holds the lock and has settled the WaitForCopyState it will use
-// (a snapshot, Fracture or Detach does not wait), it takes a Slot before it
+// meanwhile. The waits in progress at once on one array are bounded (they
+// keep their request threads), and so are all arrays' together with the
+// other callers that wait on arrays (SMIS_ArrayWaiters): once a method
+// holds the lock and has settled the WaitForCopyState it will use (a
+// snapshot, Fracture or Detach does not wait), it takes a Slot before it
 // sends anything; one that gets none is answered BUSY at once. Callers
 // queued for one array's lock therefore hold no places that another
 // array's copies need.
@@ -36,7 +38,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "SMIS_ArrayWaiters.h"
 
 namespace cimple {
 
@@ -51,7 +57,7 @@ public:
 
     struct Timing {
         std::chrono::milliseconds interval{10000};
-        unsigned maxWaits = 32; // waits in progress at once, all arrays together
+        unsigned maxWaits = 32; // waits in progress at once on one array
     };
     // Module-wide timing; tests shorten it.
     static void setTiming(const Timing& timing);
@@ -71,6 +77,8 @@ public:
     private:
         bool _granted = true;
         bool _held = false;
+        std::string _array; // the method lock held when the place was taken
+        std::optional<SMIS_ArrayWaiters::Place> _waiter;
     };
     // Waits in progress now.
     static unsigned waitsInProgress();

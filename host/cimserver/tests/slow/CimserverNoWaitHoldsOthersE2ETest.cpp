@@ -46,6 +46,8 @@ constexpr auto WINDOW = std::chrono::seconds(4);
 // Each packet of the slow array waits this long: one exchange (two packets
 // at least) outlasts a probe's bound many times over.
 constexpr auto SLOW = std::chrono::seconds(30);
+// The polling interval of the silent and refusing rows.
+constexpr auto POLL = std::chrono::seconds(2);
 
 long long ms(Clock::duration d)
 {
@@ -280,12 +282,18 @@ void hold_array_0(Server& s, const nlohmann::json& fault, const std::vector<Requ
         expect_prompt(s, ++round, during);
     s.sim.clearFaults(0);
     stuck.join();
+    // A silence leaves array 0 unavailable, its requests answered at once,
+    // until the polling service's next exchange is answered: the next row
+    // starts after a few polls.
+    std::this_thread::sleep_for(3 * POLL);
 }
 
-// No polling meanwhile: each request is the one that meets array 0.
+// Each request meets array 0, or waits for the polling exchange that met
+// it; the outage that follows ends at the next poll once the fault is
+// cleared.
 TEST(CimserverNoWaitHoldsOthers, EveryRequestThatMeetsASilentOrRefusingArrayLeavesTheOthersServed)
 {
-    Server s("600");
+    Server s(std::to_string(POLL.count()).c_str());
     unsigned round = 0;
     expect_prompt(s, ++round, "nothing", true);
     const std::vector<Request> all = culprits(s);

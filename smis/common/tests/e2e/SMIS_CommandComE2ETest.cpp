@@ -14,6 +14,7 @@
 #include <string>
 
 #include "SMIS_CMTFile.h"
+#include "SMIS_ChannelSilence.h"
 #include "SMIS_RequestContext.h"
 #include "VorpakFixture.h"
 
@@ -192,14 +193,27 @@ TEST_F(CommandChannel, WithinOneRequestAnArrayThatTimedOutIsNotAskedAgain)
             EXPECT_EQ(requestCount(ce), asked) << "the array was asked again";
             sim_->clearFaults(0);
         }
-        // The next request asks again (the port may take a moment to listen again).
-        unsigned char rc = 0xFF;
-        for (int i = 0; i < 10 && rc != 0; ++i) {
+        // The array is unavailable until an exchange succeeds: the next
+        // request does not ask it either (the array, no longer at fault,
+        // would answer), and answers at once.
+        {
             SMIS_RequestContext next;
             SMIS_RequestContext::Scope scope(next);
-            rc = ceInformation(vpk);
+            const auto start = Clock::now();
+            EXPECT_EQ(ceInformation(vpk), 132);
+            EXPECT_LT(secondsSince(start), 5.0);
         }
+        // An exchange outside a request (the polling service's) asks, and
+        // its answer ends the outage (the port may take a moment to listen
+        // again); then requests ask again.
+        unsigned char rc = 0xFF;
+        for (int i = 0; i < 10 && rc != 0; ++i)
+            rc = ceInformation(vpk);
         EXPECT_EQ(rc, 0);
+        EXPECT_FALSE(SMIS_ChannelSilence::unavailable(address_));
+        SMIS_RequestContext after;
+        SMIS_RequestContext::Scope scope(after);
+        EXPECT_EQ(ceInformation(vpk), 0);
     }
 }
 

@@ -444,6 +444,28 @@ private:
     std::thread _thread;
 };
 
+// A request's waits for busy channels last one time-out in all: once its
+// first wait has used the time-out up, a later wait of the same request
+// takes the channel only when it is free at once.
+TEST_F(VorpakCommands, ARequestWaitsForBusyChannelsOneTimeOutInAll)
+{
+    ChannelHolder holder(address_);
+    SMIS_RequestContext request;
+    SMIS_RequestContext::Scope scope(request);
+    SMIS_MutexHandle held = nullptr;
+    auto start = Clock::now();
+    EXPECT_EQ(SMIS_CommandCom::waitForChannel(address_.c_str(), 2, held), SMIS_CommandCom::ChannelWait::HELD_TOO_LONG);
+    EXPECT_GE(Clock::now() - start, std::chrono::seconds(2)) << "the first wait did not wait its time-out";
+    EXPECT_EQ(held, nullptr);
+    start = Clock::now();
+    EXPECT_EQ(SMIS_CommandCom::waitForChannel(address_.c_str(), 2, held), SMIS_CommandCom::ChannelWait::HELD_TOO_LONG);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << "the second wait waited again";
+    holder.release();
+    EXPECT_EQ(SMIS_CommandCom::waitForChannel(address_.c_str(), 2, held), SMIS_CommandCom::ChannelWait::TAKEN);
+    ASSERT_NE(held, nullptr);
+    SMIS_CMTAccess::getInstance()->RelaseCMTMutex(held);
+}
+
 TEST_F(VorpakCommands, ReadersOfABusyChannelAnswerTheLastValueAndMarkNothing)
 {
     const nlohmann::json m = model();

@@ -233,12 +233,12 @@ TEST_F(InstanceProviderFrame, ListPair)
 
     script = Script();
     script.failingAddress = B;
-    EXPECT_EQ(Instance_Provider_Frame::listGet<Pool_List_Frame>(model, got), 0) << "a failing array is passed over";
+    EXPECT_EQ(Instance_Provider_Frame::listGet<Pool_List_Frame>(model, got), 0) << "an array the key does not name is not built, failing or not";
     cimple::destroy(got);
     Collecting_Handler handler;
     EXPECT_EQ(Instance_Provider_Frame::listEnum<Pool_List_Frame>(nullptr, &handler), 70);
-    EXPECT_EQ(script.builderAddresses, (std::vector<std::string>{A, B, C, A, B}))
-        << "get goes on after the failing array; the enumeration ends there";
+    EXPECT_EQ(script.builderAddresses, (std::vector<std::string>{C, A, B}))
+        << "get builds only the array its key names; the enumeration ends at the failing array";
 
     model->InstanceID.set("VELDARO:RSP0009_10.0.0.3");
     EXPECT_EQ(Instance_Provider_Frame::listGet<Pool_List_Frame>(model, got), 60);

@@ -225,6 +225,15 @@ TEST_F(ConfigurationMethods, ReadersAnswerWhileAMethodWaitsForTheArray)
         if (made)
             destroy(made);
         destroy(in);
+        // A silence leaves the array unavailable until an exchange succeeds:
+        // the polling service's next refresh, made here.
+        bool answered = false;
+        for (int i = 0; i < 20 && !answered; ++i) {
+            answered = SMIS_PollingService::getInstance()->getConfigManagementInfo(address_.c_str(), 0) == 0;
+            if (!answered)
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        ASSERT_TRUE(answered);
     }
 }
 
