@@ -150,7 +150,9 @@ struct HttpFrontEnd::Connection {
     std::string input; // received and not yet read
     HttpRequestReader reader;
     HttpRequest request;             // while a worker answers it
-    bool busy = false;               // queued for a worker, or a worker has it
+    bool busy = false;               // queued for a worker, a worker has it, or it waits for its address's share
+    bool waiting = false;            // ... it waits: its address has its share of requests with the workers
+    bool queued = false;             // ... it counts in its address's share
     const bool plain;                // no TLS: every byte received shows in poll
     bool pipelined = false;          // (under _mutex) input came while busy: no longer watched until back
     bool working = false;            // a worker has it (under _mutex)
@@ -294,6 +296,10 @@ void HttpFrontEnd::close_connection(int fd)
         c.admitted = false;
         c.reader = HttpRequestReader(_limits);
         account(c);
+        work_done(c);
+        auto count = _connections_by_address.find(c.address);
+        if (count != _connections_by_address.end() && --count->second == 0)
+            _connections_by_address.erase(count);
         _connections.erase(it);
     }
     ::close(fd);
@@ -356,29 +362,80 @@ void HttpFrontEnd::accept_all(const Listener& listener)
         }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (_connections.size() >= _tuning.max_connections) {
-            // The longest idle kept-alive connection makes room; without one
-            // the newcomer is refused at once.
-            Connection* oldest = nullptr;
-            for (auto& [cfd, c] : _connections)
-                if (!c->busy && !c->sending && !c->lingering && c->reader.idle() && c->input.empty() &&
-                    (!oldest || c->idle_since < oldest->idle_since))
-                    oldest = c.get();
-            if (!oldest) {
-                if (!listener.tls) // a TLS client could not read it
-                    Transport(fd).send_now(short_answer(503, true));
-                ::close(fd);
-                continue;
-            }
-            close_connection(oldest->fd);
+        std::string address, peer;
+        describe_peer(from, address, peer);
+        // Past its address's share, or past the total, the connection making
+        // the least progress makes room (of the address, or of the address
+        // holding the most); without one the newcomer is refused at once.
+        Connection* room = nullptr;
+        bool refused = false;
+        auto mine = _connections_by_address.find(address);
+        if (mine != _connections_by_address.end() && mine->second >= _tuning.max_connections_per_address) {
+            room = least_progress(&address);
+            refused = !room;
         }
+        if (!refused && !room && _connections.size() >= _tuning.max_connections) {
+            room = least_progress(nullptr);
+            refused = !room;
+        }
+        if (refused) {
+            if (!listener.tls) // a TLS client could not read it
+                Transport(fd).send_now(short_answer(503, true));
+            ::close(fd);
+            continue;
+        }
+        if (room)
+            close_connection(room->fd);
         auto c = std::make_unique<Connection>(fd, _limits, listener.tls);
         c->serial = ++_serials;
         c->host = listener.point.authority();
-        describe_peer(from, c->address, c->peer);
+        c->address = std::move(address);
+        c->peer = std::move(peer);
         c->idle_since = Clock::now();
+        _connections_by_address[c->address]++;
         _connections.emplace(fd, std::move(c));
     }
+}
+
+HttpFrontEnd::Connection* HttpFrontEnd::least_progress(const std::string* address) const
+{
+    // 0: refused and draining; 1: idle (between requests, or in its TLS
+    // handshake), or its headers or held login still coming; -1: kept
+    // (answered, sent, waiting for a worker, reading its body at the
+    // body's rate, or its headers in and its body waiting for memory).
+    auto rank = [](const Connection& c) {
+        if (c.busy || c.sending || c.admitted)
+            return -1;
+        if (c.lingering)
+            return 0;
+        if (c.reader.headers_done() && !c.penalized)
+            return -1;
+        return 1;
+    };
+    Connection* best = nullptr;
+    std::size_t best_count = 0;
+    int best_rank = 0;
+    Clock::time_point best_since;
+    for (auto& [fd, c] : _connections) {
+        if (address && c->address != *address)
+            continue;
+        const int r = rank(*c);
+        if (r < 0)
+            continue;
+        // What it last finished: a request (idle since), or nothing since
+        // its current request began.
+        const bool between = c->reader.idle() && c->input.empty() && !c->penalized;
+        const Clock::time_point since = between ? c->idle_since : c->request_start;
+        const std::size_t count = address ? 0 : _connections_by_address.at(c->address);
+        if (!best || count > best_count ||
+            (count == best_count && (r < best_rank || (r == best_rank && since < best_since)))) {
+            best = c.get();
+            best_count = count;
+            best_rank = r;
+            best_since = since;
+        }
+    }
+    return best;
 }
 
 void HttpFrontEnd::refuse(Connection& c, int status)
@@ -453,14 +510,59 @@ void HttpFrontEnd::advance(Connection& c)
             c.answer_begun = c.probed = false;
         }
         c.busy = true;
-        c.queued_at = Clock::now();
-        {
-            std::lock_guard lock(_mutex);
-            _work.push_back(&c);
-            _idle.call_top();
-        }
+        start(c);
         return;
     }
+}
+
+void HttpFrontEnd::start(Connection& c)
+{
+    AddressWork& work = _work_by_address[c.address];
+    if (work.queued >= _tuning.max_requests_per_address) {
+        c.waiting = true;
+        work.waiting.push_back(&c);
+        _waiting_work++;
+        return;
+    }
+    work.queued++;
+    c.queued = true;
+    enqueue(c);
+}
+
+void HttpFrontEnd::enqueue(Connection& c)
+{
+    c.queued_at = Clock::now();
+    std::lock_guard lock(_mutex);
+    _work.push_back(&c);
+    _idle.call_top();
+}
+
+void HttpFrontEnd::work_done(Connection& c)
+{
+    auto it = _work_by_address.find(c.address);
+    if (it == _work_by_address.end())
+        return;
+    AddressWork& work = it->second;
+    if (c.waiting) {
+        work.waiting.erase(std::find(work.waiting.begin(), work.waiting.end(), &c));
+        c.waiting = false;
+        _waiting_work--;
+    }
+    if (c.queued) {
+        work.queued--;
+        c.queued = false;
+    }
+    while (work.queued < _tuning.max_requests_per_address && !work.waiting.empty()) {
+        Connection* next = work.waiting.front();
+        work.waiting.pop_front();
+        next->waiting = false;
+        _waiting_work--;
+        work.queued++;
+        next->queued = true;
+        enqueue(*next);
+    }
+    if (work.queued == 0 && work.waiting.empty())
+        _work_by_address.erase(it);
 }
 
 bool HttpFrontEnd::headers_in(Connection& c, bool complete)
@@ -659,8 +761,9 @@ void HttpFrontEnd::expire(Clock::time_point now)
             if (now >= c->linger_end)
                 ended.push_back(fd);
         } else if (!c->reader.idle() || !c->input.empty()) {
-            if (now - c->request_start >= _tuning.request_time) {
-                refuse(*c, 408); // the request took too long
+            if (now - c->request_start >= _tuning.request_time ||
+                (!c->reader.headers_done() && now - c->request_start >= _tuning.header_time)) {
+                refuse(*c, 408); // the request, or its headers, took too long
             } else if (c->admitted && now - c->body_window_start >= _tuning.body_window) {
                 const auto ms =
                     std::chrono::duration_cast<std::chrono::milliseconds>(now - c->body_window_start).count();
@@ -696,7 +799,10 @@ int HttpFrontEnd::poll_timeout(Clock::time_point now) const
             continue;
         Clock::time_point due = c->penalized                                  ? c->penalty_end
                                 : c->lingering                             ? c->linger_end
-                                : (!c->reader.idle() || !c->input.empty()) ? c->request_start + _tuning.request_time
+                                : (!c->reader.idle() || !c->input.empty())
+                                    ? c->request_start + (c->reader.headers_done()
+                                                              ? _tuning.request_time
+                                                              : std::min(_tuning.header_time, _tuning.request_time))
                                                                             : c->idle_since + _tuning.idle_time;
         if (c->admitted)
             due = std::min(due, c->body_window_start + _tuning.body_window);
@@ -726,13 +832,11 @@ bool HttpFrontEnd::serve()
         for (const Listener& l : _listeners)
             fds.push_back({l.fd, static_cast<short>(Clock::now() < _accept_resume ? 0 : POLLIN), 0});
         bool buffered = false; // bytes received inside a transport, which poll does not see
-        bool quiet = true; // no request is being answered or sent
         for (auto& [fd, c] : _connections) {
             // A peer that ends its side is seen whatever the connection
             // does, once (the condition stays); a reset or a full close
             // (POLLERR, POLLHUP) is reported in any case.
             short events = c->peer_shut ? 0 : POLLRDHUP;
-            quiet = quiet && !c->busy && !c->sending;
             if (c->busy && c->gone)
                 continue;
             if (!c->busy && !c->sending)
@@ -780,6 +884,7 @@ bool HttpFrontEnd::serve()
             c->busy = false;
             c->working = false;
             c->pipelined = false;
+            work_done(*c);
             _allocator.worked(c->request.body.size() >= AllocatorPolicy::LARGE_WORK ||
                                   (c->answer && c->answer->started()),
                               Clock::now());
@@ -840,11 +945,9 @@ bool HttpFrontEnd::serve()
             }
         }
         expire(Clock::now());
-        // Idle after large requests or answers: what they freed goes back.
-        if (quiet && back.empty())
-            _allocator.idle(Clock::now());
-        else
-            _allocator.worked(false, Clock::now());
+        // Some time after large requests or answers, what they freed goes
+        // back, while small ones go on too.
+        _allocator.tick(Clock::now());
         reap_workers();
     }
     // Shutting down: the workers finish what they answer (their waits end,
@@ -977,7 +1080,8 @@ void HttpFrontEnd::work(bool extra)
 // sent more, large work whose memory goes back) wakes it at once.
 bool HttpFrontEnd::quiet_return(const Connection& c) const
 {
-    return c.plain && !c.pipelined && !c.gone && !c.close_after && c.answer && c.answer->keeps_connection() &&
+    return _waiting_work == 0 && c.plain && !c.pipelined && !c.gone && !c.close_after && c.answer &&
+           c.answer->keeps_connection() &&
            c.answer->waiting() == 0 && !c.answer->started() && c.input.empty() && c.reader.idle() &&
            c.request.body.size() < AllocatorPolicy::LARGE_WORK;
 }

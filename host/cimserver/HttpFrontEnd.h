@@ -70,7 +70,14 @@ struct FrontEndTuning {
     std::size_t max_workers = 256;
     std::chrono::milliseconds worker_patience{200};
     std::chrono::milliseconds idle_worker_time{10000};
-    std::size_t max_connections = 512;            // the excess is answered 503 at once
+    std::size_t max_connections = 512;            // past it the connection making the least progress makes room
+    // One client address's share: its connections (past it, its own
+    // connection making the least progress makes room, or the newcomer is
+    // refused) and its requests queued for or held by a worker (more wait,
+    // read, until one of them is answered).
+    std::size_t max_connections_per_address = 128;
+    std::size_t max_requests_per_address = 32;
+    std::chrono::milliseconds header_time{10000};  // from a request's first byte to the end of its headers
     std::chrono::milliseconds request_time{30000}; // from a request's first byte to its last
     std::chrono::milliseconds idle_time{15000};    // a kept-alive connection without a request
     std::chrono::milliseconds stall_time{30000};   // a client taking nothing of its answer
@@ -136,6 +143,20 @@ private:
     // Answers status, closes the sending side and drains what still comes.
     void refuse(Connection& c, int status);
     void close_connection(int fd);
+    // The connection to close to make room for a newcomer: of the given
+    // address only, or (null) of the address holding the most connections;
+    // among those, one refused and draining, else the one that has finished
+    // nothing for longest: idle the longest, or whose headers or held login
+    // began the longest ago. Null when every one is being answered, sent,
+    // reads its body or waits for memory for it.
+    Connection* least_progress(const std::string* address) const;
+    // A complete request goes to the workers, or waits while its address
+    // has its share of requests there.
+    void start(Connection& c);
+    void enqueue(Connection& c);
+    // The request left the workers (answered, or its connection closed):
+    // the address's next waiting request takes its place.
+    void work_done(Connection& c);
     // Counts the connection's request bytes in the total held.
     void account(Connection& c);
     // A peer that left while its request waits or is answered.
@@ -179,6 +200,13 @@ private:
     std::uint64_t _serials = 0;                               // connections accepted so far
     std::size_t _held_total = 0;                              // request bytes in memory
     std::map<std::string, std::size_t> _held_by_address;      // the same, for each client address
+    std::map<std::string, std::size_t> _connections_by_address; // open connections of each client address
+    struct AddressWork {
+        std::size_t queued = 0;          // requests queued for or held by a worker
+        std::deque<Connection*> waiting; // complete requests past the share, in order
+    };
+    std::map<std::string, AddressWork> _work_by_address;
+    std::atomic<std::size_t> _waiting_work{0}; // requests waiting past their address's share
     LoginThrottle _throttle;                                  // when logins may be checked
     Clock::time_point _login_log_next;                        // failed logins are logged no more often
     unsigned _login_unlogged = 0;                             // failures since the last line
