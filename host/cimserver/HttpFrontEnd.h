@@ -5,9 +5,12 @@
 //
 // One thread polls every connection and reads requests within their bounds
 // (header size and count, body size in every framing, a deadline for the
-// whole request, a minimum rate for a body, a total for the bodies of all
-// requests waiting and a share of it for each client address), each
-// connection a bounded share of it per round; only complete requests go to
+// headers and one for the whole request, a minimum rate for a body, a total
+// for the bodies of all requests waiting and a share of it for each client
+// address), each connection a bounded share of it per round. Each client
+// address has a share of the connections and of the requests with the
+// workers; past a share or the total, the connection making the least
+// progress makes room (never one being answered or reading its body); only complete requests go to
 // the worker threads, which make their answers. The login is checked as soon
 // as the headers are in, before any body is read or counted; once an address
 // has failed a few times its attempts wait for their turns before the check
