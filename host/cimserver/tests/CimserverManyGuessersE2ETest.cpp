@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -58,6 +60,9 @@ std::string guesser(int n)
 
 TEST(CimserverManyGuessers, TheAdministratorOnACleanAddressLogsInAtOnce)
 {
+    // A connection the server closes meanwhile must fail the write, not end
+    // the test (TLS writes through the socket without MSG_NOSIGNAL).
+    ::signal(SIGPIPE, SIG_IGN);
     SimulatedServer setup("small", {"--poll-interval", "3600"});
     const int port = setup.server.port();
     ProbeBaseline baseline;

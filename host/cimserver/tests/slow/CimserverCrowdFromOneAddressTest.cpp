@@ -1,6 +1,7 @@
 // A crowd from one client address: 600 connections that send their request
 // headers a byte a second (cut at the header deadline, they reconnect at
-// once), or that send wrong logins and are held back by the login throttle,
+// once), or that send wrong logins and are held back by the login throttle
+// or refused (they keep their connections until the server closes them),
 // over plain HTTP and over TLS, with and without a login file. Probes from
 // another address on fresh connections are answered meanwhile (19 of 20 at
 // least), each within the tests' timing rule against a baseline taken with
@@ -13,6 +14,8 @@
 #include "TestCertificate.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -72,8 +75,10 @@ public:
               while (!_stop) {
                   const auto round = Clock::now();
                   for (int i = 0; i < CROWD_SIZE && !_stop; i++) {
-                      // Answered, refused or closed: at once again.
-                      if (c[i] && c[i]->readable())
+                      // Slow headers answered or closed: at once again. A
+                      // wrong login answered keeps its place until the
+                      // server closes it.
+                      if (c[i] && c[i]->readable() && (kind == Kind::SlowHeaders || c[i]->closed_within(0ms)))
                           c[i].reset();
                       if (!c[i]) {
                           c[i] = open_from(CROWD, port, tls.get());
@@ -142,6 +147,9 @@ long long ms(Clock::duration d)
 
 void crowd_and_probes(Server& server, bool login)
 {
+    // A connection the server closes meanwhile must fail the write, not end
+    // the test (TLS writes through the socket without MSG_NOSIGNAL).
+    ::signal(SIGPIPE, SIG_IGN);
     const int plain = server.setup.server.port();
     const int https = server.setup.server.https_port();
     ASSERT_GT(plain, 0);
