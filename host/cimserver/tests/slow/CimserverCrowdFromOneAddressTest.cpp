@@ -72,15 +72,14 @@ public:
               const std::string wrong = get_class(true, WRONG_LOGIN);
               std::vector<std::unique_ptr<RawHttp>> c(CROWD_SIZE);
               std::vector<std::size_t> sent(CROWD_SIZE);
-              std::vector<Clock::time_point> next_byte(CROWD_SIZE);
               while (!_stop) {
                   const auto round = Clock::now();
                   for (int i = 0; i < CROWD_SIZE && !_stop; i++) {
-                      // Slow headers answered or closed: again at the next
-                      // byte's time. A wrong login answered 401 on a
-                      // connection kept open is followed by the next guess;
-                      // refused, it keeps its place until the server closes
-                      // it, and is then made again at once.
+                      // Slow headers answered or closed: at once again. A
+                      // wrong login answered 401 on a connection kept open
+                      // is followed by the next guess; refused, it keeps its
+                      // place until the server closes it, and is then made
+                      // again at once.
                       if (c[i] && c[i]->readable()) {
                           HttpResponse r;
                           if (kind == Kind::SlowHeaders)
@@ -91,10 +90,6 @@ public:
                               c[i].reset();
                       }
                       if (!c[i]) {
-                          // Slow headers come back at their byte's pace.
-                          if (kind == Kind::SlowHeaders && round < next_byte[i])
-                              continue;
-                          next_byte[i] = round + 1s;
                           c[i] = open_from(CROWD, port, tls.get());
                           sent[i] = 0;
                           if (!c[i])
@@ -103,16 +98,16 @@ public:
                           if (kind == Kind::WrongLogins && !c[i]->send(wrong))
                               c[i].reset();
                       }
-                      if (c[i] && kind == Kind::SlowHeaders && (sent[i] == 0 || round >= next_byte[i])) {
-                          next_byte[i] = round + 1s;
+                      if (c[i] && kind == Kind::SlowHeaders) {
                           if (sent[i] < slow.size() && c[i]->send(std::string_view(slow).substr(sent[i], 1)))
                               sent[i]++;
                           else
                               c[i].reset();
                       }
                   }
-                  // Answers and closes are seen within a tenth of a second.
-                  std::this_thread::sleep_until(round + 100ms);
+                  // A byte a second; guessers see their answers within a
+                  // tenth of a second.
+                  std::this_thread::sleep_until(round + (kind == Kind::SlowHeaders ? 1000ms : 100ms));
               }
           })
     {

@@ -89,6 +89,12 @@ struct Max {
 
 TEST(CimserverMemoryAfterCrowds, ResidentMemoryReturnsNearRestAfterAStormAndSlowReaders)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator replaces glibc's, whose arenas and trims are
+    // what this test holds to its bound; scripts/test.sh runs it on the
+    // default build.
+    GTEST_SKIP() << "the address sanitizer's allocator replaces the one whose memory policy this test checks";
+#endif
     without_quarantine();
     Max max;
     ASSERT_FALSE(max.requests.empty()) << "max serves no volume";
