@@ -150,9 +150,9 @@ struct HttpFrontEnd::Connection {
     std::string input; // received and not yet read
     HttpRequestReader reader;
     HttpRequest request;             // while a worker answers it
-    bool busy = false;               // queued for a worker, a worker has it, or it waits for its address's share
-    bool waiting = false;            // ... it waits: its address has its share of requests with the workers
-    bool queued = false;             // ... it counts in its address's share
+    bool busy = false;               // queued for a worker, or a worker has it
+    bool counted = false;            // ... counted in its address's requests with the workers
+    bool behind = false;             // (under _mutex) queued past its address's share: behind the others
     const bool plain;                // no TLS: every byte received shows in poll
     bool pipelined = false;          // (under _mutex) input came while busy: no longer watched until back
     bool working = false;            // a worker has it (under _mutex)
@@ -517,52 +517,27 @@ void HttpFrontEnd::advance(Connection& c)
 
 void HttpFrontEnd::start(Connection& c)
 {
-    AddressWork& work = _work_by_address[c.address];
-    if (work.queued >= _tuning.max_requests_per_address) {
-        c.waiting = true;
-        work.waiting.push_back(&c);
-        _waiting_work++;
-        return;
-    }
-    work.queued++;
-    c.queued = true;
-    enqueue(c);
-}
-
-void HttpFrontEnd::enqueue(Connection& c)
-{
+    const std::size_t before = _requests_by_address[c.address]++;
+    c.counted = true;
     c.queued_at = Clock::now();
     std::lock_guard lock(_mutex);
-    _work.push_back(&c);
+    // Past its address's share a request goes behind every request of the
+    // others; within it, before every request past a share.
+    c.behind = before >= _tuning.max_requests_per_address;
+    auto at = c.behind ? _work.end()
+                       : std::find_if(_work.begin(), _work.end(), [](const Connection* q) { return q->behind; });
+    _work.insert(at, &c);
     _idle.call_top();
 }
 
 void HttpFrontEnd::work_done(Connection& c)
 {
-    auto it = _work_by_address.find(c.address);
-    if (it == _work_by_address.end())
+    if (!c.counted)
         return;
-    AddressWork& work = it->second;
-    if (c.waiting) {
-        work.waiting.erase(std::find(work.waiting.begin(), work.waiting.end(), &c));
-        c.waiting = false;
-        _waiting_work--;
-    }
-    if (c.queued) {
-        work.queued--;
-        c.queued = false;
-    }
-    while (work.queued < _tuning.max_requests_per_address && !work.waiting.empty()) {
-        Connection* next = work.waiting.front();
-        work.waiting.pop_front();
-        next->waiting = false;
-        _waiting_work--;
-        work.queued++;
-        next->queued = true;
-        enqueue(*next);
-    }
-    if (work.queued == 0 && work.waiting.empty())
-        _work_by_address.erase(it);
+    c.counted = false;
+    auto it = _requests_by_address.find(c.address);
+    if (it != _requests_by_address.end() && --it->second == 0)
+        _requests_by_address.erase(it);
 }
 
 bool HttpFrontEnd::headers_in(Connection& c, bool complete)
@@ -1080,8 +1055,7 @@ void HttpFrontEnd::work(bool extra)
 // sent more, large work whose memory goes back) wakes it at once.
 bool HttpFrontEnd::quiet_return(const Connection& c) const
 {
-    return _waiting_work == 0 && c.plain && !c.pipelined && !c.gone && !c.close_after && c.answer &&
-           c.answer->keeps_connection() &&
+    return c.plain && !c.pipelined && !c.gone && !c.close_after && c.answer && c.answer->keeps_connection() &&
            c.answer->waiting() == 0 && !c.answer->started() && c.input.empty() && c.reader.idle() &&
            c.request.body.size() < AllocatorPolicy::LARGE_WORK;
 }

@@ -8,9 +8,10 @@
 // headers and one for the whole request, a minimum rate for a body, a total
 // for the bodies of all requests waiting and a share of it for each client
 // address), each connection a bounded share of it per round. Each client
-// address has a share of the connections and of the requests with the
-// workers; past a share or the total, the connection making the least
-// progress makes room (never one being answered or reading its body); only complete requests go to
+// address has a share of the connections (past it or the total, the
+// connection making the least progress makes room, never one being answered
+// or reading its body) and of the requests with the workers (past it, its
+// requests queue behind everyone else's); only complete requests go to
 // the worker threads, which make their answers. The login is checked as soon
 // as the headers are in, before any body is read or counted; once an address
 // has failed a few times its attempts wait for their turns before the check
@@ -76,8 +77,8 @@ struct FrontEndTuning {
     std::size_t max_connections = 512;            // past it the connection making the least progress makes room
     // One client address's share: its connections (past it, its own
     // connection making the least progress makes room, or the newcomer is
-    // refused) and its requests queued for or held by a worker (more wait,
-    // read, until one of them is answered).
+    // refused) and its requests queued for or held by a worker (more are
+    // queued behind every other address's requests).
     std::size_t max_connections_per_address = 128;
     std::size_t max_requests_per_address = 32;
     std::chrono::milliseconds header_time{10000};  // from a request's first byte to the end of its headers
@@ -153,12 +154,10 @@ private:
     // began the longest ago. Null when every one is being answered, sent,
     // reads its body or waits for memory for it.
     Connection* least_progress(const std::string* address) const;
-    // A complete request goes to the workers, or waits while its address
-    // has its share of requests there.
+    // A complete request goes to the workers' queue: behind every other
+    // address's requests when its address has its share there already.
     void start(Connection& c);
-    void enqueue(Connection& c);
-    // The request left the workers (answered, or its connection closed):
-    // the address's next waiting request takes its place.
+    // The request left the workers (answered, or its connection closed).
     void work_done(Connection& c);
     // Counts the connection's request bytes in the total held.
     void account(Connection& c);
@@ -204,12 +203,7 @@ private:
     std::size_t _held_total = 0;                              // request bytes in memory
     std::map<std::string, std::size_t> _held_by_address;      // the same, for each client address
     std::map<std::string, std::size_t> _connections_by_address; // open connections of each client address
-    struct AddressWork {
-        std::size_t queued = 0;          // requests queued for or held by a worker
-        std::deque<Connection*> waiting; // complete requests past the share, in order
-    };
-    std::map<std::string, AddressWork> _work_by_address;
-    std::atomic<std::size_t> _waiting_work{0}; // requests waiting past their address's share
+    std::map<std::string, std::size_t> _requests_by_address; // requests queued for or held by a worker
     LoginThrottle _throttle;                                  // when logins may be checked
     Clock::time_point _login_log_next;                        // failed logins are logged no more often
     unsigned _login_unlogged = 0;                             // failures since the last line

@@ -111,9 +111,9 @@ TEST(HttpFrontEnd, ConnectionsBeyondTheBoundTakeThePlaceOfTheOneMakingTheLeastPr
     }
 }
 
-// Requests of one address past its share wait for the ones with the
-// workers and are all answered.
-TEST(HttpFrontEnd, RequestsPastTheirAddresssShareWaitAndAreAnswered)
+// Requests of one address past its share of the workers' queue go behind
+// the others' and are all answered.
+TEST(HttpFrontEnd, RequestsPastTheirAddresssShareAreAllAnswered)
 {
     FrontEndTuning t;
     t.max_requests_per_address = 1;
