@@ -8,6 +8,7 @@ namespace cimserver {
 
 void AllocatorPolicy::apply()
 {
+    ::mallopt(M_ARENA_MAX, ARENAS);
     ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(MMAP_THRESHOLD));
     ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(TRIM_THRESHOLD));
 }
@@ -19,19 +20,20 @@ void AllocatorPolicy::trim()
 
 void AllocatorPolicy::worked(bool large, Clock::time_point now)
 {
-    _last_work = now;
-    if (large)
+    if (large) {
+        _last_large = now;
         _trim_due = _pool_due = true;
+    }
 }
 
-void AllocatorPolicy::idle(Clock::time_point now)
+void AllocatorPolicy::tick(Clock::time_point now)
 {
-    const auto quiet = now - _last_work;
-    if (_pool_due && quiet >= POOL_KEPT) {
+    const auto since = now - _last_large;
+    if (_pool_due && since >= POOL_KEPT) {
         AnswerBufferPool::server().clear();
         trim();
         _trim_due = _pool_due = false;
-    } else if (_trim_due && quiet >= TRIM_AFTER) {
+    } else if (_trim_due && since >= TRIM_AFTER) {
         trim();
         _trim_due = false;
     }

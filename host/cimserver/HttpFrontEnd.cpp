@@ -151,6 +151,8 @@ struct HttpFrontEnd::Connection {
     HttpRequestReader reader;
     HttpRequest request;             // while a worker answers it
     bool busy = false;               // queued for a worker, or a worker has it
+    bool counted = false;            // ... counted in its address's requests with the workers
+    bool behind = false;             // (under _mutex) queued past its address's share: behind the others
     const bool plain;                // no TLS: every byte received shows in poll
     bool pipelined = false;          // (under _mutex) input came while busy: no longer watched until back
     bool working = false;            // a worker has it (under _mutex)
@@ -294,6 +296,10 @@ void HttpFrontEnd::close_connection(int fd)
         c.admitted = false;
         c.reader = HttpRequestReader(_limits);
         account(c);
+        work_done(c);
+        auto count = _connections_by_address.find(c.address);
+        if (count != _connections_by_address.end() && --count->second == 0)
+            _connections_by_address.erase(count);
         _connections.erase(it);
     }
     ::close(fd);
@@ -356,29 +362,80 @@ void HttpFrontEnd::accept_all(const Listener& listener)
         }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (_connections.size() >= _tuning.max_connections) {
-            // The longest idle kept-alive connection makes room; without one
-            // the newcomer is refused at once.
-            Connection* oldest = nullptr;
-            for (auto& [cfd, c] : _connections)
-                if (!c->busy && !c->sending && !c->lingering && c->reader.idle() && c->input.empty() &&
-                    (!oldest || c->idle_since < oldest->idle_since))
-                    oldest = c.get();
-            if (!oldest) {
-                if (!listener.tls) // a TLS client could not read it
-                    Transport(fd).send_now(short_answer(503, true));
-                ::close(fd);
-                continue;
-            }
-            close_connection(oldest->fd);
+        std::string address, peer;
+        describe_peer(from, address, peer);
+        // Past its address's share, or past the total, the connection making
+        // the least progress makes room (of the address, or of the address
+        // holding the most); without one the newcomer is refused at once.
+        Connection* room = nullptr;
+        bool refused = false;
+        auto mine = _connections_by_address.find(address);
+        if (mine != _connections_by_address.end() && mine->second >= _tuning.max_connections_per_address) {
+            room = least_progress(&address);
+            refused = !room;
         }
+        if (!refused && !room && _connections.size() >= _tuning.max_connections) {
+            room = least_progress(nullptr);
+            refused = !room;
+        }
+        if (refused) {
+            if (!listener.tls) // a TLS client could not read it
+                Transport(fd).send_now(short_answer(503, true));
+            ::close(fd);
+            continue;
+        }
+        if (room)
+            close_connection(room->fd);
         auto c = std::make_unique<Connection>(fd, _limits, listener.tls);
         c->serial = ++_serials;
         c->host = listener.point.authority();
-        describe_peer(from, c->address, c->peer);
+        c->address = std::move(address);
+        c->peer = std::move(peer);
         c->idle_since = Clock::now();
+        _connections_by_address[c->address]++;
         _connections.emplace(fd, std::move(c));
     }
+}
+
+HttpFrontEnd::Connection* HttpFrontEnd::least_progress(const std::string* address) const
+{
+    // 0: refused and draining; 1: idle (between requests, or in its TLS
+    // handshake), or its headers or held login still coming; -1: kept
+    // (answered, sent, waiting for a worker, reading its body at the
+    // body's rate, or its headers in and its body waiting for memory).
+    auto rank = [](const Connection& c) {
+        if (c.busy || c.sending || c.admitted)
+            return -1;
+        if (c.lingering)
+            return 0;
+        if (c.reader.headers_done() && !c.penalized)
+            return -1;
+        return 1;
+    };
+    Connection* best = nullptr;
+    std::size_t best_count = 0;
+    int best_rank = 0;
+    Clock::time_point best_since;
+    for (auto& [fd, c] : _connections) {
+        if (address && c->address != *address)
+            continue;
+        const int r = rank(*c);
+        if (r < 0)
+            continue;
+        // What it last finished: a request (idle since), or nothing since
+        // its current request began.
+        const bool between = c->reader.idle() && c->input.empty() && !c->penalized;
+        const Clock::time_point since = between ? c->idle_since : c->request_start;
+        const std::size_t count = address ? 0 : _connections_by_address.at(c->address);
+        if (!best || count > best_count ||
+            (count == best_count && (r < best_rank || (r == best_rank && since < best_since)))) {
+            best = c.get();
+            best_count = count;
+            best_rank = r;
+            best_since = since;
+        }
+    }
+    return best;
 }
 
 void HttpFrontEnd::refuse(Connection& c, int status)
@@ -453,14 +510,34 @@ void HttpFrontEnd::advance(Connection& c)
             c.answer_begun = c.probed = false;
         }
         c.busy = true;
-        c.queued_at = Clock::now();
-        {
-            std::lock_guard lock(_mutex);
-            _work.push_back(&c);
-            _idle.call_top();
-        }
+        start(c);
         return;
     }
+}
+
+void HttpFrontEnd::start(Connection& c)
+{
+    const std::size_t before = _requests_by_address[c.address]++;
+    c.counted = true;
+    c.queued_at = Clock::now();
+    std::lock_guard lock(_mutex);
+    // Past its address's share a request goes behind every request of the
+    // others; within it, before every request past a share.
+    c.behind = before >= _tuning.max_requests_per_address;
+    auto at = c.behind ? _work.end()
+                       : std::find_if(_work.begin(), _work.end(), [](const Connection* q) { return q->behind; });
+    _work.insert(at, &c);
+    _idle.call_top();
+}
+
+void HttpFrontEnd::work_done(Connection& c)
+{
+    if (!c.counted)
+        return;
+    c.counted = false;
+    auto it = _requests_by_address.find(c.address);
+    if (it != _requests_by_address.end() && --it->second == 0)
+        _requests_by_address.erase(it);
 }
 
 bool HttpFrontEnd::headers_in(Connection& c, bool complete)
@@ -659,8 +736,9 @@ void HttpFrontEnd::expire(Clock::time_point now)
             if (now >= c->linger_end)
                 ended.push_back(fd);
         } else if (!c->reader.idle() || !c->input.empty()) {
-            if (now - c->request_start >= _tuning.request_time) {
-                refuse(*c, 408); // the request took too long
+            if (now - c->request_start >= _tuning.request_time ||
+                (!c->reader.headers_done() && now - c->request_start >= _tuning.header_time)) {
+                refuse(*c, 408); // the request, or its headers, took too long
             } else if (c->admitted && now - c->body_window_start >= _tuning.body_window) {
                 const auto ms =
                     std::chrono::duration_cast<std::chrono::milliseconds>(now - c->body_window_start).count();
@@ -696,7 +774,10 @@ int HttpFrontEnd::poll_timeout(Clock::time_point now) const
             continue;
         Clock::time_point due = c->penalized                                  ? c->penalty_end
                                 : c->lingering                             ? c->linger_end
-                                : (!c->reader.idle() || !c->input.empty()) ? c->request_start + _tuning.request_time
+                                : (!c->reader.idle() || !c->input.empty())
+                                    ? c->request_start + (c->reader.headers_done()
+                                                              ? _tuning.request_time
+                                                              : std::min(_tuning.header_time, _tuning.request_time))
                                                                             : c->idle_since + _tuning.idle_time;
         if (c->admitted)
             due = std::min(due, c->body_window_start + _tuning.body_window);
@@ -726,13 +807,11 @@ bool HttpFrontEnd::serve()
         for (const Listener& l : _listeners)
             fds.push_back({l.fd, static_cast<short>(Clock::now() < _accept_resume ? 0 : POLLIN), 0});
         bool buffered = false; // bytes received inside a transport, which poll does not see
-        bool quiet = true; // no request is being answered or sent
         for (auto& [fd, c] : _connections) {
             // A peer that ends its side is seen whatever the connection
             // does, once (the condition stays); a reset or a full close
             // (POLLERR, POLLHUP) is reported in any case.
             short events = c->peer_shut ? 0 : POLLRDHUP;
-            quiet = quiet && !c->busy && !c->sending;
             if (c->busy && c->gone)
                 continue;
             if (!c->busy && !c->sending)
@@ -780,6 +859,7 @@ bool HttpFrontEnd::serve()
             c->busy = false;
             c->working = false;
             c->pipelined = false;
+            work_done(*c);
             _allocator.worked(c->request.body.size() >= AllocatorPolicy::LARGE_WORK ||
                                   (c->answer && c->answer->started()),
                               Clock::now());
@@ -840,11 +920,9 @@ bool HttpFrontEnd::serve()
             }
         }
         expire(Clock::now());
-        // Idle after large requests or answers: what they freed goes back.
-        if (quiet && back.empty())
-            _allocator.idle(Clock::now());
-        else
-            _allocator.worked(false, Clock::now());
+        // Some time after large requests or answers, what they freed goes
+        // back, while small ones go on too.
+        _allocator.tick(Clock::now());
         reap_workers();
     }
     // Shutting down: the workers finish what they answer (their waits end,

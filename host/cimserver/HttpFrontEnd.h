@@ -5,9 +5,13 @@
 //
 // One thread polls every connection and reads requests within their bounds
 // (header size and count, body size in every framing, a deadline for the
-// whole request, a minimum rate for a body, a total for the bodies of all
-// requests waiting and a share of it for each client address), each
-// connection a bounded share of it per round; only complete requests go to
+// headers and one for the whole request, a minimum rate for a body, a total
+// for the bodies of all requests waiting and a share of it for each client
+// address), each connection a bounded share of it per round. Each client
+// address has a share of the connections (past it or the total, the
+// connection making the least progress makes room, never one being answered
+// or reading its body) and of the requests with the workers (past it, its
+// requests queue behind everyone else's); only complete requests go to
 // the worker threads, which make their answers. The login is checked as soon
 // as the headers are in, before any body is read or counted; once an address
 // has failed a few times its attempts wait for their turns before the check
@@ -70,7 +74,14 @@ struct FrontEndTuning {
     std::size_t max_workers = 256;
     std::chrono::milliseconds worker_patience{200};
     std::chrono::milliseconds idle_worker_time{10000};
-    std::size_t max_connections = 512;            // the excess is answered 503 at once
+    std::size_t max_connections = 512;            // past it the connection making the least progress makes room
+    // One client address's share: its connections (past it, its own
+    // connection making the least progress makes room, or the newcomer is
+    // refused) and its requests queued for or held by a worker (more are
+    // queued behind every other address's requests).
+    std::size_t max_connections_per_address = 128;
+    std::size_t max_requests_per_address = 32;
+    std::chrono::milliseconds header_time{10000};  // from a request's first byte to the end of its headers
     std::chrono::milliseconds request_time{30000}; // from a request's first byte to its last
     std::chrono::milliseconds idle_time{15000};    // a kept-alive connection without a request
     std::chrono::milliseconds stall_time{30000};   // a client taking nothing of its answer
@@ -136,6 +147,18 @@ private:
     // Answers status, closes the sending side and drains what still comes.
     void refuse(Connection& c, int status);
     void close_connection(int fd);
+    // The connection to close to make room for a newcomer: of the given
+    // address only, or (null) of the address holding the most connections;
+    // among those, one refused and draining, else the one that has finished
+    // nothing for longest: idle the longest, or whose headers or held login
+    // began the longest ago. Null when every one is being answered, sent,
+    // reads its body or waits for memory for it.
+    Connection* least_progress(const std::string* address) const;
+    // A complete request goes to the workers' queue: behind every other
+    // address's requests when its address has its share there already.
+    void start(Connection& c);
+    // The request left the workers (answered, or its connection closed).
+    void work_done(Connection& c);
     // Counts the connection's request bytes in the total held.
     void account(Connection& c);
     // A peer that left while its request waits or is answered.
@@ -179,6 +202,8 @@ private:
     std::uint64_t _serials = 0;                               // connections accepted so far
     std::size_t _held_total = 0;                              // request bytes in memory
     std::map<std::string, std::size_t> _held_by_address;      // the same, for each client address
+    std::map<std::string, std::size_t> _connections_by_address; // open connections of each client address
+    std::map<std::string, std::size_t> _requests_by_address; // requests queued for or held by a worker
     LoginThrottle _throttle;                                  // when logins may be checked
     Clock::time_point _login_log_next;                        // failed logins are logged no more often
     unsigned _login_unlogged = 0;                             // failures since the last line

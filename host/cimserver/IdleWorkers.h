@@ -1,12 +1,8 @@
 // The worker threads waiting for a request, the one that went idle last on
 // top. A request goes to that one: a client's requests one after the other
-// are then answered by the same thread, whose caches and allocator arena are
-// warm, instead of by every worker in turn. Each thread allocates from an
-// arena of its own, and the free memory at the top of a thread's arena stays
-// resident (the allocator gives it back only past its trim threshold, and
-// malloc_trim leaves it): workers taken in turn would each grow their arena
-// to the size of an answer and keep it, so the server's idle memory would
-// creep with every large answer until all had.
+// are then answered by the same thread, whose caches are warm, instead of by
+// every worker in turn. (The threads share a few allocator arenas: see
+// AllocatorPolicy.)
 //
 // Every call is made holding the mutex that guards the work queue (the lock
 // passed to the waits).

@@ -8,15 +8,33 @@ namespace cimserver {
 LoginThrottle::Failures* LoginThrottle::entry(const std::string& address, Clock::time_point now, bool make)
 {
     auto it = _addresses.find(address);
-    if (it == _addresses.end() && _addresses.size() >= ADDRESSES)
+    if (it == _addresses.end() && make && _addresses.size() >= ADDRESSES && now >= _next_sweep) {
+        // Quiet entries make room, looked for at most once a second.
         std::erase_if(_addresses, [&](const auto& a) { return now - a.second.last > MEMORY; });
+        _next_sweep = now + std::chrono::seconds(1);
+    }
     Failures* f = nullptr;
-    if (it != _addresses.end())
+    if (it != _addresses.end()) {
         f = &it->second;
-    else if (_addresses.size() >= ADDRESSES)
-        f = &_overflow; // past the table, every further address is one
-    else if (make)
+    } else if (make && _addresses.size() < ADDRESSES && !_overflow_members.count(address)) {
         f = &_addresses[address];
+    } else if (make) {
+        // Past the table the address is remembered as one that failed, the
+        // oldest such going when the list is full (or quiet for a minute).
+        while (!_overflow_order.empty() &&
+               (_overflow_members.size() >= OVERFLOW_ADDRESSES || now - _overflow_order.front().second > MEMORY)) {
+            const auto& [oldest, at] = _overflow_order.front();
+            auto m = _overflow_members.find(oldest);
+            if (m != _overflow_members.end() && m->second == at)
+                _overflow_members.erase(m);
+            _overflow_order.pop_front();
+        }
+        _overflow_members[address] = now;
+        _overflow_order.emplace_back(address, now);
+        f = &_overflow;
+    } else if (auto m = _overflow_members.find(address); m != _overflow_members.end() && now - m->second <= MEMORY) {
+        f = &_overflow; // a guesser past the table: the entry its kind shares
+    }
     if (f)
         f->forget_if_quiet(now);
     return f;

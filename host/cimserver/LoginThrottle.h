@@ -8,15 +8,20 @@
 // failed at all also share one schedule, a turn per tenth of the delay in
 // all. An attempt whose turn would come later than the longest wait is not
 // checked at all (the caller refuses it as busy). Addresses that never
-// failed are never held back. The table of addresses is bounded: past it,
-// further addresses share one entry.
+// failed are never held back, however many others have. The table of
+// addresses is bounded: past it, the further addresses that fail are only
+// remembered as failed (a bounded list, the oldest going first) and share
+// one entry among themselves, so a guesser with many addresses gets one
+// schedule for all its addresses past the table, and nobody else does.
 #ifndef HOST_CIMSERVER_LOGIN_THROTTLE_H
 #define HOST_CIMSERVER_LOGIN_THROTTLE_H
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace cimserver {
 
@@ -28,7 +33,8 @@ public:
     static constexpr unsigned FREE_FAILURES_IN_ALL = 64; // of all addresses within a minute
     static constexpr std::chrono::seconds MEMORY{60};   // an address is forgotten after a quiet minute
     static constexpr std::chrono::seconds LONGEST_WAIT{10};
-    static constexpr std::size_t ADDRESSES = 4096;
+    static constexpr std::size_t ADDRESSES = 4096;          // with an entry of their own
+    static constexpr std::size_t OVERFLOW_ADDRESSES = 16384; // past the table, sharing one entry
 
     explicit LoginThrottle(std::chrono::milliseconds delay) : _delay(delay) {}
 
@@ -52,14 +58,20 @@ private:
                 count = 0;
         }
     };
-    // The address's entry; null when it has none and none is made.
+    // The address's entry (its own, or the shared one of the addresses past
+    // the table that failed); null when it has none and none is made.
     Failures* entry(const std::string& address, Clock::time_point now, bool make);
     bool crowded(Clock::time_point now) const;
 
     std::chrono::milliseconds _delay;
     std::map<std::string, Failures> _addresses;
-    Failures _overflow; // the addresses past the table
-    Failures _all;      // every failure, for the shared schedule
+    Failures _overflow; // the addresses past the table that failed
+    // Those addresses with their last failure, and the order they failed in
+    // (an address failing again is listed again; its older listing is stale).
+    std::map<std::string, Clock::time_point> _overflow_members;
+    std::deque<std::pair<std::string, Clock::time_point>> _overflow_order;
+    Failures _all; // every failure, for the shared schedule
+    Clock::time_point _next_sweep; // the full table is searched for quiet entries no sooner
 };
 
 } // namespace cimserver

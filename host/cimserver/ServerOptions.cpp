@@ -16,9 +16,23 @@ const char* ServerOptions::usage()
            "                 [--listener URL]... [--export-ssl-trust-store PATH] [--poll-interval SECONDS]\n"
            "                 [--max-pending BYTES] [--max-answer-memory BYTES] [--max-spool BYTES]\n"
            "                 [--max-answer-held BYTES] [--spool-folder DIR] [--spool-reserve BYTES]\n"
-           "                 [--min-rate BYTES] [--rate-window SECONDS]\n"
+           "                 [--min-rate BYTES] [--rate-window SECONDS] [--max-connections N]\n"
+           "                 [--max-connections-per-address N] [--max-requests-per-address N]\n"
+           "                 [--header-timeout SECONDS]\n"
            "                 [--delivery-retry-attempts N] [--delivery-retry-interval SECONDS]\n"
-           "                 [--log-level warning|information] [--log-max-size BYTES] [--log-files N]\n";
+           "                 [--log-level warning|information] [--log-max-size BYTES] [--log-files N]\n"
+           "\n"
+           "Bounds of the front door (docs/cimserver.md, \"HTTP\"): --max-connections (512) connections in\n"
+           "all, of which --max-connections-per-address (128) from one client address; past either, the\n"
+           "connection making the least progress makes room (of that address, or of the one holding the\n"
+           "most): one refused first, then the one that has finished nothing for longest, idle, sending\n"
+           "its headers or held at its login; without one the newcomer is refused (503).\n"
+           "Past --max-requests-per-address (32) requests of one address queued for or answered by the\n"
+           "workers, its further requests queue behind every other address's. A request's\n"
+           "headers must be in within --header-timeout (10 s) of its first byte, the whole request within\n"
+           "30 s; a connection without a request closes after 15 s. Memory: 4 allocator arenas at most,\n"
+           "trimmed 15 s after large work, also while small requests go on (docs/cimserver.md, \"Memory\n"
+           "after load\").\n";
 }
 
 static bool number(const char* text, unsigned long long max, unsigned long long& out)
@@ -145,6 +159,22 @@ bool ServerOptions::parse(int argc, char** argv, std::string& message)
             if (!ranged("rate window", 1, 3600))
                 return false;
             rate_window = static_cast<unsigned>(n);
+        } else if (a == "--max-connections") {
+            if (!ranged("connection count", 16, 65536))
+                return false;
+            max_connections = static_cast<std::size_t>(n);
+        } else if (a == "--max-connections-per-address") {
+            if (!ranged("connection count per address", 1, 65536))
+                return false;
+            max_connections_per_address = static_cast<std::size_t>(n);
+        } else if (a == "--max-requests-per-address") {
+            if (!ranged("request count per address", 1, 65536))
+                return false;
+            max_requests_per_address = static_cast<std::size_t>(n);
+        } else if (a == "--header-timeout") {
+            if (!ranged("header timeout", 1, 3600))
+                return false;
+            header_timeout = static_cast<unsigned>(n);
         } else if (a == "--delivery-retry-attempts") {
             if (!ranged("delivery retry attempts", 0, 1000))
                 return false;

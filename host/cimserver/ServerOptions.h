@@ -34,6 +34,10 @@ struct ServerOptions {
     unsigned long long spool_reserve = 256ull << 20;  // bytes the spool leaves free on its file system
     std::size_t min_rate = 0;                         // bytes a second a client takes of its answer, at least
     unsigned rate_window = 30;                        // seconds over which min_rate is measured
+    std::size_t max_connections = 512;                // connections open, all clients together
+    std::size_t max_connections_per_address = 128;    // connections open from one client address
+    std::size_t max_requests_per_address = 32;        // requests of one client address with the workers
+    unsigned header_timeout = 10;                     // seconds from a request's first byte to its headers' end
     bool log_information = false;                     // log INFORMATION records too (--log-level information)
     unsigned long long log_max_size = 10ull << 20;    // bytes a log file holds before it is rotated
     unsigned log_files = 5;                           // rotated log files kept

@@ -188,6 +188,10 @@ int main(int argc, char** argv)
         tuning.min_rate = options.min_rate;
         tuning.max_answer_held = options.max_answer_held;
         tuning.rate_window = std::chrono::seconds(options.rate_window);
+        tuning.max_connections = options.max_connections;
+        tuning.max_connections_per_address = options.max_connections_per_address;
+        tuning.max_requests_per_address = options.max_requests_per_address;
+        tuning.header_time = std::chrono::seconds(options.header_timeout);
         tuning.answers.memory = options.max_answer_memory;
         tuning.answers.spool = static_cast<std::size_t>(options.max_spool);
         tuning.answers.spool_folder = spool;

@@ -424,7 +424,10 @@ TEST(CimserverArrayWaits, HundredsOfMethodsOnASilentArrayKeepOnlyTheirBoundOfWor
 {
     constexpr unsigned CALLERS = 300;
     constexpr unsigned PER_ARRAY = 32;
-    WaitingServer s({"ConnectionTimeout=60", "PortLinkStatus=0"}, {"--poll-interval", "600"});
+    // The callers all come from one address: its share of the connections
+    // is lifted.
+    WaitingServer s({"ConnectionTimeout=60", "PortLinkStatus=0"},
+                    {"--poll-interval", "600", "--max-connections-per-address", "512"});
     expect_prompt_answers(s, BASELINE_ROUND, true, true);
     const int threads_before = figures_of(s.server->pid()).threads;
     ASSERT_TRUE(s.sim.fault(0, {{"kind", "stall"}, {"seconds", 300}}));

@@ -64,7 +64,10 @@ private:
 const std::string PARTIAL = "POST /cimom HTTP/1.1\r\nHost: x\r\n";
 const std::string WHOLE = PARTIAL + "Content-Length: 0\r\n\r\n"; // no CIMOperation: 400
 
-TEST(HttpFrontEnd, ConnectionsBeyondTheBoundTakeAnIdleOnesPlaceOrAreRefused)
+// Past the bound the connection that has finished nothing for longest
+// (idle, or sending its headers) makes room; connections reading their
+// bodies keep their places, and with only those the newcomer is refused.
+TEST(HttpFrontEnd, ConnectionsBeyondTheBoundTakeThePlaceOfTheOneMakingTheLeastProgress)
 {
     FrontEndTuning t;
     t.max_connections = 3;
@@ -78,7 +81,7 @@ TEST(HttpFrontEnd, ConnectionsBeyondTheBoundTakeAnIdleOnesPlaceOrAreRefused)
         sending.back()->send(PARTIAL);
         settle();
     }
-    // The idle connection makes room for a newcomer.
+    // The idle connection, there the longest, makes room for a newcomer.
     test::RawHttp newcomer(server.port());
     settle();
     EXPECT_TRUE(idle.closed_within(std::chrono::milliseconds(5000)));
@@ -86,19 +89,46 @@ TEST(HttpFrontEnd, ConnectionsBeyondTheBoundTakeAnIdleOnesPlaceOrAreRefused)
     test::HttpResponse r;
     ASSERT_TRUE(newcomer.read(r, std::chrono::milliseconds(5000)));
     EXPECT_EQ(r.status, 400);
-    // Every place is taken by a connection in the middle of a request now.
-    newcomer.send(PARTIAL);
+    // Then the one whose headers began the longest ago.
+    test::RawHttp another(server.port());
+    settle();
+    EXPECT_TRUE(sending[0]->closed_within(std::chrono::milliseconds(5000)));
+    // Every place is taken by a connection reading its body now.
+    const std::string body_begun = "Content-Length: 10\r\n\r\n<CIM>";
+    ASSERT_TRUE(sending[1]->send(body_begun));
+    ASSERT_TRUE(newcomer.send(PARTIAL + body_begun));
+    ASSERT_TRUE(another.send(PARTIAL + body_begun));
     settle();
     test::RawHttp refused(server.port());
     ASSERT_TRUE(refused.read(r, std::chrono::milliseconds(5000)));
     EXPECT_EQ(r.status, 503);
     EXPECT_TRUE(refused.closed_within(std::chrono::milliseconds(5000)));
     // The others finish their requests and are answered.
-    for (auto& c : sending) {
-        ASSERT_TRUE(c->send("Content-Length: 0\r\n\r\n"));
+    for (test::RawHttp* c : {sending[1].get(), &newcomer, &another}) {
+        ASSERT_TRUE(c->send("</CIM>"));
         ASSERT_TRUE(c->read(r, std::chrono::milliseconds(5000)));
         EXPECT_EQ(r.status, 400);
     }
+}
+
+// Requests of one address past its share of the workers' queue go behind
+// the others' and are all answered.
+TEST(HttpFrontEnd, RequestsPastTheirAddresssShareAreAllAnswered)
+{
+    FrontEndTuning t;
+    t.max_requests_per_address = 1;
+    FrontEndInProcess server(t);
+    std::vector<std::unique_ptr<test::RawHttp>> clients;
+    for (int i = 0; i < 8; i++) {
+        clients.push_back(std::make_unique<test::RawHttp>(server.port()));
+        ASSERT_TRUE(clients.back()->send(WHOLE + WHOLE));
+    }
+    for (auto& c : clients)
+        for (int i = 0; i < 2; i++) {
+            test::HttpResponse r;
+            ASSERT_TRUE(c->read(r, std::chrono::milliseconds(10000)));
+            EXPECT_EQ(r.status, 400);
+        }
 }
 
 TEST(HttpFrontEnd, SlowRequestsAndIdleConnectionsMeetTheirDeadlines)

@@ -57,9 +57,36 @@ TEST(LoginThrottle, FailuresFromEverywhereShareOneSchedule)
         full.failed("f" + std::to_string(i), now);
     for (unsigned i = 0; i < LoginThrottle::FREE_FAILURES; i++)
         full.failed("newcomer" + std::to_string(i), now);
-    // Three newcomers' failures made the shared entry's: a fourth address
-    // waits for the entry's turn (and the shared schedule's).
-    EXPECT_GE(full.turn("another", now), now + DELAY);
+    // Three newcomers' failures made the shared entry's: every address past
+    // the table that failed waits for the entry's turn (and the shared
+    // schedule's), an address that never failed does not.
+    EXPECT_GE(full.turn("newcomer0", now), now + DELAY);
+    EXPECT_EQ(full.turn("never-failed", now), now);
+    EXPECT_EQ(full.turn("never-failed", now), now);
+    full.failed("one-more", now);
+    EXPECT_GE(full.turn("one-more", now), now + DELAY);
+    // Addresses of a guesser past the table are forgotten after a quiet
+    // minute like the others.
+    EXPECT_EQ(full.turn("newcomer1", now + 61s), now + 61s);
+}
+
+// However many addresses have guessed, past the table and past the list of
+// the further ones (the oldest go), an address that never failed is checked
+// at once and the guessers past the table keep sharing one entry.
+TEST(LoginThrottle, GuessersPastEveryBoundNeverHoldACleanAddress)
+{
+    LoginThrottle t(DELAY);
+    auto now = Clock::now();
+    const std::size_t guessers = LoginThrottle::ADDRESSES + LoginThrottle::OVERFLOW_ADDRESSES + 1000;
+    for (std::size_t i = 0; i < guessers; i++) {
+        if (i % 1000 == 0)
+            now += 1ms;
+        t.failed("g" + std::to_string(i), now);
+    }
+    EXPECT_EQ(t.turn("admin", now), now);
+    t.failed("late-guesser", now);
+    EXPECT_GT(t.turn("late-guesser", now), now);
+    EXPECT_GT(t.turn("g" + std::to_string(guessers - 1), now), now);
 }
 
 } // namespace

@@ -27,7 +27,9 @@ TEST(ServerOptions, ReadsDeliveryLoggingAndHelp)
     EXPECT_FALSE(o.log_information);
     ASSERT_TRUE(parse({"--delivery-retry-attempts", "0", "--delivery-retry-interval", "7", "--log-level", "information",
                        "--log-max-size", "65536", "--log-files", "0", "--listener", "https://[::1]:5990/in",
-                       "--export-ssl-trust-store", "/etc/cimserver/listeners.pem", "--help"},
+                       "--export-ssl-trust-store", "/etc/cimserver/listeners.pem", "--max-connections", "1024",
+                       "--max-connections-per-address", "200", "--max-requests-per-address", "8", "--header-timeout",
+                       "20", "--help"},
                       o, message))
         << message;
     EXPECT_EQ(o.listeners, std::vector<std::string>{"https://[::1]:5990/in"});
@@ -37,6 +39,10 @@ TEST(ServerOptions, ReadsDeliveryLoggingAndHelp)
     EXPECT_TRUE(o.log_information);
     EXPECT_EQ(o.log_max_size, 65536u);
     EXPECT_EQ(o.log_files, 0u);
+    EXPECT_EQ(o.max_connections, 1024u);
+    EXPECT_EQ(o.max_connections_per_address, 200u);
+    EXPECT_EQ(o.max_requests_per_address, 8u);
+    EXPECT_EQ(o.header_timeout, 20u);
     EXPECT_TRUE(o.help);
 }
 
@@ -52,6 +58,10 @@ TEST(ServerOptions, RefusesValuesOutsideTheirRange)
         {{"--log-max-size", "1000"}, "bad log size 1000 (65536 to 1099511627776)"},
         {{"--log-files", "-1"}, "bad log file count -1 (0 to 100)"},
         {{"--poll-interval", "0"}, "bad poll interval 0 (1 to 86400)"},
+        {{"--max-connections", "8"}, "bad connection count 8 (16 to 65536)"},
+        {{"--max-connections-per-address", "0"}, "bad connection count per address 0 (1 to 65536)"},
+        {{"--max-requests-per-address", "0"}, "bad request count per address 0 (1 to 65536)"},
+        {{"--header-timeout", "0"}, "bad header timeout 0 (1 to 3600)"},
         {{"--log-files"}, "--log-files needs a value"},
         {{"--listener", "ftp://listener.example/"}, "bad listener ftp://listener.example/ (http[s]://host[:port][/path])"},
         {{"--listener", "http://listener example/"}, "bad listener http://listener example/ (http[s]://host[:port][/path])"},
