@@ -21,7 +21,9 @@ using smis::platform::RecordQueue;
 namespace cimple {
 
 SMIS_Indication::SMIS_Indication() = default;
-SMIS_Indication::~SMIS_Indication() = default;
+SMIS_Indication::~SMIS_Indication() {
+    if (_queue) logDrops(_queue->takeAllDrops());
+}
 
 int SMIS_Indication::mq_create(unsigned long readTimeoutMs) {
     if (_queue) {
@@ -29,7 +31,7 @@ int SMIS_Indication::mq_create(unsigned long readTimeoutMs) {
         return 2;
     }
     try {
-        _queue = RecordQueue::create(INDICATION_QUEUE_NAME);
+        _queue = RecordQueue::create(INDICATION_QUEUE_NAME, {QUEUE_MAX_RECORDS, QUEUE_MAX_BYTES});
     } catch (...) {
         _queue.reset();
     }
@@ -47,8 +49,19 @@ int SMIS_Indication::mq_unlink() {
         SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::WARNING, "Mailslot is not opened");
         return 3;
     }
+    logDrops(_queue->takeAllDrops());
     _queue.reset();
     return 0;
+}
+
+void SMIS_Indication::logDrops(std::size_t dropped) {
+    if (dropped == 0) return;
+    SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::WARNING,
+                           "%lu change record(s) for the indication providers dropped, the oldest first: their queue "
+                           "was full (%lu records or %lu MiB wait at most; the array changed faster than the "
+                           "listeners took its indications)",
+                           static_cast<unsigned long>(dropped), static_cast<unsigned long>(QUEUE_MAX_RECORDS),
+                           static_cast<unsigned long>(QUEUE_MAX_BYTES >> 20));
 }
 
 int SMIS_Indication::mq_receive(void*& address, unsigned long& size) {
@@ -59,6 +72,7 @@ int SMIS_Indication::mq_receive(void*& address, unsigned long& size) {
         return 3;
     }
     RecordQueue::Record r = _queue->receive(std::chrono::milliseconds(_readTimeoutMs));
+    logDrops(_queue->takeEndedDrops());
     if (r) {
         SMIS_TraceLog::peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "[in] SMIS_Indication::mq_receive");
         size = static_cast<unsigned long>(r.bytes);

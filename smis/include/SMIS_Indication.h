@@ -8,6 +8,10 @@
 // kind. While the queue does not exist every producer returns 0 at once.
 // A sent record belongs to the queue, then to the receiver, which frees it
 // with free(); records still queued when the queue is removed are freed.
+// The queue is bounded (QUEUE_MAX_RECORDS, QUEUE_MAX_BYTES): a send never
+// waits, and one that finds it full drops the oldest records. Each run of
+// drops is logged once as WARNING with its count, when the receiver has
+// brought the queue down to half its bound or when the queue is removed.
 //
 //   SMIS_Indication worker;                       // consumer
 //   worker.mq_create(500);
@@ -17,6 +21,7 @@
 //
 //   SMIS_Indication().indicationConfigManagement(newView, oldView);  // producer
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,6 +53,14 @@ public:
     static constexpr std::size_t POOL_ALARM_RECORD_SIZE = 32;
     static constexpr std::size_t COPY_SESSION_RECORD_SIZE = 96;
     static constexpr unsigned COPY_SESSION_ID_COUNT = 65536;
+    // The most change records, and bytes of them, that wait for the
+    // receiver. A revision that changes every copy session of the largest
+    // array (10,000, one record each) or its volumes (a record per 1,000)
+    // takes a tenth of it at most, so bulk changes of several arrays at
+    // once fit whole; only a receiver that keeps falling behind for long
+    // loses records, the oldest first.
+    static constexpr std::size_t QUEUE_MAX_RECORDS = 100000;
+    static constexpr std::size_t QUEUE_MAX_BYTES = std::size_t(64) << 20;
 
     SMIS_Indication();
     // Removes the queue when this object created it.
@@ -60,8 +73,8 @@ public:
     // 0 created; 2 when this object already holds the queue ("Mailslot is
     // already opened"); 1 when a queue of that name exists elsewhere.
     int mq_create(unsigned long readTimeoutMs);
-    // Removes the queue and frees the records still in it; 3 when this
-    // object holds none.
+    // Removes the queue and frees the records still in it (a run of drops
+    // still going is logged); 3 when this object holds none.
     int mq_unlink();
     // The next record (address and its byte size), waiting up to the read
     // time-out; address NULL and size 0 when none arrived. 0, or 3 without a
@@ -123,6 +136,9 @@ private:
                     const char* entryTrace);
     int sendVolumeMapping(const VELDARO_RefTable& n, const VELDARO_RefTable& o, const std::uint16_t* newMap,
                           const std::uint16_t* oldMap, std::uint16_t group, const std::vector<int>& ports);
+
+    // Logs the records the bound dropped, when there are any.
+    static void logDrops(std::size_t dropped);
 
     std::unique_ptr<smis::platform::RecordQueue> _queue;
     unsigned long _readTimeoutMs = 0;

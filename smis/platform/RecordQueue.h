@@ -8,12 +8,20 @@
 // std::free, so nothing sent is ever lost to a leak. Records never leave the
 // process: the queue carries pointers, not bytes.
 //
+// A queue may be given a bound (records and bytes waiting). A send that
+// finds it full drops the oldest waiting records until the new one fits
+// (the newest state of a change is worth more than the oldest): a send
+// never waits. The drops are counted by run: a run begins with the first
+// drop and ends once the receiver has brought the queue down to half its
+// bound, so the receiver can report each run once, with its count.
+//
 //   auto q = RecordQueue::create("q");                 // receiving end
 //   RecordQueue::send("q", RecordQueue::Record(p, size));  // any thread
 //   RecordQueue::Record r = q->receive(std::chrono::milliseconds(500));
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -36,9 +44,16 @@ public:
 
     enum class SendResult { SENT, NO_QUEUE, INVALID };
 
+    // The most records and bytes that wait at once; unbounded by default.
+    struct Bound {
+        std::size_t records = SIZE_MAX;
+        std::size_t bytes = SIZE_MAX;
+    };
+
     // The receiving end of a new queue of that name; null when a queue of
     // that name exists already.
     static std::unique_ptr<RecordQueue> create(const std::string& name);
+    static std::unique_ptr<RecordQueue> create(const std::string& name, Bound bound);
     // True while a queue of that name exists.
     static bool exists(const std::string& name);
     // Hands the record to the queue of that name. On anything but SENT the
@@ -57,6 +72,14 @@ public:
     Record receive(std::chrono::milliseconds timeout);
     // Records waiting.
     std::size_t pending() const;
+    // Bytes waiting (the sizes the records were sent with).
+    std::size_t pendingBytes() const;
+    // The records dropped in the runs of drops that ended since the last
+    // call; 0 when none ended.
+    std::size_t takeEndedDrops();
+    // Every record dropped since the last take, the run still going
+    // included, which ends here (for a last report before removal).
+    std::size_t takeAllDrops();
 
     struct State;
 

@@ -15,6 +15,8 @@
 #include "BuiltTable.h"
 #include "ByteOrder.h"
 #include "IndicationRecord.h"
+#include "LogCapture.h"
+#include "RecordQueue.h"
 #include "SMIS_CMSLib.h"
 #include "SMIS_CMT.h"
 #include "SMIS_Indication.h"
@@ -652,4 +654,47 @@ TEST(IndicationRecordTest, AccessorsStayInsideTheRecordAndShapesAreChecked) {
     EXPECT_FALSE(IndicationRecord(twelve, sizeof twelve).isWellFormed());
     EXPECT_EQ(SMIS_Indication::convIPtoString(SMIS_Indication::convIPtoLong("192.168.10.20")).c_str(),
               std::string("192.168.10.20"));
+}
+
+// Past its bound the queue keeps the newest records: the oldest are
+// dropped, and each run of drops is logged once with its count, when the
+// receiver has caught up or when the queue is removed.
+TEST_F(IndicationTest, TheQueueKeepsTheNewestRecordsUpToItsBoundAndLogsEachRunOfDropsOnce) {
+    const auto send = [](std::uint32_t sequence) {
+        IndicationRecord r = IndicationRecord::allocate(IndicationRecord::KIND_ALERT, IndicationRecord::Alert::SIZE);
+        std::memcpy(r.data() + IndicationRecord::Header::ADDRESS, &sequence, sizeof sequence);
+        smis::platform::RecordQueue::send(SMIS_Indication::INDICATION_QUEUE_NAME,
+                                          smis::platform::RecordQueue::Record(r.data(), r.size()));
+    };
+    const auto sequenceOf = [](const Received& r) {
+        std::uint32_t s = 0;
+        std::memcpy(&s, r.p.get() + IndicationRecord::Header::ADDRESS, sizeof s);
+        return s;
+    };
+    const auto dropLogs = [](const smis::test::LogCapture& logs) {
+        std::vector<std::string> out;
+        for (const auto& r : logs.logs())
+            if (r.message.find("change record(s) for the indication providers dropped") != std::string::npos)
+                out.push_back(r.message);
+        return out;
+    };
+    constexpr std::uint32_t bound = SMIS_Indication::QUEUE_MAX_RECORDS;
+    smis::test::LogCapture logs;
+    for (std::uint32_t i = 0; i < bound + 7; ++i) send(i);
+    EXPECT_TRUE(dropLogs(logs).empty()) << "logged once the run is over, not per record";
+    auto got = drain();
+    ASSERT_EQ(got.size(), bound);
+    EXPECT_EQ(sequenceOf(got.front()), 7u) << "the oldest were dropped";
+    EXPECT_EQ(sequenceOf(got.back()), bound + 6);
+    auto logged = dropLogs(logs);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("]7 change record(s)"), std::string::npos) << logged[0];
+
+    // A run still going when the queue is removed is logged then.
+    logs.clear();
+    for (std::uint32_t i = 0; i < bound + 3; ++i) send(i);
+    EXPECT_EQ(consumer.mq_unlink(), 0);
+    logged = dropLogs(logs);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("]3 change record(s)"), std::string::npos) << logged[0];
 }

@@ -446,6 +446,12 @@ std::uint32_t Replica_Synchronization_Control::modifyList(const Request& request
         std::vector<Copy_State_Wait::Copy> done;
         std::uint32_t remembered = 0;
         bool commandFailed = false;
+        // A busy answer or a fatal failure ends the list. Its own code (busy:
+        // nothing was sent, a retry is safe) holds only while no entry before
+        // it had sent anything; once an entry ran, the array has changed and
+        // the list ends as a partial one, after the same refresh and wait as
+        // any other list, for the entries that ran.
+        bool endedPartway = false;
         {
             Login_Guard guard(cli);
             if (!loggedIn(cli)) {
@@ -453,20 +459,30 @@ std::uint32_t Replica_Synchronization_Control::modifyList(const Request& request
                 return FAILED;
             }
             String remoteStorage;
-            for (const Entry& entry : entries) {
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                const Entry& entry = entries[i];
                 if (kindOf(entry) == Kind::XMIRREX)
                     remoteStorage = Replication_Array_Lookup::getRemoteStorageAddress(entry.remoteBox);
                 bool fatal = false;
                 const std::uint32_t rc = runCommands(cli, entry, request.operation.value, force, fatal, remoteStorage);
-                if (rc == BUSY)
-                    return BUSY;
                 if (rc == 0) {
                     done.push_back({entry.session, entry.source, entry.target});
                     refreshSessions(remoteStorage);
                     continue;
                 }
-                if (fatal)
-                    return FAILED;
+                if (rc == BUSY || fatal) {
+                    if (i == 0)
+                        return rc == BUSY ? BUSY : FAILED;
+                    Replication_Log::failure(__FILE__, __LINE__,
+                                             "ModifyListSynchronization: entry %d of %d answered 0x%X after the "
+                                             "entries before it had run (%d carried out, %d failed); the %d after "
+                                             "it were not run: answered 0x%X",
+                                             int(i + 1), int(entries.size()), unsigned(rc == BUSY ? BUSY : FAILED),
+                                             int(done.size()), int(i - done.size()), int(entries.size() - i - 1),
+                                             unsigned(MIXED));
+                    endedPartway = true;
+                    break;
+                }
                 remembered = !commandFailed ? rc : (remembered == rc ? rc : MIXED);
                 commandFailed = true;
             }
@@ -475,8 +491,14 @@ std::uint32_t Replica_Synchronization_Control::modifyList(const Request& request
             polling->getConfigManagementInfo(_storage.c_str(), 1);
         lock.reset();
         unsigned failedWaits = 0;
-        if (const std::uint32_t rc = Copy_State_Wait(_storage).waitForCopyStateList(done, waitForCopyState, failedWaits))
-            return rc;
+        const std::uint32_t waited = Copy_State_Wait(_storage).waitForCopyStateList(done, waitForCopyState, failedWaits);
+        if (endedPartway) {
+            Replication_Log::failure(__FILE__, __LINE__,
+                                     "ModifyListSynchronization: Failed on the partial synchronization");
+            return MIXED;
+        }
+        if (waited != 0)
+            return waited;
         if (failedWaits == 0) {
             Replication_Log::progress(__FILE__, __LINE__, "End ModifyListSynchronization");
             return remembered;

@@ -545,10 +545,27 @@ TEST_F(ReplicationService, ListStopsAtABusyEntryAndLeavesTheRestUntouched)
     EXPECT_EQ(modifyList(0, 12, {sa.get(), b.sync.get()}), 5u);
     EXPECT_TRUE(cliCommands(0).empty());
 
-    // Restore: the snapshot's restore command answers busy.
-    ASSERT_TRUE(sim_->control({{"op", "cli_fault"}, {"array", 0}, {"command", "start copy-tirn"}, {"status", 1},
-                               {"message", 0x60}})["ok"]);
-    EXPECT_EQ(modifyList(0, 15, {sa.get(), b.sync.get(), sc.get()}), 0x8013u);
+    // Restore: the snapshot's restore command answers busy. As the list's
+    // first entry nothing was sent before it: busy, and a retry is safe.
+    const auto busySnapshotRestore = [] {
+        return sim_->control({{"op", "cli_fault"}, {"array", 0}, {"command", "start copy-tirn"}, {"status", 1},
+                              {"message", 0x60}})["ok"] == true;
+    };
+    ASSERT_TRUE(busySnapshotRestore());
+    EXPECT_EQ(modifyList(0, 15, {b.sync.get(), sa.get(), sc.get()}), 0x8013u);
+    EXPECT_NE(between(0, 14, 15), nullptr) << "the second entry was not touched";
+    EXPECT_EQ(between(0, 15, 14), nullptr);
+
+    // As the second entry, after the first ran: the array changed, so the
+    // answer is the partial failure, never busy, and the third entry is
+    // not touched.
+    ASSERT_TRUE(busySnapshotRestore());
+    {
+        smis::test::LogCapture logs;
+        EXPECT_EQ(modifyList(0, 15, {sa.get(), b.sync.get(), sc.get()}), 0x8021u);
+        EXPECT_TRUE(logs.hasLog("entry 2 of 3 answered 0x8013"));
+        EXPECT_TRUE(logs.hasLog("Failed on the partial synchronization"));
+    }
     EXPECT_NE(between(0, 15, 14), nullptr) << "the first entry ran";
     EXPECT_NE(between(0, 0, 1), nullptr) << "the third entry was not touched";
     EXPECT_EQ(between(0, 0, 1)->CopyState.value, 6);
