@@ -56,6 +56,26 @@ ClassText::ClassText(const Meta_Class* mc)
             }
             p += ">";
         }
+        if (mf->flags & (CIMPLE_FLAG_PROPERTY | CIMPLE_FLAG_REFERENCE)) {
+            Slot slot{};
+            slot.feature = mf;
+            slot.index = static_cast<std::uint32_t>(i);
+            if (mf->flags & CIMPLE_FLAG_PROPERTY) {
+                auto* mp = reinterpret_cast<const Meta_Property*>(mf);
+                slot.offset = mp->offset;
+                slot.kind = mp->subscript ? Kind::ARRAY : mp->type == STRING ? Kind::TEXT : Kind::SCALAR;
+                slot.escaped = mp->type == CHAR16;
+            } else {
+                slot.kind = Kind::REFERENCE;
+            }
+            slot.value_open = static_cast<std::uint32_t>(block.size());
+            slot.value_open_size = static_cast<std::uint32_t>(value_open[i].size());
+            block += value_open[i];
+            slot.null_at = static_cast<std::uint32_t>(block.size());
+            slot.null_size = static_cast<std::uint32_t>(null_property[i].size());
+            block += null_property[i];
+            slots.push_back(slot);
+        }
         if (mf->flags & CIMPLE_FLAG_KEY) {
             keys.push_back(i);
             std::string& k = key_open[i];
@@ -69,6 +89,7 @@ ClassText::ClassText(const Meta_Class* mc)
             }
         }
     }
+    block.append(PAD, '\0');
 }
 
 } // namespace cimserver

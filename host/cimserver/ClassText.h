@@ -7,6 +7,7 @@
 
 #include <cimple/cimple.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,25 @@ struct ClassText {
     std::vector<std::string> null_property;
     std::vector<size_t> keys; // indexes of the key features, in order
     bool local_path = false;  // referenced by name space and name, without a host
+
+    // What an instance's properties are written from, in feature order:
+    // one slot per property or reference (methods have none), with the
+    // opening of a scalar with its value and its whole null element kept in
+    // `block`. The block ends in PAD bytes, so that its texts may be read
+    // sixteen bytes at a time.
+    enum class Kind : std::uint8_t { TEXT, SCALAR, ARRAY, REFERENCE };
+    struct Slot {
+        const cimple::Meta_Feature* feature;
+        std::uint32_t index;  // of the feature in the class
+        std::uint32_t offset; // of the field in the instance
+        Kind kind;            // TEXT: a scalar of type string; SCALAR: any other
+        bool escaped;         // SCALAR: its text may need escaping (char16)
+        std::uint32_t value_open, value_open_size; // in block
+        std::uint32_t null_at, null_size;           // in block
+    };
+    static constexpr std::size_t PAD = 32;
+    std::vector<Slot> slots;
+    std::string block;
 };
 
 } // namespace cimserver
