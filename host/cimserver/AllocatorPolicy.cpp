@@ -28,7 +28,7 @@ void AllocatorPolicy::idle(Clock::time_point now)
 {
     const auto quiet = now - _last_work;
     if (_pool_due && quiet >= POOL_KEPT) {
-        AnswerBufferPool::server().clear();
+        AnswerBufferPool::server().trim(AnswerBufferPool::IDLE_BYTES);
         trim();
         _trim_due = _pool_due = false;
     } else if (_trim_due && quiet >= TRIM_AFTER) {

@@ -7,7 +7,8 @@
 // (the answers' part buffers through their pool), larger ones are mapped on
 // their own and returned when freed. Once the server has been idle for
 // some seconds after large work, the arenas give their free memory back;
-// after longer idle the pool frees its buffers too. The delay outlasts the
+// after longer idle the pool frees its buffers too, all but a few parts'
+// worth. The delay outlasts the
 // pauses of clients that poll every few seconds: memory a trim gave back is
 // faulted in again page by page by the next answer, which on a virtual
 // machine costs as much as making the answer.
@@ -31,7 +32,8 @@ public:
     static constexpr std::size_t LARGE_WORK = std::size_t(1) << 20;
     // Idle time after large work before the arenas' free memory goes back.
     static constexpr std::chrono::seconds TRIM_AFTER{15};
-    // Idle time before the answers' kept part buffers go back as well.
+    // Idle time before the answers' kept part buffers beyond a few go back
+    // as well.
     static constexpr std::chrono::seconds POOL_KEPT{30};
 
     // Once at start-up, before the threads start.
