@@ -4,6 +4,7 @@
 #include "ValueText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -677,6 +678,33 @@ void CimXmlWriter::reference_property(const Instance* inst, const Meta_Reference
     _out += "</PROPERTY.REFERENCE>";
 }
 
+namespace {
+
+// The text of a boolean property; false when it is null.
+inline bool boolean_text(const Instance* inst, std::uint32_t offset, std::string_view& text)
+{
+    const auto* f = static_cast<const Property<boolean>*>(field_of(inst, offset));
+    if (f->null)
+        return false;
+    text = f->value ? std::string_view("TRUE") : std::string_view("FALSE");
+    return true;
+}
+
+// The decimal text of a whole-number property in digits; false when it is
+// null.
+template <class T>
+inline bool number_text(const Instance* inst, std::uint32_t offset, char (&digits)[64], std::string_view& text)
+{
+    const auto* f = static_cast<const Property<T>*>(field_of(inst, offset));
+    if (f->null)
+        return false;
+    const auto r = std::to_chars(digits, digits + sizeof digits, f->value);
+    text = std::string_view(digits, static_cast<size_t>(r.ptr - digits));
+    return true;
+}
+
+} // namespace
+
 void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
 {
     static constexpr std::string_view CLOSE = "</VALUE></PROPERTY>";
@@ -704,7 +732,23 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
         }
         if (slot.kind == Kind::SCALAR) {
             std::string_view text;
-            if (!scalar_text(inst, reinterpret_cast<const Meta_Property*>(slot.feature), _room, text))
+            // Flags and whole numbers, the commonest after texts, are read
+            // here; the other kinds through the call by type code.
+            bool known = true;
+            bool present = false;
+            switch (slot.type) {
+            case BOOLEAN: present = boolean_text(inst, slot.offset, text); break;
+            case UINT8: present = number_text<uint8>(inst, slot.offset, _room.digits, text); break;
+            case SINT8: present = number_text<sint8>(inst, slot.offset, _room.digits, text); break;
+            case UINT16: present = number_text<uint16>(inst, slot.offset, _room.digits, text); break;
+            case SINT16: present = number_text<sint16>(inst, slot.offset, _room.digits, text); break;
+            case UINT32: present = number_text<uint32>(inst, slot.offset, _room.digits, text); break;
+            case SINT32: present = number_text<sint32>(inst, slot.offset, _room.digits, text); break;
+            case UINT64: present = number_text<uint64>(inst, slot.offset, _room.digits, text); break;
+            case SINT64: present = number_text<sint64>(inst, slot.offset, _room.digits, text); break;
+            default: known = false;
+            }
+            if (known ? !present : !scalar_text(inst, reinterpret_cast<const Meta_Property*>(slot.feature), _room, text))
                 staged.padded(block + slot.null_at, slot.null_size);
             else if (slot.escaped)
                 staged.padded_value(block + slot.value_open, slot.value_open_size, text, CLOSE);

@@ -65,6 +65,7 @@ ClassText::ClassText(const Meta_Class* mc)
                 slot.offset = mp->offset;
                 slot.kind = mp->subscript ? Kind::ARRAY : mp->type == STRING ? Kind::TEXT : Kind::SCALAR;
                 slot.escaped = mp->type == CHAR16;
+                slot.type = mp->type;
             } else {
                 slot.kind = Kind::REFERENCE;
             }

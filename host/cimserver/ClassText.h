@@ -39,6 +39,7 @@ struct ClassText {
         std::uint32_t offset; // of the field in the instance
         Kind kind;            // TEXT: a scalar of type string; SCALAR: any other
         bool escaped;         // SCALAR: its text may need escaping (char16)
+        std::uint16_t type;   // of a property
         std::uint32_t value_open, value_open_size; // in block
         std::uint32_t null_at, null_size;           // in block
     };
