@@ -212,12 +212,21 @@ namespace {
 }
 #endif
 
-// Copies n bytes of a text that is followed by at least sixteen readable
-// bytes (a class's text block), sixteen at a time; `at` has room for n
-// rounded up to sixteen. Returns the end of the n bytes.
+// Copies n bytes of a text that is followed by at least PAD readable bytes
+// (a class's text block), sixteen at a time and a text of up to 64 bytes
+// (most openings) in four moves without a loop; `at` has room for n and
+// PAD more. Returns the end of the n bytes.
 [[gnu::always_inline]] inline char* copy_padded(char* at, const char* from, size_t n)
 {
+    static_assert(ClassText::PAD >= 64);
 #if defined(__SSE2__)
+    if (n <= 64) {
+        move16(at, from);
+        move16(at + 16, from + 16);
+        move16(at + 32, from + 32);
+        move16(at + 48, from + 48);
+        return at + n;
+    }
     for (size_t k = 0; k < n; k += 16)
         move16(at + k, from + k);
 #else
@@ -351,8 +360,9 @@ public:
 
 private:
     static constexpr size_t SIZE = 8192;
-    // Room asked beyond a text copied sixteen bytes at a time.
-    static constexpr size_t SLACK = 32;
+    // Room asked beyond a text copied sixteen bytes at a time (see
+    // copy_padded).
+    static constexpr size_t SLACK = ClassText::PAD;
     std::string& _out;
     char _buffer[SIZE];
     char* _at = _buffer;

@@ -31,7 +31,7 @@ struct ClassText {
     // one slot per property or reference (methods have none), with the
     // opening of a scalar with its value and its whole null element kept in
     // `block`. The block ends in PAD bytes, so that its texts may be read
-    // sixteen bytes at a time.
+    // in blocks of sixteen, a short one as 64 bytes.
     enum class Kind : std::uint8_t { TEXT, SCALAR, ARRAY, REFERENCE };
     struct Slot {
         const cimple::Meta_Feature* feature;
@@ -43,7 +43,7 @@ struct ClassText {
         std::uint32_t value_open, value_open_size; // in block
         std::uint32_t null_at, null_size;           // in block
     };
-    static constexpr std::size_t PAD = 32;
+    static constexpr std::size_t PAD = 64;
     std::vector<Slot> slots;
     std::string block;
 };
