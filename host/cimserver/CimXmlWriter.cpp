@@ -324,30 +324,14 @@ public:
         if (text.data() == digits && text.size() <= 32) {
             move16(at, digits);
             move16(at + 16, digits + 16);
-        } else {
+        } else if (!text.empty()) {
             std::memcpy(at, text.data(), text.size());
         }
 #else
         (void)digits;
-        std::memcpy(at, text.data(), text.size());
+        if (!text.empty())
+            std::memcpy(at, text.data(), text.size());
 #endif
-        at += text.size();
-        std::memcpy(at, close.data(), close.size());
-        _at = at + close.size();
-    }
-    // open, the text as it is and close (see padded_plain).
-    void plain(std::string_view open, std::string_view text, std::string_view close)
-    {
-        char* at = room(open.size() + text.size() + close.size());
-        if (!at) {
-            _out += open;
-            _out += text;
-            _out += close;
-            return;
-        }
-        std::memcpy(at, open.data(), open.size());
-        at += open.size();
-        std::memcpy(at, text.data(), text.size());
         at += text.size();
         std::memcpy(at, close.data(), close.size());
         _at = at + close.size();
@@ -713,6 +697,26 @@ inline bool number_text(const Instance* inst, std::uint32_t offset, char (&digit
     return true;
 }
 
+// The text of a scalar property other than a string; false when it is
+// null. Flags and whole numbers, the commonest after texts, are read here;
+// the other kinds through the call by type code.
+[[gnu::always_inline]] inline bool slot_text(const Instance* inst, const ClassText::Slot& slot, TextRoom& room,
+                                             std::string_view& text)
+{
+    switch (slot.type) {
+    case BOOLEAN: return boolean_text(inst, slot.offset, text);
+    case UINT8: return number_text<uint8>(inst, slot.offset, room.digits, text);
+    case SINT8: return number_text<sint8>(inst, slot.offset, room.digits, text);
+    case UINT16: return number_text<uint16>(inst, slot.offset, room.digits, text);
+    case SINT16: return number_text<sint16>(inst, slot.offset, room.digits, text);
+    case UINT32: return number_text<uint32>(inst, slot.offset, room.digits, text);
+    case SINT32: return number_text<sint32>(inst, slot.offset, room.digits, text);
+    case UINT64: return number_text<uint64>(inst, slot.offset, room.digits, text);
+    case SINT64: return number_text<sint64>(inst, slot.offset, room.digits, text);
+    default: return scalar_text(inst, reinterpret_cast<const Meta_Property*>(slot.feature), room, text);
+    }
+}
+
 } // namespace
 
 void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
@@ -742,23 +746,7 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
         }
         if (slot.kind == Kind::SCALAR) {
             std::string_view text;
-            // Flags and whole numbers, the commonest after texts, are read
-            // here; the other kinds through the call by type code.
-            bool known = true;
-            bool present = false;
-            switch (slot.type) {
-            case BOOLEAN: present = boolean_text(inst, slot.offset, text); break;
-            case UINT8: present = number_text<uint8>(inst, slot.offset, _room.digits, text); break;
-            case SINT8: present = number_text<sint8>(inst, slot.offset, _room.digits, text); break;
-            case UINT16: present = number_text<uint16>(inst, slot.offset, _room.digits, text); break;
-            case SINT16: present = number_text<sint16>(inst, slot.offset, _room.digits, text); break;
-            case UINT32: present = number_text<uint32>(inst, slot.offset, _room.digits, text); break;
-            case SINT32: present = number_text<sint32>(inst, slot.offset, _room.digits, text); break;
-            case UINT64: present = number_text<uint64>(inst, slot.offset, _room.digits, text); break;
-            case SINT64: present = number_text<sint64>(inst, slot.offset, _room.digits, text); break;
-            default: known = false;
-            }
-            if (known ? !present : !scalar_text(inst, reinterpret_cast<const Meta_Property*>(slot.feature), _room, text))
+            if (!slot_text(inst, slot, _room, text))
                 staged.padded(block + slot.null_at, slot.null_size);
             else if (slot.escaped)
                 staged.padded_value(block + slot.value_open, slot.value_open_size, text, CLOSE);
@@ -791,33 +779,35 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
 void CimXmlWriter::instance_name(const Instance* inst)
 {
     static constexpr std::string_view CLOSE = "</KEYVALUE></KEYBINDING>";
-    const Meta_Class* mc = inst->meta_class;
-    const ClassText& t = text_of(mc);
+    using Kind = ClassText::Kind;
+    const ClassText& t = text_of(inst->meta_class);
     // The name of an association (references for keys) is written to the
     // answer itself, piece by piece.
-    for (size_t i : t.keys)
-        if (mc->meta_features[i]->flags & CIMPLE_FLAG_REFERENCE)
-            return referring_name(inst, t);
+    if (t.reference_keys)
+        return referring_name(inst, t);
+    const char* block = t.block.data();
     Staged staged(_out);
     staged.put(t.name_open);
-    for (size_t i : t.keys) {
-        const Meta_Feature* mf = mc->meta_features[i];
-        if (mf->flags & CIMPLE_FLAG_PROPERTY) {
-            auto* mp = reinterpret_cast<const Meta_Property*>(mf);
-            if (!mp->subscript) {
-                // Most keys: one scalar, gathered with the name's text.
-                std::string_view text;
-                if (!scalar_text(inst, mp, _room, text))
-                    text = {};
-                if (mp->type == STRING || mp->type == CHAR16)
-                    staged.value(t.key_open[i], text, CLOSE);
-                else
-                    staged.plain(t.key_open[i], text, CLOSE);
-                continue;
-            }
+    for (const ClassText::Slot& slot : t.key_slots) {
+        // Most keys: one scalar, gathered with the name's text; a null one
+        // is written empty.
+        std::string_view text;
+        if (slot.kind == Kind::TEXT) {
+            const auto* f = static_cast<const Property<String>*>(field_of(inst, slot.offset));
+            if (!f->null)
+                text = std::string_view(f->value.c_str(), f->value.size());
+            staged.padded_value(block + slot.value_open, slot.value_open_size, text, CLOSE);
+        } else if (slot.kind == Kind::SCALAR) {
+            if (!slot_text(inst, slot, _room, text))
+                text = {};
+            if (slot.escaped)
+                staged.padded_value(block + slot.value_open, slot.value_open_size, text, CLOSE);
+            else
+                staged.padded_plain(block + slot.value_open, slot.value_open_size, text, CLOSE, _room.digits);
+        } else {
             staged.flush();
-            _out += t.key_open[i];
-            visit_property_texts(inst, mp, write_key_text, &_out);
+            _out += t.key_open[slot.index];
+            visit_property_texts(inst, reinterpret_cast<const Meta_Property*>(slot.feature), write_key_text, &_out);
             _out += CLOSE;
         }
     }

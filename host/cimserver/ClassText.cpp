@@ -87,6 +87,13 @@ ClassText::ClassText(const Meta_Class* mc)
                 k += "<KEYVALUE VALUETYPE=\"";
                 k += key_value_type(reinterpret_cast<const Meta_Property*>(mf)->type);
                 k += "\">";
+                Slot slot = slots.back(); // the key's property slot, made above
+                slot.value_open = static_cast<std::uint32_t>(block.size());
+                slot.value_open_size = static_cast<std::uint32_t>(k.size());
+                block += k;
+                key_slots.push_back(slot);
+            } else if (mf->flags & CIMPLE_FLAG_REFERENCE) {
+                reference_keys = true;
             }
         }
     }

@@ -45,6 +45,10 @@ struct ClassText {
     };
     static constexpr std::size_t PAD = 64;
     std::vector<Slot> slots;
+    // The same for the keys, in order, their opening (key_open) as
+    // value_open; only for a class whose keys are all properties.
+    std::vector<Slot> key_slots;
+    bool reference_keys = false; // a key is a reference (an association)
     std::string block;
 };
 
