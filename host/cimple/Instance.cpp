@@ -224,7 +224,10 @@ void destroy(Instance* inst)
         std::fputs("cimple::destroy: null instance\n", stderr);
         std::abort();
     }
-    if (inst->__refs.fetch_sub(1) != 1)
+    // The only holder (the common case: an instance built, written and
+    // freed) needs no locked decrement: nobody else can take a reference
+    // to it meanwhile.
+    if (inst->__refs.load(std::memory_order_acquire) != 1 && inst->__refs.fetch_sub(1) != 1)
         return;
     const instance_plan::Plan* plan = instance_plan::of(inst->meta_class);
     for (const Meta_Property* mp : plan->owning)

@@ -30,7 +30,7 @@ void AllocatorPolicy::tick(Clock::time_point now)
 {
     const auto since = now - _last_large;
     if (_pool_due && since >= POOL_KEPT) {
-        AnswerBufferPool::server().clear();
+        AnswerBufferPool::server().trim(AnswerBufferPool::IDLE_BYTES);
         trim();
         _trim_due = _pool_due = false;
     } else if (_trim_due && since >= TRIM_AFTER) {

@@ -18,8 +18,8 @@
 // Some seconds after the last large work the arenas give their free memory
 // back, whether the server is idle or small requests go on (a monitored
 // server is asked something every few seconds); after longer the pool frees
-// its buffers too. The delay outlasts the pauses of clients that ask large
-// answers every few seconds: memory a trim gave back is faulted in again
+// its buffers too, all but a few parts' worth. The delay outlasts the
+// pauses of clients that ask large answers every few seconds: memory a trim gave back is faulted in again
 // page by page by the next answer, which on a virtual machine costs as much
 // as making the answer.
 #ifndef HOST_CIMSERVER_ALLOCATOR_POLICY_H
@@ -44,7 +44,8 @@ public:
     static constexpr std::size_t LARGE_WORK = std::size_t(1) << 20;
     // Time after the last large work before the arenas' free memory goes back.
     static constexpr std::chrono::seconds TRIM_AFTER{15};
-    // Time after it before the answers' kept part buffers go back as well.
+    // Time after it before the answers' kept part buffers beyond a few go back
+    // as well.
     static constexpr std::chrono::seconds POOL_KEPT{30};
 
     // Once at start-up, before the threads start.

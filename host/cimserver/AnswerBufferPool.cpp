@@ -1,5 +1,7 @@
 #include "AnswerBufferPool.h"
 
+#include <iterator>
+
 namespace cimserver {
 
 AnswerBufferPool::AnswerBufferPool(std::size_t max_bytes) : _max_bytes(max_bytes) {}
@@ -51,6 +53,22 @@ void AnswerBufferPool::clear()
         std::lock_guard lock(_mutex);
         freed.swap(_buffers);
         _bytes = 0;
+    }
+}
+
+void AnswerBufferPool::trim(std::size_t bytes)
+{
+    std::vector<std::string> freed;
+    {
+        std::lock_guard lock(_mutex);
+        // The oldest go first: take() hands out the last given back.
+        std::size_t drop = 0;
+        while (drop < _buffers.size() && _bytes > bytes) {
+            _bytes -= _buffers[drop].capacity();
+            ++drop;
+        }
+        freed.assign(std::make_move_iterator(_buffers.begin()), std::make_move_iterator(_buffers.begin() + drop));
+        _buffers.erase(_buffers.begin(), _buffers.begin() + drop);
     }
 }
 

@@ -3,7 +3,9 @@
 // page faulted in anew), a reused one is not. The pool is bounded in bytes:
 // what does not fit is freed, and a buffer far larger than a part (the
 // whole text of an answer that could not stream) is never kept. Once the
-// server has been idle long enough, it frees what it keeps.
+// server has been idle long enough, it frees what it keeps beyond a few
+// parts' worth, so that the first large answer after a pause does not
+// fault its buffers in anew.
 #ifndef HOST_CIMSERVER_ANSWER_BUFFER_POOL_H
 #define HOST_CIMSERVER_ANSWER_BUFFER_POOL_H
 
@@ -18,6 +20,9 @@ class AnswerBufferPool {
 public:
     // Bytes of buffer capacity the server keeps at most.
     static constexpr std::size_t SERVER_BYTES = std::size_t(24) << 20;
+    // Bytes of buffer capacity kept across idle: the parts one large answer
+    // has in hand at a time.
+    static constexpr std::size_t IDLE_BYTES = std::size_t(6) << 20;
 
     explicit AnswerBufferPool(std::size_t max_bytes);
     AnswerBufferPool(const AnswerBufferPool&) = delete;
@@ -34,6 +39,9 @@ public:
     void give(std::string& buffer, std::size_t part);
     // Frees every kept buffer.
     void clear();
+    // Frees kept buffers until at most `bytes` of capacity are kept; those
+    // given back last stay.
+    void trim(std::size_t bytes);
     // Bytes of capacity kept now.
     std::size_t kept() const;
 

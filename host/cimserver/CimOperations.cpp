@@ -518,10 +518,11 @@ void CimOperations::enumerate_instances(Call& c, bool names_only) const
     // Each instance is written as the provider hands it over and goes back
     // at once, so the server holds one instance and one part of the text at
     // a time, not the provider's whole answer.
+    ClassNameSpace::Check served(c.name_space);
     auto write = [&](Instance_Ptr inst) {
         if (c.sink->abandoned())
             return false; // the client went away: the walk stops
-        if (!ClassNameSpace::served_in(inst.get(), c.name_space))
+        if (!served(inst.get()))
             return true;
         try {
             if (names_only) {

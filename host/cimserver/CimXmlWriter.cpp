@@ -4,6 +4,7 @@
 #include "ValueText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -168,6 +169,72 @@ char* CimXmlWriter::escape_into(char* at, std::string_view text)
 
 namespace {
 
+#if defined(__SSE2__)
+// The last bytes of a text (fewer than sixteen) looked at in one read of
+// sixteen bytes when that read stays within the text's memory page (the
+// bytes beyond the text are read, never used). Without a candidate they
+// are stored as sixteen bytes, of which the text's count; `at` has room for
+// sixteen. Null when the text needs the byte-by-byte way.
+[[gnu::no_sanitize_address]] inline char* short_tail_plain(char* at, const char* p, size_t n)
+{
+    if ((reinterpret_cast<std::uintptr_t>(p) & 4095) > 4096 - 16)
+        return nullptr;
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (candidates_of(x) & ((1u << n) - 1))
+        return nullptr;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), x);
+    return at + n;
+}
+#endif
+
+// escape_into, for a place with sixteen bytes of room beyond what the text
+// may take.
+inline char* escape_into_roomy(char* at, std::string_view text)
+{
+#if defined(__SSE2__)
+    const size_t n = text.size();
+    if (n > 0 && n < 16)
+        if (char* end = short_tail_plain(at, text.data(), n))
+            return end;
+#endif
+    return CimXmlWriter::escape_into(at, text);
+}
+
+} // namespace
+
+namespace {
+
+#if defined(__SSE2__)
+// Sixteen bytes from `from` to `at`.
+[[gnu::always_inline]] inline void move16(char* at, const char* from)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+}
+#endif
+
+// Copies n bytes of a text that is followed by at least PAD readable bytes
+// (a class's text block), sixteen at a time and a text of up to 64 bytes
+// (most openings) in four moves without a loop; `at` has room for n and
+// PAD more. Returns the end of the n bytes.
+[[gnu::always_inline]] inline char* copy_padded(char* at, const char* from, size_t n)
+{
+    static_assert(ClassText::PAD >= 64);
+#if defined(__SSE2__)
+    if (n <= 64) {
+        move16(at, from);
+        move16(at + 16, from + 16);
+        move16(at + 32, from + 32);
+        move16(at + 48, from + 48);
+        return at + n;
+    }
+    for (size_t k = 0; k < n; k += 16)
+        move16(at + k, from + k);
+#else
+    std::memcpy(at, from, n);
+#endif
+    return at + n;
+}
+
 // An instance's text gathered on the stack and appended to the answer in
 // a few pieces: its values are written through a pointer, not appended to
 // the answer's string one piece after the other.
@@ -202,9 +269,9 @@ public:
     }
     // open, the text escaped and close; a text too long for the stage is
     // appended to the answer itself, after what the stage holds.
-    void value(std::string_view open, std::string_view text, std::string_view close)
+    [[gnu::always_inline]] void value(std::string_view open, std::string_view text, std::string_view close)
     {
-        char* at = room(open.size() + text.size() * LONGEST + close.size());
+        char* at = room(open.size() + text.size() * LONGEST + close.size() + SLACK);
         if (!at) {
             _out += open;
             CimXmlWriter::append_escaped(_out, text);
@@ -212,7 +279,60 @@ public:
             return;
         }
         std::memcpy(at, open.data(), open.size());
-        at = CimXmlWriter::escape_into(at + open.size(), text);
+        at = escape_into_roomy(at + open.size(), text);
+        std::memcpy(at, close.data(), close.size());
+        _at = at + close.size();
+    }
+    // A text of a class's text block (see copy_padded).
+    void padded(const char* from, size_t n)
+    {
+        if (char* at = room(n + SLACK))
+            _at = copy_padded(at, from, n);
+        else
+            _out.append(from, n);
+    }
+    // An opening from a class's text block, the text escaped, and close.
+    [[gnu::always_inline]] void padded_value(const char* open, size_t open_size, std::string_view text,
+                                             std::string_view close)
+    {
+        char* at = room(open_size + text.size() * LONGEST + close.size() + SLACK);
+        if (!at) {
+            _out.append(open, open_size);
+            CimXmlWriter::append_escaped(_out, text);
+            _out += close;
+            return;
+        }
+        at = escape_into_roomy(copy_padded(at, open, open_size), text);
+        std::memcpy(at, close.data(), close.size());
+        _at = at + close.size();
+    }
+    // The same for the text of a number, boolean or date-time, which holds
+    // no byte that needs a replacement: written as it is. A text in `digits`
+    // (a room of 64 bytes) is copied 32 bytes at once when it is no longer.
+    [[gnu::always_inline]] void padded_plain(const char* open, size_t open_size, std::string_view text,
+                                             std::string_view close, const char* digits)
+    {
+        char* at = room(open_size + text.size() + close.size() + 2 * SLACK);
+        if (!at) {
+            _out.append(open, open_size);
+            _out += text;
+            _out += close;
+            return;
+        }
+        at = copy_padded(at, open, open_size);
+#if defined(__SSE2__)
+        if (text.data() == digits && text.size() <= 32) {
+            move16(at, digits);
+            move16(at + 16, digits + 16);
+        } else if (!text.empty()) {
+            std::memcpy(at, text.data(), text.size());
+        }
+#else
+        (void)digits;
+        if (!text.empty())
+            std::memcpy(at, text.data(), text.size());
+#endif
+        at += text.size();
         std::memcpy(at, close.data(), close.size());
         _at = at + close.size();
     }
@@ -224,6 +344,9 @@ public:
 
 private:
     static constexpr size_t SIZE = 8192;
+    // Room asked beyond a text copied sixteen bytes at a time (see
+    // copy_padded).
+    static constexpr size_t SLACK = ClassText::PAD;
     std::string& _out;
     char _buffer[SIZE];
     char* _at = _buffer;
@@ -549,57 +672,105 @@ void CimXmlWriter::reference_property(const Instance* inst, const Meta_Reference
     _out += "</PROPERTY.REFERENCE>";
 }
 
+namespace {
+
+// The text of a boolean property; false when it is null.
+inline bool boolean_text(const Instance* inst, std::uint32_t offset, std::string_view& text)
+{
+    const auto* f = static_cast<const Property<boolean>*>(field_of(inst, offset));
+    if (f->null)
+        return false;
+    text = f->value ? std::string_view("TRUE") : std::string_view("FALSE");
+    return true;
+}
+
+// The decimal text of a whole-number property in digits; false when it is
+// null.
+template <class T>
+inline bool number_text(const Instance* inst, std::uint32_t offset, char (&digits)[64], std::string_view& text)
+{
+    const auto* f = static_cast<const Property<T>*>(field_of(inst, offset));
+    if (f->null)
+        return false;
+    const auto r = std::to_chars(digits, digits + sizeof digits, f->value);
+    text = std::string_view(digits, static_cast<size_t>(r.ptr - digits));
+    return true;
+}
+
+// The text of a scalar property other than a string; false when it is
+// null. Flags and whole numbers, the commonest after texts, are read here;
+// the other kinds through the call by type code.
+[[gnu::always_inline]] inline bool slot_text(const Instance* inst, const ClassText::Slot& slot, TextRoom& room,
+                                             std::string_view& text)
+{
+    switch (slot.type) {
+    case BOOLEAN: return boolean_text(inst, slot.offset, text);
+    case UINT8: return number_text<uint8>(inst, slot.offset, room.digits, text);
+    case SINT8: return number_text<sint8>(inst, slot.offset, room.digits, text);
+    case UINT16: return number_text<uint16>(inst, slot.offset, room.digits, text);
+    case SINT16: return number_text<sint16>(inst, slot.offset, room.digits, text);
+    case UINT32: return number_text<uint32>(inst, slot.offset, room.digits, text);
+    case SINT32: return number_text<sint32>(inst, slot.offset, room.digits, text);
+    case UINT64: return number_text<uint64>(inst, slot.offset, room.digits, text);
+    case SINT64: return number_text<sint64>(inst, slot.offset, room.digits, text);
+    default: return scalar_text(inst, reinterpret_cast<const Meta_Property*>(slot.feature), room, text);
+    }
+}
+
+} // namespace
+
 void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
 {
     static constexpr std::string_view CLOSE = "</VALUE></PROPERTY>";
+    using Kind = ClassText::Kind;
     const Meta_Class* mc = inst->meta_class;
     const ClassText& t = text_of(mc);
+    const char* block = t.block.data();
     Staged staged(_out);
     staged.put(t.instance_open);
     const std::vector<bool>* kept = filter.all ? nullptr : &filter.kept_features(mc);
-    for (size_t i = 0; i < mc->num_meta_features; i++) {
-        const Meta_Feature* mf = mc->meta_features[i];
-        if (kept && !(*kept)[i])
+    for (const ClassText::Slot& slot : t.slots) {
+        if (kept && !(*kept)[slot.index])
             continue;
-        if (!(mf->flags & (CIMPLE_FLAG_PROPERTY | CIMPLE_FLAG_REFERENCE)))
-            continue;
-        if (!(mf->flags & CIMPLE_FLAG_PROPERTY)) {
-            // References are written to the answer itself.
-            staged.flush();
-            reference_property(inst, reinterpret_cast<const Meta_Reference*>(mf), t.feature_open[i]);
-            continue;
-        }
-        const auto* mp = reinterpret_cast<const Meta_Property*>(mf);
-        if (mp->subscript) {
-            static constexpr std::string_view OPEN_ARRAY = "<VALUE.ARRAY>";
-            staged.put(t.feature_open[i]);
-            // The opening fits without a flush, and a null array writes no
-            // value: the mark stays valid until the array is known.
-            char* mark = staged.room(OPEN_ARRAY.size());
-            staged.put(OPEN_ARRAY);
-            if (visit_property_texts(inst, mp, stage_value, &staged))
-                staged.put("</VALUE.ARRAY>");
-            else
-                staged.rewind(mark);
-            staged.put("</PROPERTY.ARRAY>");
-            continue;
-        }
         // Most properties of an instance are scalars: their value goes
         // between the class's fixed texts.
-        std::string_view text;
-        if (mp->type == STRING) {
+        if (slot.kind == Kind::TEXT) {
             // The commonest kind, read here without the call by type code.
-            const auto* f = static_cast<const Property<String>*>(field_of(inst, mp->offset));
-            if (f->null) {
-                staged.put(t.null_property[i]);
-                continue;
-            }
-            text = std::string_view(f->value.c_str(), f->value.size());
-        } else if (!scalar_text(inst, mp, _room, text)) {
-            staged.put(t.null_property[i]);
+            const auto* f = static_cast<const Property<String>*>(field_of(inst, slot.offset));
+            if (f->null)
+                staged.padded(block + slot.null_at, slot.null_size);
+            else
+                staged.padded_value(block + slot.value_open, slot.value_open_size,
+                                    std::string_view(f->value.c_str(), f->value.size()), CLOSE);
             continue;
         }
-        staged.value(t.value_open[i], text, CLOSE);
+        if (slot.kind == Kind::SCALAR) {
+            std::string_view text;
+            if (!slot_text(inst, slot, _room, text))
+                staged.padded(block + slot.null_at, slot.null_size);
+            else if (slot.escaped)
+                staged.padded_value(block + slot.value_open, slot.value_open_size, text, CLOSE);
+            else
+                staged.padded_plain(block + slot.value_open, slot.value_open_size, text, CLOSE, _room.digits);
+            continue;
+        }
+        if (slot.kind == Kind::REFERENCE) {
+            // References are written to the answer itself.
+            staged.flush();
+            reference_property(inst, reinterpret_cast<const Meta_Reference*>(slot.feature), t.feature_open[slot.index]);
+            continue;
+        }
+        static constexpr std::string_view OPEN_ARRAY = "<VALUE.ARRAY>";
+        staged.put(t.feature_open[slot.index]);
+        // The opening fits without a flush, and a null array writes no
+        // value: the mark stays valid until the array is known.
+        char* mark = staged.room(OPEN_ARRAY.size());
+        staged.put(OPEN_ARRAY);
+        if (visit_property_texts(inst, reinterpret_cast<const Meta_Property*>(slot.feature), stage_value, &staged))
+            staged.put("</VALUE.ARRAY>");
+        else
+            staged.rewind(mark);
+        staged.put("</PROPERTY.ARRAY>");
     }
     staged.put("</INSTANCE>");
     staged.flush();
@@ -608,30 +779,35 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
 void CimXmlWriter::instance_name(const Instance* inst)
 {
     static constexpr std::string_view CLOSE = "</KEYVALUE></KEYBINDING>";
-    const Meta_Class* mc = inst->meta_class;
-    const ClassText& t = text_of(mc);
+    using Kind = ClassText::Kind;
+    const ClassText& t = text_of(inst->meta_class);
     // The name of an association (references for keys) is written to the
     // answer itself, piece by piece.
-    for (size_t i : t.keys)
-        if (mc->meta_features[i]->flags & CIMPLE_FLAG_REFERENCE)
-            return referring_name(inst, t);
+    if (t.reference_keys)
+        return referring_name(inst, t);
+    const char* block = t.block.data();
     Staged staged(_out);
     staged.put(t.name_open);
-    for (size_t i : t.keys) {
-        const Meta_Feature* mf = mc->meta_features[i];
-        if (mf->flags & CIMPLE_FLAG_PROPERTY) {
-            auto* mp = reinterpret_cast<const Meta_Property*>(mf);
-            if (!mp->subscript) {
-                // Most keys: one scalar, gathered with the name's text.
-                std::string_view text;
-                if (!scalar_text(inst, mp, _room, text))
-                    text = {};
-                staged.value(t.key_open[i], text, CLOSE);
-                continue;
-            }
+    for (const ClassText::Slot& slot : t.key_slots) {
+        // Most keys: one scalar, gathered with the name's text; a null one
+        // is written empty.
+        std::string_view text;
+        if (slot.kind == Kind::TEXT) {
+            const auto* f = static_cast<const Property<String>*>(field_of(inst, slot.offset));
+            if (!f->null)
+                text = std::string_view(f->value.c_str(), f->value.size());
+            staged.padded_value(block + slot.value_open, slot.value_open_size, text, CLOSE);
+        } else if (slot.kind == Kind::SCALAR) {
+            if (!slot_text(inst, slot, _room, text))
+                text = {};
+            if (slot.escaped)
+                staged.padded_value(block + slot.value_open, slot.value_open_size, text, CLOSE);
+            else
+                staged.padded_plain(block + slot.value_open, slot.value_open_size, text, CLOSE, _room.digits);
+        } else {
             staged.flush();
-            _out += t.key_open[i];
-            visit_property_texts(inst, mp, write_key_text, &_out);
+            _out += t.key_open[slot.index];
+            visit_property_texts(inst, reinterpret_cast<const Meta_Property*>(slot.feature), write_key_text, &_out);
             _out += CLOSE;
         }
     }

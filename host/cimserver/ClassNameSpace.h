@@ -24,6 +24,29 @@ public:
 
     // True when the instance is served in the name space ns.
     static bool served_in(const cimple::Instance* inst, const std::string& ns);
+
+    // served_in for the instances of one request in one name space: the
+    // answer for an instance that only its class places (no name space of
+    // its own, not an association) is found once per class in a row.
+    class Check {
+    public:
+        explicit Check(const std::string& ns) : _ns(ns) {}
+        bool operator()(const cimple::Instance* inst)
+        {
+            if (!inst || !inst->__name_space.empty() || (inst->meta_class->flags & CIMPLE_FLAG_ASSOCIATION))
+                return served_in(inst, _ns);
+            if (inst->meta_class != _class) {
+                _class = inst->meta_class;
+                _served = served_in(inst, _ns);
+            }
+            return _served;
+        }
+
+    private:
+        const std::string& _ns;
+        const cimple::Meta_Class* _class = nullptr;
+        bool _served = false;
+    };
 };
 
 } // namespace cimserver

@@ -56,6 +56,27 @@ ClassText::ClassText(const Meta_Class* mc)
             }
             p += ">";
         }
+        if (mf->flags & (CIMPLE_FLAG_PROPERTY | CIMPLE_FLAG_REFERENCE)) {
+            Slot slot{};
+            slot.feature = mf;
+            slot.index = static_cast<std::uint32_t>(i);
+            if (mf->flags & CIMPLE_FLAG_PROPERTY) {
+                auto* mp = reinterpret_cast<const Meta_Property*>(mf);
+                slot.offset = mp->offset;
+                slot.kind = mp->subscript ? Kind::ARRAY : mp->type == STRING ? Kind::TEXT : Kind::SCALAR;
+                slot.escaped = mp->type == CHAR16;
+                slot.type = mp->type;
+            } else {
+                slot.kind = Kind::REFERENCE;
+            }
+            slot.value_open = static_cast<std::uint32_t>(block.size());
+            slot.value_open_size = static_cast<std::uint32_t>(value_open[i].size());
+            block += value_open[i];
+            slot.null_at = static_cast<std::uint32_t>(block.size());
+            slot.null_size = static_cast<std::uint32_t>(null_property[i].size());
+            block += null_property[i];
+            slots.push_back(slot);
+        }
         if (mf->flags & CIMPLE_FLAG_KEY) {
             keys.push_back(i);
             std::string& k = key_open[i];
@@ -66,9 +87,17 @@ ClassText::ClassText(const Meta_Class* mc)
                 k += "<KEYVALUE VALUETYPE=\"";
                 k += key_value_type(reinterpret_cast<const Meta_Property*>(mf)->type);
                 k += "\">";
+                Slot slot = slots.back(); // the key's property slot, made above
+                slot.value_open = static_cast<std::uint32_t>(block.size());
+                slot.value_open_size = static_cast<std::uint32_t>(k.size());
+                block += k;
+                key_slots.push_back(slot);
+            } else if (mf->flags & CIMPLE_FLAG_REFERENCE) {
+                reference_keys = true;
             }
         }
     }
+    block.append(PAD, '\0');
 }
 
 } // namespace cimserver

@@ -7,6 +7,7 @@
 
 #include <cimple/cimple.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,30 @@ struct ClassText {
     std::vector<std::string> null_property;
     std::vector<size_t> keys; // indexes of the key features, in order
     bool local_path = false;  // referenced by name space and name, without a host
+
+    // What an instance's properties are written from, in feature order:
+    // one slot per property or reference (methods have none), with the
+    // opening of a scalar with its value and its whole null element kept in
+    // `block`. The block ends in PAD bytes, so that its texts may be read
+    // in blocks of sixteen, a short one as 64 bytes.
+    enum class Kind : std::uint8_t { TEXT, SCALAR, ARRAY, REFERENCE };
+    struct Slot {
+        const cimple::Meta_Feature* feature;
+        std::uint32_t index;  // of the feature in the class
+        std::uint32_t offset; // of the field in the instance
+        Kind kind;            // TEXT: a scalar of type string; SCALAR: any other
+        bool escaped;         // SCALAR: its text may need escaping (char16)
+        std::uint16_t type;   // of a property
+        std::uint32_t value_open, value_open_size; // in block
+        std::uint32_t null_at, null_size;           // in block
+    };
+    static constexpr std::size_t PAD = 64;
+    std::vector<Slot> slots;
+    // The same for the keys, in order, their opening (key_open) as
+    // value_open; only for a class whose keys are all properties.
+    std::vector<Slot> key_slots;
+    bool reference_keys = false; // a key is a reference (an association)
+    std::string block;
 };
 
 } // namespace cimserver

@@ -64,6 +64,13 @@ TlsContext::TlsContext() : _ctx(SSL_CTX_new(TLS_server_method()))
     // nothing is written after the handshake that the client did not ask.
     SSL_CTX_set_options(_ctx, SSL_OP_NO_RENEGOTIATION | SSL_OP_IGNORE_UNEXPECTED_EOF | SSL_OP_NO_TICKET |
                                   SSL_OP_CIPHER_SERVER_PREFERENCE);
+    // The default suites, with AES-128-GCM ahead of AES-256-GCM (and of
+    // ChaCha20, slower where the processor has AES instructions): both are
+    // beyond reach of any attack, the shorter key encrypts a third faster.
+    // The rest of the TLS 1.2 list is the default list in its order.
+    SSL_CTX_set_ciphersuites(_ctx, "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256");
+    SSL_CTX_set_cipher_list(_ctx, "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+                                  "DHE-RSA-AES128-GCM-SHA256:ALL:!COMPLEMENTOFDEFAULT:!eNULL");
     SSL_CTX_set_num_tickets(_ctx, 0);
     SSL_CTX_set_session_cache_mode(_ctx, SSL_SESS_CACHE_OFF);
     // Writes from an answer's queue: what a write took is reported at once,

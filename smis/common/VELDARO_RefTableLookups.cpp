@@ -529,6 +529,18 @@ const std::vector<int>* VELDARO_RefTable::getOccupiedDiskIndexes() const
     return x ? &x->occupiedDisks() : nullptr;
 }
 
+const std::vector<int>* VELDARO_RefTable::getValidHostIndexes() const
+{
+    const VELDARO_TableIndex* x = _lookupIndex();
+    return x ? &x->validHosts() : nullptr;
+}
+
+const std::vector<int>* VELDARO_RefTable::getValidiSCSIHostIndexes() const
+{
+    const VELDARO_TableIndex* x = _lookupIndex();
+    return x ? &x->validIscsiHosts() : nullptr;
+}
+
 int VELDARO_RefTable::getRaidHSDiskCount(int rluIndex) const
 {
     const VELDARO_TableIndex* x = _lookupIndex();

@@ -205,6 +205,7 @@ VELDARO_TableIndex::VELDARO_TableIndex(const cnfg_config_mgmt_table& img,
         const CMT_Host e = img.Host(i);
         if (e.ValidFlag() != 1)
             continue;
+        _validHosts.push_back(static_cast<int>(i));
         _hostName.try_emplace(std::string(nameText(e.Name())), static_cast<int>(i));
         char wwn[17];
         const auto bytes = e.WWN();
@@ -214,7 +215,9 @@ VELDARO_TableIndex::VELDARO_TableIndex(const cnfg_config_mgmt_table& img,
     }
     for (std::size_t i = 0; i < img.count(CMT_Table::iSCSIHost); ++i) {
         const CMT_iSCSIHost e = img.iSCSIHost(i);
-        if (e.ValidFlag() == 1)
-            _iscsi[lower(nameText(e.iSCSIName()))].push_back(static_cast<int>(i));
+        if (e.ValidFlag() != 1)
+            continue;
+        _validIscsiHosts.push_back(static_cast<int>(i));
+        _iscsi[lower(nameText(e.iSCSIName()))].push_back(static_cast<int>(i));
     }
 }

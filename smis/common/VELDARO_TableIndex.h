@@ -86,6 +86,9 @@ public:
     int hotSpares(std::uint16_t rlun) const;
     // Disk entries holding a disk (status low byte not 2), in table order.
     const std::vector<int>& occupiedDisks() const { return _occupiedDisks; }
+    // Host and iSCSI host entries with ValidFlag 1, in table order.
+    const std::vector<int>& validHosts() const { return _validHosts; }
+    const std::vector<int>& validIscsiHosts() const { return _validIscsiHosts; }
 
     // The name text of a fixed-width field: up to the first NUL or byte of
     // 0x80 or more.
@@ -111,4 +114,5 @@ private:
     std::unordered_map<std::uint16_t, std::vector<std::uint16_t>> _slunsOfRlu;
     std::unordered_map<std::uint16_t, int> _hotSpares;
     std::vector<int> _occupiedDisks;
+    std::vector<int> _validHosts, _validIscsiHosts;
 };

@@ -91,6 +91,10 @@
     // Disk entries holding a disk (status low byte not 2), in table order;
     // null without an image. Kept with the image, not copied.
     const std::vector<int>* getOccupiedDiskIndexes() const;
+    // Host (respectively iSCSI host) entries with ValidFlag 1, in table
+    // order; null without an image. Kept with the image, not copied.
+    const std::vector<int>* getValidHostIndexes() const;
+    const std::vector<int>* getValidiSCSIHostIndexes() const;
     int getRaidDiskCount(int rluIndex) const;
     int getRaidHSDiskCount(int rluIndex) const;
     // which 1: OlbaCount, 0: SlbaCount.

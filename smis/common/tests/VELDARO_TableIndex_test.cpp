@@ -69,6 +69,8 @@ TEST(VELDARO_TableIndex, AnswersWhatTheLinearScanAnswers)
     m.HostCount = 1;
     for (std::size_t i = 0; i < 8192; i += 7)
         m.HostW(i).ValidFlag(static_cast<std::uint8_t>(rng() % 3)).Name(nameOf(rng() % 200));
+    for (std::size_t i = 0; i < 8192; i += 5)
+        m.iSCSIHostW(i).ValidFlag(static_cast<std::uint8_t>(rng() % 3));
     auto v = t.view();
     const Img& img = *t.image();
 
@@ -109,6 +111,20 @@ TEST(VELDARO_TableIndex, AnswersWhatTheLinearScanAnswers)
             occupied.push_back(static_cast<int>(i));
     ASSERT_NE(v->getOccupiedDiskIndexes(), nullptr);
     EXPECT_EQ(*v->getOccupiedDiskIndexes(), occupied);
+    // The valid host lists hold what a walk of either whole table finds.
+    std::vector<int> hosts, iscsiHosts;
+    for (std::size_t i = 0; i < 8192; ++i) {
+        if (img.Host(i).ValidFlag() == 1)
+            hosts.push_back(static_cast<int>(i));
+        if (img.iSCSIHost(i).ValidFlag() == 1)
+            iscsiHosts.push_back(static_cast<int>(i));
+    }
+    ASSERT_FALSE(hosts.empty());
+    ASSERT_FALSE(iscsiHosts.empty());
+    ASSERT_NE(v->getValidHostIndexes(), nullptr);
+    EXPECT_EQ(*v->getValidHostIndexes(), hosts);
+    ASSERT_NE(v->getValidiSCSIHostIndexes(), nullptr);
+    EXPECT_EQ(*v->getValidiSCSIHostIndexes(), iscsiHosts);
     for (unsigned n = 0; n < 210; ++n) {
         const std::string name = text(nameOf(n));
         EXPECT_EQ(v->searchOlunameFromOluNameTable(name.c_str()),

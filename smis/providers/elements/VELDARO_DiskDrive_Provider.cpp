@@ -32,8 +32,9 @@ struct Disk_Drive_Frame {
     static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         VELDARO_DiskDrive_Resource resource(address);
-        return Instance_Provider_Frame::enumIndexes<Model>(
-            Disk_Entry::DISK_TABLE_SIZE, handler,
+        // Entries without a disk build nothing: only the occupied ones are walked.
+        return Instance_Provider_Frame::enumEntries<Model>(
+            table.getOccupiedDiskIndexes(), Disk_Entry::DISK_TABLE_SIZE, handler,
             [&](int i, Model*& instance) { return resource.createInstance(instance, i, table); });
     }
 };

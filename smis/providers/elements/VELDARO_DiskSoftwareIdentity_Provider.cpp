@@ -28,11 +28,12 @@ struct Disk_Software_Frame {
         return VELDARO_DiskSoftwareIdentity_Resource(address).createInstance(instance, index);
     }
 
-    static int enumAll(const String& address, const VELDARO_RefTable&, Enum_Instances_Handler<Model>* handler)
+    static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         VELDARO_DiskSoftwareIdentity_Resource resource(address);
-        return Instance_Provider_Frame::enumIndexes<Model>(
-            VELDARO_DiskSoftwareIdentity_Resource::DISK_TABLE_SIZE, handler,
+        // Entries without a disk build nothing: only the occupied ones are walked.
+        return Instance_Provider_Frame::enumEntries<Model>(
+            table.getOccupiedDiskIndexes(), VELDARO_DiskSoftwareIdentity_Resource::DISK_TABLE_SIZE, handler,
             [&](int i, Model*& instance) { return resource.createInstance(instance, i); });
     }
 };

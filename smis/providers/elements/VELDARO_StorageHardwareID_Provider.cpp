@@ -35,15 +35,17 @@ struct Storage_Hardware_ID_Frame {
     static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         Resource resource(address);
-        const int hosts = Instance_Provider_Frame::enumIndexes<Model>(
-            Resource::HOST_TABLE_SIZE, handler, [&](int slot, Model*& instance) {
+        // Only the valid entries of either table build an identifier: the
+        // walk costs by the hosts the array has, not by the tables' size.
+        const int hosts = Instance_Provider_Frame::enumEntries<Model>(
+            table.getValidHostIndexes(), Resource::HOST_TABLE_SIZE, handler, [&](int slot, Model*& instance) {
                 const int idType = table.getHostType(slot) == 2 ? Resource::ID_TYPE_SAS : Resource::ID_TYPE_WWN;
                 return resource.createInstance(instance, idType, slot, table);
             });
         if (hosts != 0)
             return hosts;
-        return Instance_Provider_Frame::enumIndexes<Model>(
-            Resource::HOST_TABLE_SIZE, handler,
+        return Instance_Provider_Frame::enumEntries<Model>(
+            table.getValidiSCSIHostIndexes(), Resource::HOST_TABLE_SIZE, handler,
             [&](int slot, Model*& instance) {
                 return resource.createInstance(instance, Resource::ID_TYPE_ISCSI, slot, table);
             });

@@ -35,6 +35,7 @@
 #include <cimple/cimple.h>
 
 #include <exception>
+#include <vector>
 
 #include "CommonBase.h"
 #include "Instance_Common.h"
@@ -124,6 +125,33 @@ public:
                 return BUILD_ERROR;
             Model* instance = nullptr;
             const int result = build(static_cast<int>(i), instance);
+            if (result != BUILD_OK) {
+                if (instance)
+                    destroy(instance);
+                return BUILD_ERROR;
+            }
+            deliver(handler, instance);
+        }
+        return BUILD_OK;
+    }
+
+    // As enumIndexes, over the given entries only (a list kept with the
+    // table image: the entries that can build an instance, in table order),
+    // those below count; every entry when there is no list (the list could
+    // not be made), so that nothing is left out.
+    template <class Model, class Build>
+    static int enumEntries(const std::vector<int>* entries, std::uint32_t count, Enum_Instances_Handler<Model>* handler,
+                           Build build)
+    {
+        if (!entries)
+            return enumIndexes<Model>(count, handler, build);
+        for (const int entry : *entries) {
+            if (entry < 0 || static_cast<std::uint32_t>(entry) >= count)
+                continue;
+            if (SMIS_RequestContext::currentClientGone())
+                return BUILD_ERROR;
+            Model* instance = nullptr;
+            const int result = build(entry, instance);
             if (result != BUILD_OK) {
                 if (instance)
                     destroy(instance);

@@ -1,9 +1,12 @@
 // The pool of answer part buffers: a buffer given back is taken again
 // (the same memory), only buffers of about a part's size are kept, the
-// bytes kept stay within the bound, and clear frees them all.
+// bytes kept stay within the bound, clear frees them all and trim all but
+// the last given back.
 #include "AnswerBufferPool.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace cimserver {
 namespace {
@@ -58,6 +61,26 @@ TEST(AnswerBufferPool, FreesWhatIsNotAboutAPartOrPassesTheBound)
     }
     EXPECT_GE(pool.kept(), 8 * PART);
     pool.clear();
+    EXPECT_EQ(pool.kept(), 0u);
+}
+
+TEST(AnswerBufferPool, TrimKeepsTheBuffersGivenBackLastUpToTheBytes)
+{
+    AnswerBufferPool pool(10 * PART);
+    std::vector<const char*> memory;
+    for (int i = 0; i < 4; i++) {
+        std::string b = buffer_of(2 * PART);
+        memory.push_back(b.data());
+        pool.give(b, PART);
+    }
+    const std::size_t each = pool.kept() / 4;
+    pool.trim(2 * each);
+    EXPECT_EQ(pool.kept(), 2 * each);
+    // The two given back last are the ones left, the last first.
+    EXPECT_EQ(pool.take(PART).data(), memory[3]);
+    EXPECT_EQ(pool.take(PART).data(), memory[2]);
+    EXPECT_EQ(pool.kept(), 0u);
+    pool.trim(0);
     EXPECT_EQ(pool.kept(), 0u);
 }
 

@@ -167,6 +167,35 @@ TEST(InstanceText, LongValuesAreWrittenWhole)
     }
 }
 
+// Short texts are looked at sixteen bytes at once: a character that needs
+// a replacement is found at every place of texts up to and past sixteen
+// bytes, in text and char16 properties alike.
+TEST(InstanceText, EveryCharacterOfShortTextsIsEscapedWherever)
+{
+    Owned o;
+    CimXmlWriter w("host", "root/test");
+    const std::string open = "<PROPERTY NAME=\"Name\" TYPE=\"string\"><VALUE>";
+    for (const char special : std::string("<>&\"'\x01\x1f")) {
+        for (size_t length = 1; length <= 34; length++) {
+            for (size_t at = 0; at < length; at++) {
+                std::string text(length, 'a');
+                text[at] = special;
+                o.inst->Name.set(text.c_str());
+                w.out().clear();
+                w.instance(o.inst, PropertyFilter{});
+                const std::string expected = open + CimXmlWriter::escape(text) + "</VALUE></PROPERTY>";
+                ASSERT_NE(w.out().find(expected), std::string::npos) << length << " " << at << " " << int(special);
+            }
+        }
+        o.inst->Letter.set(char16(static_cast<uint16>(static_cast<unsigned char>(special))));
+        w.out().clear();
+        w.instance(o.inst, PropertyFilter{});
+        EXPECT_NE(w.out().find("TYPE=\"char16\"><VALUE>" + CimXmlWriter::escape(std::string(1, special)) + "</VALUE>"),
+                  std::string::npos)
+            << int(special);
+    }
+}
+
 TEST(InstanceText, WritersOnSeveralThreadsShareOneStoresClassTexts)
 {
     const Samples samples;

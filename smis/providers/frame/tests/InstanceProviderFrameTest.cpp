@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -213,6 +215,35 @@ TEST_F(InstanceProviderFrame, EnumerationsForAClientThatLeftBuildNothing)
     EXPECT_TRUE(script.builderAddresses.empty());
     EXPECT_EQ(built, 0);
     EXPECT_TRUE(handler.got.empty());
+}
+
+// A walk over a kept list of entries builds those below the count, in the
+// list's order, stops at the first failing one, and walks every entry
+// when no list could be made.
+TEST_F(InstanceProviderFrame, EntryWalksBuildTheListedEntriesOrEveryOneWithoutAList)
+{
+    const struct {
+        std::optional<std::vector<int>> entries;
+        int failing;
+        int result;
+        std::vector<int> built;
+    } cases[] = {
+        {std::vector<int>{1, 4, 9, 2}, -1, 0, {1, 4, 2}},
+        {std::vector<int>{}, -1, 0, {}},
+        {std::vector<int>{3, 4, 5}, 4, Instance_Provider_Frame::BUILD_ERROR, {3, 4}},
+        {std::nullopt, -1, 0, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> built;
+        Collecting_Handler handler;
+        EXPECT_EQ(Instance_Provider_Frame::enumEntries<Pool>(c.entries ? &*c.entries : nullptr, 6, &handler,
+                                                             [&](int entry, Pool*&) {
+                                                                 built.push_back(entry);
+                                                                 return entry == c.failing ? 1 : 0;
+                                                             }),
+                  c.result);
+        EXPECT_EQ(built, c.built);
+    }
 }
 
 TEST_F(InstanceProviderFrame, ListPair)
