@@ -126,8 +126,15 @@ public:
         // A destination's queue holds 16 MiB; the indications waiting to be
         // written, the copies the server keeps of the latest and what
         // making and sending them takes come on top (37 MiB in all on the
-        // default build, up to 46 under the sanitizers).
-        EXPECT_LT(all.peak_kib - reference.peak_kib, 4 * static_cast<long>(ListenerQueue::MAX_BYTES / 1024))
+        // default build). The sanitizers' allocator keeps freed blocks and
+        // red zones of its own, so its figures (46 to 74 MiB seen) get
+        // twice the room.
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr long ROOM = 8;
+#else
+        constexpr long ROOM = 4;
+#endif
+        EXPECT_LT(all.peak_kib - reference.peak_kib, ROOM * static_cast<long>(ListenerQueue::MAX_BYTES / 1024))
             << "KiB at most: " << reference.peak_kib << " for one element, " << all.peak_kib << " for " << count;
     }
 
