@@ -120,18 +120,9 @@ public:
     template <class Model, class Build>
     static int enumIndexes(std::uint32_t count, Enum_Instances_Handler<Model>* handler, Build build)
     {
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (SMIS_RequestContext::currentClientGone())
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (enumOne<Model>(static_cast<int>(i), handler, build) != BUILD_OK)
                 return BUILD_ERROR;
-            Model* instance = nullptr;
-            const int result = build(static_cast<int>(i), instance);
-            if (result != BUILD_OK) {
-                if (instance)
-                    destroy(instance);
-                return BUILD_ERROR;
-            }
-            deliver(handler, instance);
-        }
         return BUILD_OK;
     }
 
@@ -148,17 +139,26 @@ public:
         for (const int entry : *entries) {
             if (entry < 0 || static_cast<std::uint32_t>(entry) >= count)
                 continue;
-            if (SMIS_RequestContext::currentClientGone())
+            if (enumOne<Model>(entry, handler, build) != BUILD_OK)
                 return BUILD_ERROR;
-            Model* instance = nullptr;
-            const int result = build(entry, instance);
-            if (result != BUILD_OK) {
-                if (instance)
-                    destroy(instance);
-                return BUILD_ERROR;
-            }
-            deliver(handler, instance);
         }
+        return BUILD_OK;
+    }
+
+    // One entry of those walks: builds it and hands it over; BUILD_ERROR when
+    // it fails or the request's client is gone.
+    template <class Model, class Build>
+    static int enumOne(int entry, Enum_Instances_Handler<Model>* handler, Build& build)
+    {
+        if (SMIS_RequestContext::currentClientGone())
+            return BUILD_ERROR;
+        Model* instance = nullptr;
+        if (build(entry, instance) != BUILD_OK) {
+            if (instance)
+                destroy(instance);
+            return BUILD_ERROR;
+        }
+        deliver(handler, instance);
         return BUILD_OK;
     }
 

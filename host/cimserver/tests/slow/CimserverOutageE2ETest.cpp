@@ -315,7 +315,9 @@ TEST(CimserverOutage, CallersOnManySilentArraysLeaveWorkersForEveryoneElse)
     smis::test::TempInstallDir install;
     testsupport::ArraysimProcess sim(path, {"--distinct-addresses"});
     prepare_install_with_command_line(sim, install, {"ConnectionTimeout=60", "PortLinkStatus=0"});
-    CimserverProcess server(install.path(), {"--poll-interval", "600"});
+    // The 320 callers all come from one address: its share of the
+    // connections is lifted, so that only the bound on waits is tried.
+    CimserverProcess server(install.path(), {"--poll-interval", "600", "--max-connections-per-address", "512"});
     CimserverProcess::wait_for_tables(install.path(), sim.addresses(), {".cmf", ".ext", ".cps"});
     CimClient client(server.port());
     const std::vector<std::string> services = instance_names(client, "VELDARO_StorageHardwareIDManagementService");
