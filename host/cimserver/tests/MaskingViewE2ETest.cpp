@@ -44,7 +44,10 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_EQ(server->stop(), 0) << server->output();
+        // SetUp may have failed before the server was started.
+        if (server) {
+            EXPECT_EQ(server->stop(), 0) << server->output();
+        }
         server.reset();
         install.reset();
         sim.reset();
