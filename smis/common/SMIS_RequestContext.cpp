@@ -171,6 +171,25 @@ unsigned SMIS_RequestContext::deferrals() const
     return _deferrals;
 }
 
+void SMIS_RequestContext::setSendSoFar(std::function<void()> send)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    _sendSoFar = std::move(send);
+}
+
+void SMIS_RequestContext::sendCurrentSoFar()
+{
+    if (!installed)
+        return;
+    std::function<void()> send;
+    {
+        std::lock_guard<std::mutex> guard(installed->_lock);
+        send = installed->_sendSoFar;
+    }
+    if (send)
+        send();
+}
+
 bool SMIS_RequestContext::currentDefersWaits()
 {
     return installed && installed->defersWaits();

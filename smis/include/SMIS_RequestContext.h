@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -108,6 +109,13 @@ public:
     // before and after building an array.
     unsigned deferrals() const;
 
+    // The host's way to send the part of the answer written so far: a walk
+    // that deferred arrays calls it before it builds them, so that what it
+    // answered at once leaves before the wait. Set and called on the thread
+    // that answers the request; an empty function clears it.
+    void setSendSoFar(std::function<void()> send);
+    static void sendCurrentSoFar();
+
     // The same for the current request; without one: the client never
     // leaves, the cancel event alone cancels, and no array is remembered.
     static bool currentClientGone();
@@ -154,6 +162,7 @@ private:
 
     std::set<std::string> _timedOut;
     std::set<std::string> _channelBusy;
+    std::function<void()> _sendSoFar;
     bool _deferWaits = false;
     std::set<std::string> _deferred;
     unsigned _deferrals = 0;

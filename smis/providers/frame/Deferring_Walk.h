@@ -70,6 +70,9 @@ public:
             if (!built)
                 return false;
         }
+        // What was answered at once leaves before the waits.
+        if (!later.empty())
+            SMIS_RequestContext::sendCurrentSoFar();
         for (const std::size_t i : later) {
             const bool built = visit(addresses[i]);
             publish(built);
