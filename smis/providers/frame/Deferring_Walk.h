@@ -3,12 +3,14 @@
 // without waiting. Within a request, its first pass builds each array while
 // the request defers waits (SMIS_RequestContext::deferWaits): an exchange
 // that would wait for a channel held by another exchange, or on an array
-// silent for a while (SMIS_CommandCom::DEFER_SILENCE), is not made, and the
-// array is deferred. What the walk built of a deferred array is dropped and
-// the array is built again after the others, waiting as it needs (within
-// the request's one time-out). So a silent or busy array holds back only
-// its own part of the answer; the other arrays' parts go out first. The
-// answer is otherwise the same: only a deferred array moves to the end.
+// silent for a while (SMIS_CommandCom::DEFER_SILENCE), is not waited for,
+// and the array is deferred. What the walk built of a deferred array is
+// dropped and the array is built again after the others, waiting as it
+// needs (within the request's one time-out). Before that the host is asked
+// to send what the answer holds so far (SMIS_RequestContext::setSendSoFar).
+// So a silent or busy array holds back only its own part of the answer; the
+// other arrays' parts go out first. The answer is otherwise the same: only
+// a deferred array moves to the end.
 //
 // Only the outermost walk of a request defers: a walk inside another (a
 // provider building ends through another's enumeration) builds in place,
