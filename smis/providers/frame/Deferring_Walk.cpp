@@ -16,19 +16,19 @@ Deferring_Walk::~Deferring_Walk()
 
 bool Deferring_Walk::deferring() const
 {
-    return _leads && _context->defersWaits();
+    return _active;
 }
 
 bool Deferring_Walk::visitDeferred() const
 {
-    return _leads && !_inPlace && _context->deferrals() != _before;
+    return _active && _context->deferrals() != _before;
 }
 
 void Deferring_Walk::buildInPlace()
 {
-    if (!_leads)
+    if (!_active)
         return;
-    _inPlace = true;
+    _active = false;
     _context->deferWaits(false);
 }
 
@@ -36,15 +36,17 @@ void Deferring_Walk::_begin()
 {
     if (!_leads)
         return;
-    _inPlace = false;
+    _active = true;
     _before = _context->deferrals();
     _context->deferWaits(true);
 }
 
 void Deferring_Walk::_end()
 {
-    if (_leads)
-        _context->deferWaits(false);
+    if (!_active)
+        return;
+    _active = false;
+    _context->deferWaits(false);
 }
 
 }  // namespace cimple

@@ -57,9 +57,12 @@ public:
     template <class Visit, class Publish, class Drop>
     bool run(const Array<String>& addresses, Visit visit, Publish publish, Drop drop)
     {
+        // One array has nothing to answer before it: it is built in place.
+        const bool mayDefer = addresses.size() > 1;
         std::vector<std::size_t> later;
         for (std::size_t i = 0; i < addresses.size(); ++i) {
-            _begin();
+            if (mayDefer)
+                _begin();
             const bool built = visit(addresses[i]);
             const bool deferred = visitDeferred();
             _end();
@@ -93,8 +96,9 @@ private:
     bool _leads;
     // Deferrals the request had met when the current array's build began.
     unsigned _before = 0;
-    // The current array is built in place (buildInPlace).
-    bool _inPlace = false;
+    // The current array is built with waits deferred (from _begin to
+    // buildInPlace or _end).
+    bool _active = false;
 };
 
 }  // namespace cimple
