@@ -34,6 +34,9 @@ public:
     // it back for now): a sink may give the text more room at once, so that
     // it does not grow by copying itself. The text stays as it is.
     virtual void grew() {}
+    // The request is about to wait (on an array): a sink that streams may
+    // send the whole pieces written so far now. Nothing by default.
+    virtual void send_so_far() {}
 
 protected:
     // May send the text and clear it (setting _started). Nothing by default:

@@ -396,6 +396,24 @@ void HttpAnswer::offer()
             lose_connection(fault);
 }
 
+void HttpAnswer::send_so_far()
+{
+    if (!_options.may_stream || _text.empty() || _piece_end != _text.size())
+        return;
+    if (abandoned()) {
+        give_up();
+        _text.clear();
+        _piece_end = 0;
+        return;
+    }
+    queue_chunk();
+    _piece_end = 0;
+    push();
+    if (!_broken)
+        if (const char* fault = pace_fault(Clock::now()))
+            lose_connection(fault);
+}
+
 HttpAnswer::Progress HttpAnswer::send_on(Clock::time_point now)
 {
     if (abandoned())

@@ -93,6 +93,9 @@ public:
 
     static const char* reason_phrase(int status);
 
+    // Sends the whole pieces written so far as a chunk, however short.
+    void send_so_far() override;
+
 protected:
     void offer() override;
     void grew() override;

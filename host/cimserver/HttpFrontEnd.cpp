@@ -1117,6 +1117,12 @@ void HttpFrontEnd::answer(Connection& c)
         out.send_status(400, "header-mismatch");
         return done();
     }
+    // A walk that is about to wait on an array sends first what it wrote.
+    struct Send_So_Far {
+        cimple::SMIS_RequestContext& context;
+        ~Send_So_Far() { context.setSendSoFar(nullptr); }
+    } send_so_far{*c.context};
+    c.context->setSendSoFar([&out] { out.send_so_far(); });
     OperationReply reply = _operations.handle(req.body, *method, out, c.host);
     out.finish(reply);
     done();

@@ -193,8 +193,24 @@ unsigned char SMIS_CommandCom::accessVorpakCmd(NTC_packet* ntcp)
         SMIS_RequestContext::noteCurrentTimedOut(address);
         return TIMEOUT_ERROR;
     }
+    // A walk that answers first what it can answer at once leaves an array
+    // it deferred for its end.
+    _deferring = SMIS_RequestContext::currentDefersWaits();
+    if (_deferring && SMIS_RequestContext::currentDeferred(address))
+        return WAIT_DEFERRED;
     _notAsked = NotAsked::NO;
+    _deferredSilence = false;
     const int result = sendVorpakCmd(state);
+    _deferring = false;
+    if (_notAsked == NotAsked::DEFERRED || _deferredSilence) {
+        // Not waited for now: nothing is marked, the walk asks again at its end.
+        if (state.dataOwned)
+            std::free(state.dataBuf);
+        SMIS_RequestContext::noteCurrentDeferred(address);
+        peg_log(__FILE__, __LINE__, Logger::INFORMATION, "%s: asked again at the end of the walk",
+                _deferredSilence ? "The array was silent for a while" : "Other exchanges hold the channel");
+        return WAIT_DEFERRED;
+    }
     // Only an array that was asked and stayed silent (a silence after the
     // connection is made counts too) is marked: by this exchange, or by the
     // one this reader waited for. A channel held by exchanges the array
@@ -400,7 +416,7 @@ int SMIS_CommandCom::et_connect(int& sock, SSL_CTX*& ctx, SSL*& ssl)
 
 void SMIS_CommandCom::_noteSilence(int result) const
 {
-    if (result != TIMEOUT_ERROR && result >= 0)
+    if ((result != TIMEOUT_ERROR && result >= 0) || _deferredSilence)
         return;
     const char* address = _storageAddress.c_str();
     if (!SMIS_ChannelSilence::noteSilent(address))
@@ -524,6 +540,23 @@ int SMIS_CommandCom::_takeChannel()
         _mutex = SMIS_CMTAccess::getInstance()->GetCMTMutex(address, SMIS_CMTAccess::MUTEX_TCPIP);
         return 0;
     }
+    if (_deferring) {
+        // A walk that defers waits takes the channel only when it is free.
+        bool busy = false;
+        _mutex = SMIS_CMTAccess::getInstance()->GetCMTMutex(address, SMIS_CMTAccess::MUTEX_TCPIP,
+                                                            std::chrono::milliseconds(0), &busy);
+        if (!_mutex && busy) {
+            _notAsked = NotAsked::DEFERRED;
+            return WAIT_DEFERRED;
+        }
+        if (_mutex && !_mayAskInOutage()) {
+            SMIS_CMTAccess::getInstance()->RelaseCMTMutex(_mutex);
+            _mutex = nullptr;
+            _notAsked = NotAsked::OUTAGE;
+            return TIMEOUT_ERROR;
+        }
+        return 0;
+    }
     switch (waitForChannel(address, _timeout, _mutex)) {
     case ChannelWait::TAKEN:
         // The exchange that held the channel may have begun an outage.
@@ -550,8 +583,8 @@ int SMIS_CommandCom::_connectSocket(int& sock)
         peg_log(__FILE__, __LINE__, Logger::SEVERE, "Can't connect error = %d", EINVAL);
         return CONNECT_ERROR;
     }
-    const std::uint32_t attempts = std::max<std::uint32_t>(_timeout, 1);
-    for (std::uint32_t attempt = 0; attempt < attempts; ++attempt) {
+    const auto attempts = std::max<std::int64_t>(_silenceMillis() / CONNECT_SLOT_MILLIS, 1);
+    for (std::int64_t attempt = 0; attempt < attempts; ++attempt) {
         const std::int64_t start = nowMillis();
         sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (sock < 0) {
@@ -593,7 +626,8 @@ int SMIS_CommandCom::_connectSocket(int& sock)
         }
         if (failure == 0)
             return 0;
-        peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "connect attempt %u failed: %s", attempt + 1,
+        peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "connect attempt %lld failed: %s",
+                  static_cast<long long>(attempt + 1),
                   std::strerror(failure));
         ::close(sock);
         sock = -1;
@@ -610,8 +644,7 @@ int SMIS_CommandCom::_connectSocket(int& sock)
             }
         }
     }
-    peg_log(__FILE__, __LINE__, Logger::WARNING, "Timeout Error");
-    return TIMEOUT_ERROR;
+    return _silenceOver();
 }
 
 int SMIS_CommandCom::_handshake(int sock, SSL* ssl)
@@ -744,19 +777,29 @@ int SMIS_CommandCom::_select(int sock, int mode)
             return 0;
         if (r != 0)
             return r;
-        if (nowMillis() - start >= std::int64_t(_timeout) * 1000) {
-            peg_log(__FILE__, __LINE__, Logger::WARNING, "Timeout Error");
-            return TIMEOUT_ERROR;
-        }
+        if (nowMillis() - start >= _silenceMillis())
+            return _silenceOver();
     }
+}
+
+std::int64_t SMIS_CommandCom::_silenceMillis() const
+{
+    const std::int64_t whole = std::int64_t(_timeout) * 1000;
+    return _deferring ? std::min<std::int64_t>(whole, std::chrono::milliseconds(DEFER_SILENCE).count()) : whole;
+}
+
+int SMIS_CommandCom::_silenceOver()
+{
+    _deferredSilence = _deferring && _silenceMillis() < std::int64_t(_timeout) * 1000;
+    peg_log(__FILE__, __LINE__, _deferredSilence ? Logger::INFORMATION : Logger::WARNING,
+            _deferredSilence ? "Silent for a while: deferred" : "Timeout Error");
+    return TIMEOUT_ERROR;
 }
 
 int SMIS_CommandCom::_waitTls(int sock, int sslError, std::int64_t startMillis)
 {
-    if (nowMillis() - startMillis >= std::int64_t(_timeout) * 1000) {
-        peg_log(__FILE__, __LINE__, Logger::WARNING, "Timeout Error");
-        return TIMEOUT_ERROR;
-    }
+    if (nowMillis() - startMillis >= _silenceMillis())
+        return _silenceOver();
     const int r = _select_sub(sock, sslError == SSL_ERROR_WANT_WRITE ? 16 : 1, TLS_WAIT_MILLIS);
     return r == 1 || r == 0 ? 0 : r;
 }

@@ -138,6 +138,74 @@ void SMIS_RequestContext::forgetTimedOut(const std::string& address)
     _waitBudgetStarted = false;
 }
 
+void SMIS_RequestContext::deferWaits(bool on)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    _deferWaits = on;
+    if (!on)
+        _deferred.clear();
+}
+
+bool SMIS_RequestContext::defersWaits() const
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    return _deferWaits;
+}
+
+void SMIS_RequestContext::noteDeferred(const std::string& address)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    _deferred.insert(address);
+    ++_deferrals;
+}
+
+bool SMIS_RequestContext::deferred(const std::string& address) const
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    return _deferWaits && _deferred.count(address) != 0;
+}
+
+unsigned SMIS_RequestContext::deferrals() const
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    return _deferrals;
+}
+
+void SMIS_RequestContext::setSendSoFar(std::function<void()> send)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    _sendSoFar = std::move(send);
+}
+
+void SMIS_RequestContext::sendCurrentSoFar()
+{
+    if (!installed)
+        return;
+    std::function<void()> send;
+    {
+        std::lock_guard<std::mutex> guard(installed->_lock);
+        send = installed->_sendSoFar;
+    }
+    if (send)
+        send();
+}
+
+bool SMIS_RequestContext::currentDefersWaits()
+{
+    return installed && installed->defersWaits();
+}
+
+void SMIS_RequestContext::noteCurrentDeferred(const std::string& address)
+{
+    if (installed)
+        installed->noteDeferred(address);
+}
+
+bool SMIS_RequestContext::currentDeferred(const std::string& address)
+{
+    return installed && installed->deferred(address);
+}
+
 std::chrono::steady_clock::time_point SMIS_RequestContext::channelWaitDeadline(std::chrono::seconds timeout)
 {
     std::lock_guard<std::mutex> guard(_lock);

@@ -37,8 +37,8 @@ unsigned char SMIS_Vorpak::_command(NTC_packet& ntcp)
     const unsigned char rc = accessVorpakCmd(&ntcp);
     if (rc != RESULT_OK) {
         // A busy channel is no fault of the array: its readers answer the
-        // last value it gave.
-        peg_log(__FILE__, __LINE__, rc == CHANNEL_BUSY ? Logger::INFORMATION : Logger::SEVERE,
+        // last value it gave. A deferred exchange is made later.
+        peg_log(__FILE__, __LINE__, rc == CHANNEL_BUSY || rc == WAIT_DEFERRED ? Logger::INFORMATION : Logger::SEVERE,
                 "accessVorpakCmd NG = %x", rc);
         ntcp.dataBuf = nullptr;
         return rc;

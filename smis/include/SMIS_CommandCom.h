@@ -22,7 +22,8 @@
 // Results: 0 exchange completed; 32 bad descriptor; 128 cancelled during the
 // connect or the wait for the channel; 129-131 socket; 132 time-out during
 // the connect (or, for a status reader or a configuration method, see
-// _takeChannel); 133 a packet step failed (also cancel, time-out or no memory
+// _takeChannel); 135 not made now, the request's walk defers waits (below);
+// 133 a packet step failed (also cancel, time-out or no memory
 // in the packet phase); 143 no connection mutex; 144 socket buffers; 145 TLS
 // objects; 146 verification
 // result not 20; 147-149 certificate; 150 common name; 151 socket I/O object;
@@ -58,6 +59,7 @@ public:
         TIMEOUT_ERROR = 132,
         PACKET_ERROR = 133,
         CHANNEL_BUSY = 134,
+        WAIT_DEFERRED = 135,
         MUTEX_ERROR = 143,
         SOCKET_OPTION_ERROR = 144,
         SSL_OBJECT_ERROR = 145,
@@ -86,6 +88,16 @@ public:
     // Extra wait, after a whole time-out with nothing answered, for the
     // holder's own time-out to show a silent array.
     static constexpr std::chrono::seconds SILENCE_GRACE{5};
+    // While the request defers waits (SMIS_RequestContext::deferWaits: a
+    // walk over several arrays answers first what it can answer at once),
+    // an exchange takes the channel only when it is free at once, and an
+    // array that stays silent this long at one step (connect, handshake, a
+    // packet) is left: the exchange gives WAIT_DEFERRED, marks nothing
+    // (the array may be slow, not silent) and notes the array as deferred,
+    // so that the request's later exchanges with it in that walk give
+    // WAIT_DEFERRED at once. The walk asks it again at its end with the
+    // whole time-out.
+    static constexpr std::chrono::seconds DEFER_SILENCE{2};
 
     // How a bounded wait for an array's command mutex ended.
     enum class ChannelWait { TAKEN, HOLDER_MET_SILENCE, HELD_TOO_LONG, CANCELLED };
@@ -191,8 +203,19 @@ private:
     bool _mayAskInOutage() const;
 
     // Why the last exchange was not sent although it failed with a time-out.
-    enum class NotAsked { NO, OTHER_MET_SILENCE, HELD_TOO_LONG, OUTAGE };
+    enum class NotAsked { NO, OTHER_MET_SILENCE, HELD_TOO_LONG, OUTAGE, DEFERRED };
     NotAsked _notAsked = NotAsked::NO;
+    // The exchange belongs to a request that defers waits (DEFER_SILENCE).
+    bool _deferring = false;
+    // The exchange was left after DEFER_SILENCE of silence, before its own
+    // time-out: no silence is noted.
+    bool _deferredSilence = false;
+    // How long one step of the exchange may meet silence, in milliseconds:
+    // the time-out, or DEFER_SILENCE while deferring.
+    std::int64_t _silenceMillis() const;
+    // A step met silence for _silenceMillis(): notes whether only the
+    // deferring bound ran out, logs, and gives TIMEOUT_ERROR.
+    int _silenceOver();
 
     SMIS_AccessCom _access;
     // Set once a TLS call failed fatally: no shutdown is tried then.

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -92,6 +93,29 @@ public:
     // earlier time-out, start it again).
     std::chrono::steady_clock::time_point channelWaitDeadline(std::chrono::seconds timeout);
 
+    // A walk over several arrays answers first the arrays it can answer
+    // without waiting. While the request defers waits, an exchange that
+    // would wait (for a channel another exchange holds, or on an array that
+    // stays silent longer than SMIS_CommandCom::DEFER_SILENCE) is not made
+    // and its array is noted as deferred; the walk drops what it built of
+    // that array and builds it again at its end, waiting then as it needs.
+    // Turning deferral off forgets the arrays noted.
+    void deferWaits(bool on);
+    bool defersWaits() const;
+    void noteDeferred(const std::string& address);
+    // Noted while the request defers waits (and not forgotten since).
+    bool deferred(const std::string& address) const;
+    // How many deferrals the request met in all: a walk compares the count
+    // before and after building an array.
+    unsigned deferrals() const;
+
+    // The host's way to send the part of the answer written so far: a walk
+    // that deferred arrays calls it before it builds them, so that what it
+    // answered at once leaves before the wait. Set and called on the thread
+    // that answers the request; an empty function clears it.
+    void setSendSoFar(std::function<void()> send);
+    static void sendCurrentSoFar();
+
     // The same for the current request; without one: the client never
     // leaves, the cancel event alone cancels, and no array is remembered.
     static bool currentClientGone();
@@ -102,6 +126,9 @@ public:
     static void noteCurrentChannelBusy(const std::string& address);
     static bool currentChannelBusy(const std::string& address);
     static void forgetCurrentTimedOut(const std::string& address);
+    static bool currentDefersWaits();
+    static void noteCurrentDeferred(const std::string& address);
+    static bool currentDeferred(const std::string& address);
     // Without a request: time_point::max() (no budget).
     static std::chrono::steady_clock::time_point currentChannelWaitDeadline(std::chrono::seconds timeout);
 
@@ -135,6 +162,10 @@ private:
 
     std::set<std::string> _timedOut;
     std::set<std::string> _channelBusy;
+    std::function<void()> _sendSoFar;
+    bool _deferWaits = false;
+    std::set<std::string> _deferred;
+    unsigned _deferrals = 0;
     bool _waitBudgetStarted = false;
     std::chrono::steady_clock::time_point _waitDeadline{};
     // The cancel event, opened at the first wait that needs it.

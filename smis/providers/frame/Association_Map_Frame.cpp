@@ -6,6 +6,7 @@
 
 #include "Association_Common.h"
 #include "CommonBase.h"
+#include "Deferring_Walk.h"
 #include "SMIS_RequestContext.h"
 #include "VELDARO_RefTable.h"
 
@@ -60,15 +61,21 @@ bool Association_Map_Frame::run(const Array<String>& addresses, const Sink& sink
     }
     if (_arrays == Array_Walk::NONE)
         return true;
-    for (std::size_t i = 0; i < addresses.size(); ++i) {
-        _storage_address = addresses[i];
-        if (SMIS_RequestContext::currentClientGone() || !_enumStorage(pairs, source)) {
-            _instances.clear();
-            return false;
-        }
-        handOver(sink);
-    }
-    return true;
+    // Arrays that would need a wait are built after the others.
+    Deferring_Walk walk;
+    return walk.run(
+        addresses,
+        [&](const String& address) {
+            _storage_address = address;
+            return !SMIS_RequestContext::currentClientGone() && _enumStorage(pairs, source);
+        },
+        [&](bool built) {
+            if (built)
+                handOver(sink);
+            else
+                _instances.clear();
+        },
+        [&] { _instances.clear(); });
 }
 
 Enum_Instances_Status Association_Map_Frame::enumerate(Enum_Instances_Handler<Instance>* handler)

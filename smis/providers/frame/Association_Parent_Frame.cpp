@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "CommonBase.h"
+#include "Deferring_Walk.h"
 #include "SMIS_RequestContext.h"
+#include "Staged_Instances.h"
 #include "VELDARO_TablePin.h"
 #include "Instance_Keys.h"
 
@@ -34,15 +36,19 @@ Enum_Instances_Status Association_Parent_Frame::enumerate(Enum_Instances_Handler
             return ENUM_INSTANCES_FAILED;
         }
     }
-    for (std::size_t i = 0; i < addresses.size(); ++i) {
-        _storage_address = addresses[i];
-        if (SMIS_RequestContext::currentClientGone() || !_enumStorage()) {
-            _enumHandler = nullptr;
-            return ENUM_INSTANCES_FAILED;
-        }
-    }
+    // Arrays that would need a wait are built after the others.
+    Deferring_Walk walk;
+    Staged_Instances<Instance> stage(walk, handler);
+    _enumHandler = stage.handler();
+    const bool built = walk.run(
+        addresses,
+        [&](const String& address) {
+            _storage_address = address;
+            return !SMIS_RequestContext::currentClientGone() && _enumStorage();
+        },
+        [&](bool) { stage.publish(); }, [&] { stage.drop(); });
     _enumHandler = nullptr;
-    return ENUM_INSTANCES_OK;
+    return built ? ENUM_INSTANCES_OK : ENUM_INSTANCES_FAILED;
 }
 
 bool Association_Parent_Frame::_enumStorage()

@@ -38,8 +38,10 @@
 #include <vector>
 
 #include "CommonBase.h"
+#include "Deferring_Walk.h"
 #include "Instance_Common.h"
 #include "SMIS_RequestContext.h"
+#include "Staged_Instances.h"
 #include "VELDARO_RefTable.h"
 #include "Instance_Keys.h"
 
@@ -194,15 +196,19 @@ public:
             logProviderFailure(__FILE__, __LINE__);
             return ENUM_INSTANCES_FAILED;
         }
-        int result = BUILD_OK;
-        for (size_t i = 0; i < addresses.size(); ++i) {
-            if (SMIS_RequestContext::currentClientGone())
-                return ENUM_INSTANCES_FAILED; // no array more is read for nobody
-            result = indexedEnumWorker<Traits>(addresses[i], handler);
-            if (result == BUILD_ERROR)
-                break;
-        }
-        return static_cast<Enum_Instances_Status>(Instance_Common::checkEnumInstanceResult(result));
+        // Arrays that would need a wait are built after the others.
+        Deferring_Walk walk;
+        Staged_Instances<typename Traits::Model> stage(walk, handler);
+        const bool built = walk.run(
+            addresses,
+            [&](const String& address) {
+                if (SMIS_RequestContext::currentClientGone())
+                    return false; // no array more is read for nobody
+                return indexedEnumWorker<Traits>(address, stage.handler()) != BUILD_ERROR;
+            },
+            [&](bool) { stage.publish(); }, [&] { stage.drop(); });
+        return static_cast<Enum_Instances_Status>(
+            Instance_Common::checkEnumInstanceResult(built ? BUILD_OK : BUILD_ERROR));
     }
 
     // ---- list pair ----
@@ -247,16 +253,25 @@ public:
             Array<String> addresses;
             if (!CommonBase::get_storage_iplist(addresses))
                 return ENUM_INSTANCES_FAILED;
-            for (size_t i = 0; i < addresses.size(); ++i) {
-                if (SMIS_RequestContext::currentClientGone())
-                    return ENUM_INSTANCES_FAILED; // no array more is read for nobody
-                typename Traits::Builder builder(addresses[i]);
-                const int result = Traits::build(builder);
-                if (result == BUILD_ERROR)
-                    return ENUM_INSTANCES_FAILED;
-                if (result == BUILD_OK)
-                    cloneAll(Traits::list(builder), handler);
-            }
+            // Arrays that would need a wait are built after the others.
+            Deferring_Walk walk;
+            Staged_Instances<typename Traits::Model> stage(walk, handler);
+            const bool built = walk.run(
+                addresses,
+                [&](const String& address) {
+                    if (SMIS_RequestContext::currentClientGone())
+                        return false; // no array more is read for nobody
+                    typename Traits::Builder builder(address);
+                    const int result = Traits::build(builder);
+                    if (result == BUILD_ERROR)
+                        return false;
+                    if (result == BUILD_OK)
+                        cloneAll(Traits::list(builder), stage.handler());
+                    return true;
+                },
+                [&](bool) { stage.publish(); }, [&] { stage.drop(); });
+            if (!built)
+                return ENUM_INSTANCES_FAILED;
         } catch (...) {
             logProviderFailure(__FILE__, __LINE__);
             return ENUM_INSTANCES_FAILED;

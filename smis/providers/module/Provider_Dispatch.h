@@ -4,7 +4,9 @@
 // untyped arguments; the shape turns the call into a call of the provider
 // class's member with typed arguments and returns the member's status.
 // Every provider's procedure is one instantiation of a shape (generated in
-// Provider_Procedures.cpp from the provider table).
+// Provider_Procedures.cpp from the provider table). Every request operation
+// (5 to 10, 14 to 16) runs with a request context: the host's, or one of
+// its own for the call (Own_Request_Context).
 //
 // No exception leaves a procedure: whatever a member throws is caught and
 // the operation answers its failure status (enum_instances 70, associator
@@ -23,6 +25,7 @@
 
 #include "schema_repository.h"
 #include "Instance_Keys.h"
+#include "Own_Request_Context.h"
 
 namespace cimple {
 
@@ -345,6 +348,7 @@ int association_proc(int operation, void* a0, void* a1, void* a2, void* a3, void
             return status;
         if (operation < OPERATION_GET_INSTANCE || operation > OPERATION_ENUM_ASSOCIATORS)
             return DISPATCH_NO_OPERATION;
+        const Own_Request_Context request;
         if (operation == OPERATION_GET_INSTANCE) {
             if (!a0 || !a2)
                 return GET_INSTANCE_UNSUPPORTED;
@@ -432,6 +436,7 @@ int instance_proc(int operation, void* a0, void* a1, void* a2, void* a3, void* a
             return status;
         if (operation < OPERATION_GET_INSTANCE || operation > OPERATION_INVOKE_METHOD)
             return DISPATCH_NO_OPERATION;
+        const Own_Request_Context request;
         PROVIDER* provider = static_cast<PROVIDER*>(a0);
         if (!provider) {
             status = dispatch_failure_status(operation);

@@ -221,6 +221,12 @@ protected:
     OpenPegasusShortTimeoutE2E() { module_env.push_back("ConnectionTimeout=60"); }
 };
 
+// The same, with the ports' link status asked of the array at every request.
+class OpenPegasusLiveStatusE2E : public OpenPegasusShortTimeoutE2E {
+protected:
+    OpenPegasusLiveStatusE2E() { module_env.push_back("PortLinkStatus=0"); }
+};
+
 TEST(OpenPegasusBuilds, AMissingThirdPartyBuildFailsNamingWhatToBuild)
 {
     smis::test::TempInstallDir empty;
@@ -384,6 +390,28 @@ TEST_F(OpenPegasusShortTimeoutE2E, ShutdownWhileAMethodWaitsOnASilentArrayWaitsF
     EXPECT_LT(took, seconds(shutdown_timeout / 2))
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms of " << shutdown_timeout
         << " s\n" << printed;
+}
+
+// Requests under OpenPegasus run with a request context of the module's own:
+// once the silent array was met (by the first enumeration, or by the polling
+// service), the next enumeration answers at once from the kept table and
+// status instead of asking the array and waiting for it again.
+TEST_F(OpenPegasusLiveStatusE2E, ASecondEnumerationOnASilentArrayAnswersWellUnderTheTimeOut)
+{
+    ASSERT_TRUE(sim->fault(0, {{"kind", "stall"}, {"seconds", 600}}));
+    CimClient client(pegasus->port());
+    client.http().set_read_timeout(300, 0);
+    CimReply first;
+    client.call("EnumerateInstances", instances_request("VELDARO_FCPort"), first);
+    EXPECT_EQ(first.error_code, 0) << first.body.substr(0, 400);
+    const auto start = std::chrono::steady_clock::now();
+    CimReply second;
+    client.call("EnumerateInstances", instances_request("VELDARO_FCPort"), second);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(second.error_code, 0) << second.body.substr(0, 400);
+    EXPECT_NE(second.body.find(">" + sim->address(0) + "<"), std::string::npos) << "the array's ports, from the table";
+    // Far below the 60 s time-out the array would be waited for again.
+    EXPECT_LT(took, seconds(20)) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
 
 } // namespace

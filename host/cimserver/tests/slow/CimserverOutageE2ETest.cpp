@@ -9,7 +9,9 @@
 #include "CimClient.h"
 #include "CimserverProcess.h"
 #include "ProbeBaseline.h"
+#include "RawHttp.h"
 #include "SimulatedServer.h"
+#include "SlowClient.h"
 
 #include <ArraysimProcess.hpp>
 #include <TempInstallDir.h>
@@ -180,6 +182,40 @@ TEST(CimserverOutage, ASilentArrayIsWaitedForOnceThenAnsweredAtOnceFromTheTable)
     EXPECT_NE(return_value(method), 0) << method.body.substr(0, 400);
     EXPECT_NE(return_value(method), -1) << method.body.substr(0, 400);
     EXPECT_LT(method_took, AT_ONCE) << ms(method_took) << " ms";
+    EXPECT_EQ(s.server->stop(), 0) << s.server->output();
+}
+
+// A fresh silence (nothing knows array 0 to be silent yet): the first
+// enumeration answers the healthy array's ports first, and they reach the
+// client within seconds while the silent array's part waits its time-out;
+// the whole answer still completes with both arrays' ports.
+TEST(CimserverOutage, AFreshSilenceHoldsBackOnlyTheSilentArraysPartOfAnEnumeration)
+{
+    OutageServer s("600");
+    s.silence_array0();
+    RawHttp client(s.server->port());
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send(enumeration_request("VELDARO_FCPort")));
+    const auto start = Clock::now();
+    const std::string healthy = ">" + s.address(1) + "<", silent = ">" + s.address(0) + "<";
+    constexpr auto NEVER = Clock::duration::max();
+    Clock::duration healthy_at = NEVER, silent_at = NEVER;
+    std::string body;
+    HttpResponse r;
+    ASSERT_TRUE(client.read(r, TIME_OUT * 3, [&](std::string_view piece) {
+        body.append(piece);
+        if (healthy_at == NEVER && body.find(healthy) != std::string::npos)
+            healthy_at = Clock::now() - start;
+        if (silent_at == NEVER && body.find(silent) != std::string::npos)
+            silent_at = Clock::now() - start;
+    }));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_NE(body.find("</CIM>"), std::string::npos) << "the answer is whole";
+    ASSERT_NE(healthy_at, NEVER) << "array 1's ports";
+    ASSERT_NE(silent_at, NEVER) << "array 0's ports";
+    EXPECT_LT(healthy_at, AT_ONCE) << "array 1's ports came after " << ms(healthy_at) << " ms";
+    // The silent array's part waited (the silence was met by this request).
+    EXPECT_GT(silent_at, healthy_at + AT_ONCE) << ms(silent_at) << " ms against " << ms(healthy_at) << " ms";
     EXPECT_EQ(s.server->stop(), 0) << s.server->output();
 }
 

@@ -128,6 +128,43 @@ TEST(HttpAnswer, LongAnswerStreamsInPartsAndHoldsAboutOnePart)
     EXPECT_TRUE(r.trailers.empty());
 }
 
+// Before a walk waits on an array, the whole pieces written so far leave as a
+// chunk however short; a piece not yet whole, or a client without chunked
+// answers, keeps the text until the answer's end. Nothing is lost or sent
+// twice.
+TEST(HttpAnswer, PiecesWrittenSoFarLeaveBeforeAWait)
+{
+    const struct {
+        bool may_stream;
+        bool partial;
+        bool leaves;
+    } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "stream " << c.may_stream << " partial " << c.partial);
+        Pair p;
+        HttpAnswer::Options o;
+        o.part = 1000;
+        o.may_stream = c.may_stream;
+        HttpAnswer a(p.server, o);
+        write_pieces(a, 2, 100);
+        if (c.partial)
+            a.text() += "half";
+        a.send_so_far();
+        EXPECT_EQ(a.started(), c.leaves);
+        EXPECT_EQ(p.client->readable(), c.leaves) << "a chunk waits for the client";
+        if (c.partial)
+            a.text() += " done";
+        write_pieces(a, 1, 100);
+        a.finish(OperationReply{});
+        EXPECT_EQ(send_rest(a, p.server), HttpAnswer::Progress::Done);
+        test::HttpResponse r;
+        ASSERT_TRUE(p.client->read(r));
+        EXPECT_EQ(r.chunked, c.leaves);
+        EXPECT_EQ(r.body, std::string(100, 'a') + std::string(100, 'b') + (c.partial ? "half done" : "") +
+                              std::string(100, 'a'));
+    }
+}
+
 // The buffers of a streamed answer's parts outlive it: the next answer
 // writes its parts in them, and none is freed and made anew meanwhile.
 // Text written and held back (grew() instead of piece_done()) is given room

@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ByteOrder.h"
 #include "SMIS_CMTConvert.h"
+#include "SMIS_ChannelSilence.h"
 #include "SMIS_CMTFile.h"
 #include "SMIS_RefusedStatistics.h"
 #include "SMIS_TraceLog.h"
@@ -549,6 +551,52 @@ TEST_F(VorpakCommands, ReadersOfABusyChannelAnswerTheLastValueAndMarkNothing)
     EXPECT_EQ(vpk.getCAPortLinkStatus(neverAsked, fresh.p), 0);
     EXPECT_NE(fresh.p, nullptr);
     EXPECT_EQ(requestCount(0x4021, 2), 2u);
+    cache_->setClock({});
+}
+
+// While the request defers waits, an exchange that would wait is not made:
+// a channel held by another exchange gives 135 at once, an array silent for
+// DEFER_SILENCE gives 135 then, far below its time-out. Neither marks the
+// array (no outage, no time-out of the request), the request's next
+// exchange with it gives 135 at once, and once the request stops deferring
+// it asks the array as ever.
+TEST_F(VorpakCommands, ExchangesThatWouldWaitAreDeferredWithoutMarkingTheArray)
+{
+    const unsigned long portId = num(model()["cas"][0], "item_id") & ~0x800ul;
+    for (const bool busy : {true, false}) {
+        SCOPED_TRACE(busy ? "busy channel" : "silent array");
+        const std::int64_t now = cache_->now();
+        cache_->setClock([now] { return now + 30 * 86400; }); // no kept answer is taken, not even the last one
+        std::optional<ChannelHolder> holder;
+        if (busy)
+            holder.emplace(address_);
+        else
+            ASSERT_TRUE(sim_->fault(0, {{"kind", "stall"}, {"seconds", 600}}));
+        SMIS_RequestContext context;
+        SMIS_RequestContext::Scope scope(context);
+        context.deferWaits(true);
+        TunedVorpak vpk(address_.c_str());
+        vpk.setTimeout(60);
+        for (const auto bound : {std::chrono::seconds(20), std::chrono::seconds(1)}) {
+            Freed<CMM_RSP_GET_CA_PORT_LINK_STS> link;
+            const auto start = Clock::now();
+            EXPECT_EQ(vpk.getCAPortLinkStatus(portId, link.p), SMIS_CommandCom::WAIT_DEFERRED);
+            EXPECT_LT(Clock::now() - start, bound);
+            EXPECT_EQ(link.p, nullptr);
+        }
+        EXPECT_TRUE(context.deferred(address_));
+        EXPECT_FALSE(context.timedOut(address_));
+        EXPECT_FALSE(context.channelBusy(address_));
+        EXPECT_FALSE(SMIS_ChannelSilence::unavailable(address_));
+        EXPECT_EQ(cache_->GetDeviceAvailable(address_.c_str()), 0);
+
+        context.deferWaits(false);
+        EXPECT_FALSE(context.deferred(address_));
+        holder.reset();
+        ASSERT_TRUE(sim_->clearFaults(0));
+        Freed<CMM_RSP_GET_CA_PORT_LINK_STS> link;
+        EXPECT_EQ(vpk.getCAPortLinkStatus(portId, link.p), 0);
+    }
     cache_->setClock({});
 }
 

@@ -12,6 +12,7 @@
 #include "CIM_ElementStatisticalData.h"
 #include "CMTBuilder.h"
 #include "SMIS_CMTAccess.h"
+#include "SMIS_RequestContext.h"
 #include "TempInstallDir.h"
 #include "VELDARO_DiskExtent.h"
 #include "VELDARO_FCPort.h"
@@ -70,14 +71,18 @@ public:
 
     std::string failOn;
     std::string unmadeOn;
+    std::string deferOn; // meets a deferral after its first pair while the request defers waits
     std::vector<std::string> visited;
 
 protected:
     bool _enumPairs() override
     {
         const std::string at = storage().c_str();
-        visited.push_back(at);
+        const bool deferring = cimple::SMIS_RequestContext::currentDefersWaits();
+        visited.push_back(at + (deferring ? "*" : ""));
         pair(*this, at + "/1");
+        if (at == deferOn && deferring)
+            cimple::SMIS_RequestContext::noteCurrentDeferred(at);
         if (at == unmadeOn)
             add(nullptr);
         if (at == failOn)
@@ -125,6 +130,20 @@ TEST_F(AssociationMapFrame, ClonesOfEachArraysAssociationsInOrderOnceEach)
     Held_List again;
     ASSERT_EQ(p.run(again), 0);
     EXPECT_EQ(again.size(), 4u) << "the map is empty between enumerations";
+}
+
+// Within a request, an array whose pass met a deferral is walked again after
+// the others; nothing of its first pass is handed over.
+TEST_F(AssociationMapFrame, ArraysThatWouldWaitAreWalkedAfterTheOthers)
+{
+    cimple::SMIS_RequestContext context;
+    cimple::SMIS_RequestContext::Scope scope(context);
+    Scripted_Map_Provider p;
+    p.deferOn = A;
+    Held_List list;
+    ASSERT_EQ(p.run(list), 0);
+    EXPECT_EQ(p.visited, (std::vector<std::string>{A + std::string("*"), B + std::string("*"), A}));
+    EXPECT_EQ(managed(list), (std::vector<std::string>{"10.0.0.2/1", "10.0.0.2/2", "10.0.0.1/1", "10.0.0.1/2"}));
 }
 
 TEST_F(AssociationMapFrame, FailingArrayOrFirstPassDeliversNothingOfItsOwn)

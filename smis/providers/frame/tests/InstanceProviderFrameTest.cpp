@@ -66,8 +66,26 @@ struct Script {
     std::vector<std::string> enumAddresses;
     std::string failingAddress;
     std::vector<std::string> builderAddresses;
+    // This array's build meets a deferral, while the request defers waits,
+    // before its instance numbered deferAt; it builds `instances` of them.
+    std::string deferredAddress;
+    int deferAt = 0;
+    int instances = 1;
 };
 Script script;
+
+// The address as the traits saw it: "*" after it while waits were deferred.
+std::string seen(const std::string& address)
+{
+    return address + (cimple::SMIS_RequestContext::currentDefersWaits() ? "*" : "");
+}
+
+// The build's deferral point: what an exchange that would wait does.
+void maybeDefer(const std::string& address, int at)
+{
+    if (address == script.deferredAddress && at == script.deferAt && cimple::SMIS_RequestContext::currentDefersWaits())
+        cimple::SMIS_RequestContext::noteCurrentDeferred(address);
+}
 
 // An indexed pair keyed by InstanceID "VELDARO:RSP<n>_<address>".
 struct Pool_Frame {
@@ -85,8 +103,12 @@ struct Pool_Frame {
     static int enumAll(const String& address, const cimple::VELDARO_RefTable&,
                        cimple::Enum_Instances_Handler<Model>* handler)
     {
-        script.enumAddresses.push_back(address.c_str());
-        Instance_Provider_Frame::deliver(handler, pool(std::string("VELDARO:RSP0001_") + address.c_str()));
+        script.enumAddresses.push_back(seen(address.c_str()));
+        for (int i = 0; i < script.instances; ++i) {
+            maybeDefer(address.c_str(), i);
+            Instance_Provider_Frame::deliver(handler, pool(std::string("VELDARO:RSP") + std::to_string(i + 10001).substr(1) +
+                                                           "_" + address.c_str()));
+        }
         return script.failingAddress == address.c_str() ? 1 : 0;
     }
 };
@@ -104,7 +126,8 @@ struct Pool_List_Frame {
     using Builder = Pool_List_Builder;
     static int build(Builder& b)
     {
-        script.builderAddresses.push_back(b.address);
+        script.builderAddresses.push_back(seen(b.address));
+        maybeDefer(b.address, 0);
         if (b.address == script.failingAddress)
             return 1;
         if (b.address == A)
@@ -193,6 +216,70 @@ TEST_F(InstanceProviderFrame, IndexedEnumerationStopsAtTheFailingArray)
     EXPECT_EQ(script.enumAddresses, (std::vector<std::string>{A, B})) << "the third array is not read";
     EXPECT_EQ(handler.ids(), (std::vector<std::string>{"VELDARO:RSP0001_10.0.0.1", "VELDARO:RSP0001_10.0.0.2"}))
         << "what was delivered before the failure stays delivered";
+}
+
+// Within a request, an array whose build met a deferral (an exchange that
+// would have waited) is built again after the others, waiting then as it
+// needs; nothing of its first build is handed on. Outside a request, and
+// for an array that handed a whole stage on before the deferral point (it is
+// then built in place), the arrays go in order.
+TEST_F(InstanceProviderFrame, ArraysThatWouldWaitAreBuiltAfterTheOthers)
+{
+    const std::string a1 = std::string("VELDARO:RSP0001_") + A, b1 = std::string("VELDARO:RSP0001_") + B,
+                      c1 = std::string("VELDARO:RSP0001_") + C;
+    const struct {
+        bool request;
+        std::vector<std::string> walked;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {true, {A + std::string("*"), B + std::string("*"), C + std::string("*"), A}, {b1, c1, a1}},
+        {false, {A, B, C}, {a1, b1, c1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request ? "request" : "no request");
+        script = Script();
+        script.deferredAddress = A;
+        std::optional<cimple::SMIS_RequestContext> context;
+        std::optional<cimple::SMIS_RequestContext::Scope> scope;
+        if (c.request)
+            scope.emplace(context.emplace());
+        Collecting_Handler handler;
+        EXPECT_EQ(Instance_Provider_Frame::indexedEnum<Pool_Frame>(nullptr, &handler), 0);
+        EXPECT_EQ(script.enumAddresses, c.walked);
+        EXPECT_EQ(handler.ids(), c.ids);
+        EXPECT_FALSE(cimple::SMIS_RequestContext::currentDefersWaits()) << "the walk's deferral ends with it";
+
+        // The list shape (array A has no table there).
+        script.builderAddresses.clear();
+        script.deferredAddress = B;
+        Collecting_Handler listed;
+        EXPECT_EQ(Instance_Provider_Frame::listEnum<Pool_List_Frame>(nullptr, &listed), 0);
+        const std::vector<std::string> order =
+            c.request ? std::vector<std::string>{C, B} : std::vector<std::string>{B, C};
+        std::vector<std::string> ids;
+        for (const std::string& address : order)
+            for (const char* n : {"1", "2"})
+                ids.push_back(std::string("VELDARO:RSP000") + n + "_" + address);
+        EXPECT_EQ(listed.ids(), ids);
+        EXPECT_EQ(script.builderAddresses.size(), c.request ? 4u : 3u);
+    }
+
+    // A deferral past a whole stage of instances: the array was handed on
+    // as it was built and is finished in place, nothing dropped or repeated.
+    script = Script();
+    script.deferredAddress = A;
+    script.instances = 150;
+    script.deferAt = 120;
+    cimple::SMIS_RequestContext context;
+    cimple::SMIS_RequestContext::Scope scope(context);
+    Collecting_Handler handler;
+    EXPECT_EQ(Instance_Provider_Frame::indexedEnum<Pool_Frame>(nullptr, &handler), 0);
+    EXPECT_EQ(script.enumAddresses, (std::vector<std::string>{A + std::string("*"), B + std::string("*"),
+                                                               C + std::string("*")}));
+    ASSERT_EQ(handler.got.size(), 450u);
+    EXPECT_EQ(handler.ids()[149], std::string("VELDARO:RSP0150_") + A);
+    EXPECT_EQ(handler.ids()[150], b1);
+    EXPECT_EQ(context.deferrals(), 0u);
 }
 
 // An enumeration whose client has left reads no array and builds no entry.

@@ -3,6 +3,7 @@
 // stand in for exceptions.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -10,6 +11,9 @@
 #include <vector>
 
 #include "Provider_Dispatch.h"
+#include "SMIS_ChannelSilence.h"
+#include "SMIS_CommandCom.h"
+#include "SMIS_RequestContext.h"
 #include "schema_classes.h"
 
 using namespace cimple;
@@ -31,6 +35,9 @@ struct Script {
     bool references_unsupported = false; // enum_references likewise, before handing anything over
     const Instance* asked = nullptr; // the source of the last references request
     std::string role;                // and its role
+    const SMIS_RequestContext* context = nullptr; // the request context the last member saw
+    const char* exchange_with = nullptr;          // every member sends a command to this array
+    int exchange_result = -1;                     // and what it answered
 };
 Script script;
 
@@ -49,6 +56,15 @@ public:
     {
         ++script.calls;
         script.last = name;
+        script.context = SMIS_RequestContext::current();
+        if (script.exchange_with) {
+            SMIS_CommandCom channel(script.exchange_with);
+            NTC_packet packet;
+            channel.init_NTCP(&packet);
+            packet.cmdCode = 0x400A;
+            script.exchange_result = channel.accessVorpakCmd(&packet);
+            channel.freeBuffer(&packet);
+        }
         if (script.throw_now)
             throw std::runtime_error(name);
         return script.status;
@@ -284,6 +300,55 @@ TEST_F(DispatchShape, EveryOperationCodeReachesTheMemberOrItsFixedAnswer)
         }
         EXPECT_EQ(run(shape, 2, object, req), 0);
     }
+}
+
+// A server that installs no request context (OpenPegasus) still answers
+// every request operation within one: the host's when it installed one,
+// else one of the call's own, gone after it. Load, unload and the
+// indication operations are no requests. With it, an exchange with an array
+// in an outage is not sent: 132 at once (without a context the request
+// would ask the array and wait for it).
+TEST_F(DispatchShape, RequestOperationsRunWithinARequestContextOfTheirOwnWhenTheHostGaveNone)
+{
+    script.status = M;
+    for (Shape shape : {ASSOCIATION, INSTANCE, INDICATION}) {
+        Requests req;
+        void* object = shape == ASSOCIATION ? static_cast<void*>(make<Assoc_Provider>(shape, req))
+                       : shape == INSTANCE  ? static_cast<void*>(make<Inst_Provider>(shape, req))
+                                            : static_cast<void*>(make<Ind_Provider>(shape, req));
+        for (const Row& row : shape_table) {
+            if (row.status[shape] != M)
+                continue;
+            SCOPED_TRACE(::testing::Message() << "shape " << shape << " op " << row.op);
+            const bool request = (row.op >= 5 && row.op <= 10) || (row.op >= 14 && row.op <= 16);
+            script.context = nullptr;
+            run(shape, row.op, object, req);
+            EXPECT_EQ(script.context != nullptr, request);
+            EXPECT_EQ(SMIS_RequestContext::current(), nullptr) << "the call's own context ends with it";
+            if (!request)
+                continue;
+            SMIS_RequestContext host;
+            SMIS_RequestContext::Scope scope(host);
+            run(shape, row.op, object, req);
+            EXPECT_EQ(script.context, &host);
+        }
+        EXPECT_EQ(run(shape, 2, object, req), 0);
+    }
+
+    const char* silent = "127.0.0.1";
+    SMIS_ChannelSilence::noteSilent(silent);
+    script.exchange_with = silent;
+    Requests req;
+    Inst_Provider* object = make<Inst_Provider>(INSTANCE, req);
+    const auto began = std::chrono::steady_clock::now();
+    run(INSTANCE, 6, object, req);
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(script.exchange_result, SMIS_CommandCom::TIMEOUT_ERROR);
+    // Far below the time-out of an array asked and refusing (300 s).
+    EXPECT_LT(took, std::chrono::seconds(30));
+    script.exchange_with = nullptr;
+    SMIS_ChannelSilence::noteAnswered(silent);
+    EXPECT_EQ(run(INSTANCE, 2, object, req), 0);
 }
 
 TEST_F(DispatchShape, CommonOperationsMakeAndFreeTheObjectAndHandOutRecords)
