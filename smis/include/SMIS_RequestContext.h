@@ -86,6 +86,12 @@ public:
     // each of its passes: it forgets an earlier time-out or busy channel of
     // that array.
     void forgetTimedOut(const std::string& address);
+    // An array that is configured but whose first reading had not come
+    // when the request needed it (SMIS_FirstReading): the request's failure
+    // names it rather than answering the array absent.
+    void noteNotReadYet(const std::string& address);
+    // The first such array; empty when none.
+    std::string notReadYet() const;
     // A request waits for arrays' command channels at most one time-out in
     // all: the first wait starts the request's budget, and every later wait
     // ends at the same deadline (the copy wait's passes, which forget an
@@ -102,6 +108,8 @@ public:
     static void noteCurrentChannelBusy(const std::string& address);
     static bool currentChannelBusy(const std::string& address);
     static void forgetCurrentTimedOut(const std::string& address);
+    static void noteCurrentNotReadYet(const std::string& address);
+    static std::string currentNotReadYet();
     // Without a request: time_point::max() (no budget).
     static std::chrono::steady_clock::time_point currentChannelWaitDeadline(std::chrono::seconds timeout);
 
@@ -135,6 +143,7 @@ private:
 
     std::set<std::string> _timedOut;
     std::set<std::string> _channelBusy;
+    std::string _notReadYet;
     bool _waitBudgetStarted = false;
     std::chrono::steady_clock::time_point _waitDeadline{};
     // The cancel event, opened at the first wait that needs it.
