@@ -63,7 +63,7 @@ int CommonBase::FirstCommonProcess(VELDARO_RefTable* table)
         // the request waits for its first reading (holding nothing but the
         // view, which pins no image) and reads the table it brought.
         const std::string address(table->get_currentIPAddress().c_str());
-        if (!SMIS_FirstReading::pending(address))
+        if (!SMIS_FirstReading::awaitable(address))
             return 2;
         if (SMIS_FirstReading::await(address)) {
             table->resetCMTAddr();

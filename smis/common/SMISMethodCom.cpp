@@ -19,7 +19,7 @@ std::uint32_t SMISMethodCom::mcFirstCommonProcess(std::uint32_t flags, VELDARO_R
     // only its method lock) and checks what it brought.
     if (table && (flags & (CHECK_VALID_TABLE | CHECK_AVAILABLE))) {
         const std::string address(table->get_currentIPAddress().c_str());
-        if (SMIS_FirstReading::pending(address)) {
+        if (SMIS_FirstReading::awaitable(address)) {
             if (!SMIS_FirstReading::await(address)) {
                 SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::WARNING, "array %s not read yet",
                                        address.c_str());

@@ -7,6 +7,7 @@
 #include "SMIS_ArrayWaiters.h"
 #include "SMIS_EnvAccess.h"
 #include "SMIS_RequestContext.h"
+#include "SMIS_StaleRefresh.h"
 
 namespace cimple {
 
@@ -103,10 +104,17 @@ bool SMIS_FirstReading::await(const std::string& address, Clock::time_point dead
     }
 }
 
+bool SMIS_FirstReading::awaitable(const std::string& address)
+{
+    // The polling service's tasks are what settles readings (the status
+    // indications of one build instances): they never wait for one.
+    return !SMIS_StaleRefresh::inPollingTask() && pending(address);
+}
+
 bool SMIS_FirstReading::await(const std::string& address)
 {
-    if (!pending(address))
-        return true;
+    if (!awaitable(address))
+        return !pending(address);
     const auto timeOut = oneTimeOut();
     const auto budget = SMIS_RequestContext::currentChannelWaitDeadline(timeOut);
     return await(address, std::min(budget, Clock::now() + timeOut));

@@ -14,7 +14,7 @@
 // Where no polling service runs nothing is pending: the tables in place are
 // all there is.
 //
-//   if (SMIS_FirstReading::pending(address) && !SMIS_FirstReading::await(address))
+//   if (SMIS_FirstReading::awaitable(address) && !SMIS_FirstReading::await(address))
 //       ... answer "array <address> not read yet" ...
 //
 // A wait ends at the first reading, at the request's deadline for waits on
@@ -51,8 +51,12 @@ public:
     // wait ended without it (deadline, client gone, server stopping, no
     // place to wait).
     static bool await(const std::string& address, Clock::time_point deadline);
+    // Pending, and this thread may wait for it: not a polling task's thread
+    // (the tasks settle readings; they answer as before meanwhile).
+    static bool awaitable(const std::string& address);
     // The same up to the current request's deadline for waits on arrays
-    // (outside a request: one ConnectionTimeout from now).
+    // (outside a request: one ConnectionTimeout from now); no wait where
+    // the reading is not awaitable.
     static bool await(const std::string& address);
 };
 
