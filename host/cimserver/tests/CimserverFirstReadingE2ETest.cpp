@@ -2,7 +2,8 @@
 // first reading is slow is answered once the reading has come (or told that
 // the array is not read yet), never "no array": the storage configuration
 // service is listed and got, and after a restart, while the cached table is
-// served but the array not yet reached, a pool is made rather than refused.
+// served but the array not yet reached, live port status is asked of the
+// array and a pool is made rather than refused.
 #include "CimClient.h"
 #include "CimserverProcess.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -96,20 +98,45 @@ TEST_F(CimserverFirstReading, TheFirstRequestsFindTheArrayOnceItIsReadNeverNoArr
     EXPECT_EQ(server.stop(), 0) << server.output();
 }
 
-TEST_F(CimserverFirstReading, AfterARestartAPoolIsMadeBeforeTheArrayIsFirstReached)
+// The Speed of each FC port (asked of the array live) by DeviceID.
+std::map<std::string, std::string> port_speeds(int port)
 {
+    CimClient client(port);
+    CimReply r;
+    client.call("EnumerateInstances",
+                CimClient::imethod("EnumerateInstances", CimClient::class_param("ClassName", "VELDARO_FCPort")), r);
+    std::map<std::string, std::string> out;
+    for (const pugi::xml_node& instance : r.all("INSTANCE")) {
+        const auto value = [&](const char* name) {
+            return std::string(
+                instance.find_child_by_attribute("PROPERTY", "NAME", name).child("VALUE").text().as_string());
+        };
+        out[value("DeviceID")] = value("Speed");
+    }
+    return out;
+}
+
+TEST_F(CimserverFirstReading, AfterARestartTheArrayIsAskedAndAPoolMadeBeforeItIsFirstReached)
+{
+    // Port link status asked live at every read.
+    install.writeEnv({"StorageIP=" + address + "," + std::to_string(sim.port(0)), "PortLinkStatus=0"});
+    std::map<std::string, std::string> speeds;
     {
         CimserverProcess first(install.path());
         ASSERT_EQ(wait_until_served(first.port(), {address}), "");
         CimserverProcess::wait_for_tables(install.path(), {address});
+        speeds = port_speeds(first.port());
         EXPECT_EQ(first.stop(), 0) << first.output();
     }
+    ASSERT_FALSE(speeds.empty());
     ASSERT_TRUE(cached());
     ASSERT_NO_FATAL_FAILURE(slow_first(DEVICE_STATUS));
     CimserverProcess server(install.path(), {}, {}, CimserverProcess::Until::LISTENING);
 
-    // The cached table is served at once; the method waits for the array's
-    // first reading instead of taking the array for unreachable.
+    // The cached table is served at once; what is asked of the array live
+    // and the method wait for the array's first reading instead of taking
+    // the array for unreachable.
+    EXPECT_EQ(port_speeds(server.port()), speeds);
     CimClient client(server.port());
     CimReply made;
     client.call("CreateOrModifyStoragePool",
