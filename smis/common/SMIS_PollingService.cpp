@@ -404,8 +404,9 @@ void SMIS_PollingService::_runTask(SMIS_POLLINGTASK* task)
     }
     // The first run of the table task ends the array's first reading,
     // whatever it found; any task may find the array known before that.
-    if (task->taskType == 1 || _known(task->storageAddress))
-        SMIS_FirstReading::settle(task->storageAddress);
+    const char* address = task->storageAddress;
+    if (SMIS_FirstReading::pending(address) && (task->taskType == 1 || _known(address)))
+        SMIS_FirstReading::settle(address);
 }
 
 void SMIS_PollingService::_threadExecProc()
