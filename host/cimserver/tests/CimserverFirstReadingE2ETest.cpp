@@ -26,7 +26,7 @@ constexpr int DEVICE_STATUS = 0x0010;
 // How long the array takes to answer the first of those commands: far
 // longer than a request takes to reach the server, far shorter than the
 // request's bound for waits on arrays (one time-out, at least 60 s).
-constexpr int SLOW_MILLIS = 5000;
+constexpr int SLOW_MILLIS = 8000;
 
 std::string key(const char* name, const std::string& value)
 {
