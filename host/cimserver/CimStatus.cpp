@@ -20,13 +20,21 @@ CimError error_of_provider_status(int status, const std::string& provider)
         // The server's stop cut the provider's work short (its waits on the
         // arrays end): what it answered says nothing about the instance.
         return {CIM_ERR_FAILED, "the server is stopping: the request was not carried to its end" + from};
+    // An array the answer needed had not been read yet: it is configured,
+    // so neither "not found" nor a bare failure is true of it.
+    const std::string unread = status != 0 ? SMIS_RequestContext::currentNotReadYet() : std::string();
+    const auto or_unread = [&](CimError plain) -> CimError {
+        if (unread.empty())
+            return plain;
+        return {CIM_ERR_FAILED, "array " + unread + " not read yet" + from};
+    };
     switch (status) {
     case 0:
         return {0, ""};
     case GET_INSTANCE_NOT_FOUND:
     case DELETE_INSTANCE_NOT_FOUND:
     case MODIFY_INSTANCE_NOT_FOUND:
-        return {CIM_ERR_NOT_FOUND, "instance not found" + from};
+        return or_unread({CIM_ERR_NOT_FOUND, "instance not found" + from});
     case GET_INSTANCE_UNSUPPORTED:
     case CREATE_INSTANCE_UNSUPPORTED:
     case DELETE_INSTANCE_UNSUPPORTED:
@@ -41,7 +49,7 @@ CimError error_of_provider_status(int status, const std::string& provider)
     case MODIFY_INSTANCE_INVALID_PARAMETER:
         return {CIM_ERR_INVALID_PARAMETER, "modification rejected" + from};
     default:
-        return {CIM_ERR_FAILED, "operation failed" + from};
+        return or_unread({CIM_ERR_FAILED, "operation failed" + from});
     }
 }
 

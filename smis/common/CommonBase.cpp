@@ -1,6 +1,11 @@
 #include "CommonBase.h"
 
+#include <string>
+
 #include "SMIS_EnvAccess.h"
+#include "SMIS_FirstReading.h"
+#include "SMIS_RequestContext.h"
+#include "SMIS_TraceLog.h"
 #include "VELDARO_RefTable.h"
 #include "String_Ops.h"
 
@@ -49,7 +54,33 @@ bool CommonBase::get_storage_ip(const String* key, String* address)
 
 int CommonBase::FirstCommonProcess(VELDARO_RefTable* table)
 {
-    return table && table->isValidCMT() ? 0 : 2;
+    if (!table)
+        return 2;
+    if (table->isValidCMT())
+        return 0;
+    try {
+        // No table may only mean that the array has not been read yet: then
+        // the request waits for its first reading (holding nothing but the
+        // view, which pins no image) and reads the table it brought.
+        const std::string address(table->get_currentIPAddress().c_str());
+        if (!SMIS_FirstReading::awaitable(address))
+            return 2;
+        // A walk over several arrays that answers first what it can answer
+        // at once leaves this array for its end, and waits for it then.
+        if (SMIS_RequestContext::currentDefersWaits()) {
+            SMIS_RequestContext::noteCurrentDeferred(address);
+            return 2;
+        }
+        if (SMIS_FirstReading::await(address)) {
+            table->resetCMTAddr();
+            return table->isValidCMT() ? 0 : 2;
+        }
+        SMIS_RequestContext::noteCurrentNotReadYet(address);
+        SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::WARNING, "array %s not read yet", address.c_str());
+        return 1;
+    } catch (...) {
+        return 1;
+    }
 }
 
 }  // namespace cimple

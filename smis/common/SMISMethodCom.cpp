@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SMIS_CMTAccess.h"
+#include "SMIS_FirstReading.h"
 #include "SMIS_PollingService.h"
 #include "SMIS_StaleRefresh.h"
 #include "SMIS_TraceLog.h"
@@ -13,6 +14,20 @@
 namespace cimple {
 
 std::uint32_t SMISMethodCom::mcFirstCommonProcess(std::uint32_t flags, VELDARO_RefTable* table) try {
+    // An array whose first reading is still to come is neither without a
+    // table nor unreachable: the method waits for that reading (holding
+    // only its method lock) and checks what it brought.
+    if (table && (flags & (CHECK_VALID_TABLE | CHECK_AVAILABLE))) {
+        const std::string address(table->get_currentIPAddress().c_str());
+        if (SMIS_FirstReading::awaitable(address)) {
+            if (!SMIS_FirstReading::await(address)) {
+                SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::WARNING, "array %s not read yet",
+                                       address.c_str());
+                return METHOD_FAILED;
+            }
+            table->resetCMTAddr();
+        }
+    }
     if ((flags & CHECK_VALID_TABLE) && (table == nullptr || !table->isValidCMT())) {
         SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::SEVERE, "invalid Config Management Table");
         return METHOD_FAILED;

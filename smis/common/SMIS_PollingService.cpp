@@ -12,6 +12,7 @@
 #include "SMIS_ChannelSilence.h"
 #include "SMIS_COPY_SESSION_INFO.h"
 #include "SMIS_EnvAccess.h"
+#include "SMIS_FirstReading.h"
 #include "SMIS_Indication.h"
 #include "SMIS_PollingService.h"
 #include "SMIS_TraceLog.h"
@@ -288,6 +289,13 @@ bool SMIS_PollingService::runService()
     _reapTasks(true);
     if (!_init())
         return false;
+    // Every array not known yet waits for its first reading: requests about
+    // it wait for that instead of answering it absent.
+    std::vector<std::string> unread;
+    for (const auto& task : _tasks)
+        if (task->taskType == 0 && !_known(task->storageAddress))
+            unread.emplace_back(task->storageAddress);
+    SMIS_FirstReading::begin(unread);
     // The TLS flag stays as the host set it: a restart needs no second call.
     _mainFinished = false;
     try {
@@ -296,11 +304,14 @@ bool SMIS_PollingService::runService()
             // While the service runs it is what asks an unavailable array.
             SMIS_ChannelSilence::setPolling(true);
             pollingServiceMain();
+            // Nothing reads the arrays any more: none is waited for.
+            SMIS_FirstReading::settleAll();
             SMIS_ChannelSilence::setPolling(false);
             _mainFinished = true;
             --_liveThreads;
         });
     } catch (...) {
+        SMIS_FirstReading::settleAll();
         --_liveThreads;
         _mainFinished = true;
         SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::SEVERE, "Error _beginthreadex-pollingServiceMain(%d)",
@@ -318,19 +329,16 @@ bool SMIS_PollingService::isRunning() const { return !_mainFinished.load(); }
 
 std::vector<std::string> SMIS_PollingService::arraysNotYetKnown() const
 {
-    std::vector<std::string> pending;
+    return SMIS_FirstReading::pendingArrays();
+}
+
+bool SMIS_PollingService::_known(const char* address)
+{
     SMIS_CMTAccess* cache = SMIS_CMTAccess::getInstance();
-    for (const auto& task : _tasks) {
-        if (task->taskType != 0)
-            continue;
-        const char* address = task->storageAddress;
-        const bool served = cache && _hasTable(address) && cache->GetDeviceAvailable(address) == 0;
-        const bool unreachable = SMIS_ChannelSilence::unavailable(address);
-        const bool unsupported = cache && cache->GetSupportInformation(address) == 1;
-        if (!served && !unreachable && !unsupported)
-            pending.emplace_back(address);
-    }
-    return pending;
+    const bool served = cache && _hasTable(address) && cache->GetDeviceAvailable(address) == 0;
+    const bool unreachable = SMIS_ChannelSilence::unavailable(address);
+    const bool unsupported = cache && cache->GetSupportInformation(address) == 1;
+    return served || unreachable || unsupported;
 }
 
 bool SMIS_PollingService::stopService()
@@ -394,6 +402,11 @@ void SMIS_PollingService::_runTask(SMIS_POLLINGTASK* task)
     case 2: s->_proc_CopySessionInfo(task->storageAddress); break;
     default: s->_proc_SyncCopySessionInfo(task->storageAddress); break;
     }
+    // The first run of the table task ends the array's first reading,
+    // whatever it found; any task may find the array known before that.
+    const char* address = task->storageAddress;
+    if (SMIS_FirstReading::pending(address) && (task->taskType == 1 || _known(address)))
+        SMIS_FirstReading::settle(address);
 }
 
 void SMIS_PollingService::_threadExecProc()

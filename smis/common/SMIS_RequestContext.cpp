@@ -206,6 +206,19 @@ bool SMIS_RequestContext::currentDeferred(const std::string& address)
     return installed && installed->deferred(address);
 }
 
+void SMIS_RequestContext::noteNotReadYet(const std::string& address)
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    if (_notReadYet.empty())
+        _notReadYet = address;
+}
+
+std::string SMIS_RequestContext::notReadYet() const
+{
+    std::lock_guard<std::mutex> guard(_lock);
+    return _notReadYet;
+}
+
 std::chrono::steady_clock::time_point SMIS_RequestContext::channelWaitDeadline(std::chrono::seconds timeout)
 {
     std::lock_guard<std::mutex> guard(_lock);
@@ -268,6 +281,17 @@ void SMIS_RequestContext::forgetCurrentTimedOut(const std::string& address)
 {
     if (installed)
         installed->forgetTimedOut(address);
+}
+
+void SMIS_RequestContext::noteCurrentNotReadYet(const std::string& address)
+{
+    if (installed)
+        installed->noteNotReadYet(address);
+}
+
+std::string SMIS_RequestContext::currentNotReadYet()
+{
+    return installed ? installed->notReadYet() : std::string();
 }
 
 }  // namespace cimple

@@ -70,6 +70,8 @@ SMIS_StaleRefresh::PollingTaskScope::~PollingTaskScope() { pollingTaskThread = _
 
 bool SMIS_StaleRefresh::marksHere() { return !pollingTaskThread && !lookingThread; }
 
+bool SMIS_StaleRefresh::inPollingTask() { return pollingTaskThread; }
+
 SMIS_StaleRefresh::LookScope::LookScope() : _previous(lookingThread) { lookingThread = true; }
 
 SMIS_StaleRefresh::LookScope::~LookScope() { lookingThread = _previous; }

@@ -69,6 +69,8 @@ public:
     // Whether a failed refresh on this thread sets a mark: not on a polling
     // task's thread (PollingTaskScope), nor within a LookScope.
     static bool marksHere();
+    // True on a polling task's thread (PollingTaskScope).
+    static bool inPollingTask();
     // Refreshes in the scope only look at the array before anything was
     // asked of it (a method's pre-check): nothing changed, so a failure sets
     // no mark (a success still clears one). Otherwise every method turned

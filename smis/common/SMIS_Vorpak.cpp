@@ -7,12 +7,26 @@
 #include "ByteOrder.h"
 #include "SMIS_CMT.h"
 #include "SMIS_EnvAccess.h"
+#include "SMIS_FirstReading.h"
 #include "SMIS_RefusedStatistics.h"
 #include "SMIS_TraceLog.h"
 
 namespace cimple {
 
 namespace {
+
+// The array is marked not reached. An array whose first reading is pending
+// is marked so from the start until it is first reached: a reader waits for
+// that reading (bounded, as a request waits for arrays) rather than answer
+// "unreachable" for an array nobody has asked yet.
+bool notReached(SMIS_CMTAccess* cache, const char* address)
+{
+    if (cache->GetDeviceAvailable(address) != 1)
+        return false;
+    if (SMIS_FirstReading::awaitable(address) && SMIS_FirstReading::await(address))
+        return cache->GetDeviceAvailable(address) == 1;
+    return true;
+}
 
 // The array's status for statistics asked of a session that keeps none.
 constexpr unsigned char STATUS_NO_STATISTICS = 0x70;
@@ -287,7 +301,7 @@ unsigned char SMIS_Vorpak::getCAPortLinkStatus(const unsigned long& portId, CMM_
             peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "getCAPortLinkStatus Valid ok");
             return RESULT_OK;
         }
-        if (cache->GetDeviceAvailable(address) == 1) {
+        if (notReached(cache, address)) {
             peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "getCAPortLinkStatus Timeout");
             return TIMEOUT_ERROR;
         }
@@ -345,7 +359,7 @@ unsigned char SMIS_Vorpak::getiSCSILoginParam(const unsigned char& a, const unsi
             return RESULT_OK;
         }
         std::free(cached);
-        if (cache->GetDeviceAvailable(address) == 1) {
+        if (notReached(cache, address)) {
             peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "getiSCSILoginParam Timeout");
             return TIMEOUT_ERROR;
         }
@@ -408,7 +422,7 @@ unsigned char SMIS_Vorpak::getiSCSISessionStatistics(const CMM_REQ_GET_PORT_ISCS
             peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "getiSCSISessionStatistics Valid ok");
             return RESULT_OK;
         }
-        if (cache->GetDeviceAvailable(address) == 1) {
+        if (notReached(cache, address)) {
             peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "getiSCSISessionStatistics Timeout");
             return TIMEOUT_ERROR;
         }
@@ -768,7 +782,7 @@ unsigned char SMIS_Vorpak::getXmirrexPath(const char* boxId, CMM_RSP_CHECK_FRA_P
                 return rc;
             }
         }
-        if (cache->GetDeviceAvailable(address) == 1) {
+        if (notReached(cache, address)) {
             peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "getXmirrexPath Timeout");
             return TIMEOUT_ERROR;
         }

@@ -39,8 +39,10 @@ VELDARO_TablePin::~VELDARO_TablePin()
 bool VELDARO_TablePin::pinned(const std::string& address, std::shared_ptr<const CMM_CMT_GLOBAL_VAL_ELEM>& block,
                               std::shared_ptr<const cnfg_config_mgmt_table>& image)
 {
+    // A pin taken before the array's first table pins nothing: views look
+    // for the table again (a request may have waited for it meanwhile).
     for (const VELDARO_TablePin* p = innermost; p; p = p->_outer)
-        if (p->_address == address) {
+        if (p->_address == address && p->_image) {
             block = p->_block;
             image = p->_image;
             return true;

@@ -6,7 +6,9 @@
 //   if (!CommonBase::get_storage_iplist(addresses)) return ENUM_INSTANCES_FAILED;
 //   for (size_t i = 0; i < addresses.size(); ++i) {
 //       VELDARO_RefTable table(addresses[i].c_str());
-//       if (CommonBase::FirstCommonProcess(&table) != 0) continue;   // no image: skip
+//       const int first = CommonBase::FirstCommonProcess(&table);
+//       if (first == 2) continue;                  // no image: skip
+//       if (first != 0) return FAILED;             // not read yet
 //       ...
 //   }
 
@@ -29,7 +31,13 @@ public:
     // that is not configured, or a NULL argument. The address names cache
     // files and locks, so nothing else is accepted.
     static bool get_storage_ip(const String* key, String* address);
-    // 0 when the view holds a valid image, 2 when not (NULL included).
+    // 0 when the view holds a valid image, 2 when not (NULL included). A
+    // view without an image of an array whose first reading is pending
+    // (SMIS_FirstReading) waits for that reading, bounded, and is bound
+    // again to the image it brought; when the wait ends without it the
+    // answer is 1 (a failure: the array is configured, not absent), the
+    // array noted in the request's context (its failure names the array)
+    // and "array <address> not read yet" logged.
     static int FirstCommonProcess(VELDARO_RefTable* table);
 };
 

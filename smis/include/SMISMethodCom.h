@@ -28,6 +28,9 @@ public:
     // 0 to go on, 0x8030 to end the method. With CHECK_AVAILABLE the array
     // must be marked reachable, and its table is refreshed (conditionally);
     // after a successful refresh the view is re-bound to the current image.
+    // With either check, an array whose first reading is pending
+    // (SMIS_FirstReading) is waited for first, bounded; still not read,
+    // the method ends with 0x8030 ("array <address> not read yet" logged).
     static std::uint32_t mcFirstCommonProcess(std::uint32_t flags, VELDARO_RefTable* table);
 };
 

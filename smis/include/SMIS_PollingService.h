@@ -105,9 +105,10 @@ public:
     bool stopService();
     // True from runService until the main thread has ended.
     bool isRunning() const;
-    // The configured arrays whose state is not known yet: none of a table
-    // installed with the array reached, an outage (it did not answer), or
-    // an unsupported model. Empty once every array is served or known
+    // The configured arrays whose first reading is still to come
+    // (SMIS_FirstReading): not known at the start to be served (a table
+    // installed with the array reached), in an outage or of an unsupported
+    // model, and not read since. Empty once every array is served or known
     // unreachable; the host waits for that before it says it is ready.
     std::vector<std::string> arraysNotYetKnown() const;
 
@@ -168,6 +169,9 @@ private:
     int _copySessionsRefresh(const char* address);
     // True when a valid table of the array is in place.
     static bool _hasTable(const char* address);
+    // Served (a table in place and the array reached), in an outage, or of
+    // an unsupported model.
+    static bool _known(const char* address);
     int _allocationsRefresh(const char* address);
     int getConfigManagementInfo(SMIS_Vorpak& vpk, const char* address);
     // The enclosure summaries of one table fetch: status kinds 5 (8 bytes)

@@ -87,6 +87,12 @@ public:
     // each of its passes: it forgets an earlier time-out or busy channel of
     // that array.
     void forgetTimedOut(const std::string& address);
+    // An array that is configured but whose first reading had not come
+    // when the request needed it (SMIS_FirstReading): the request's failure
+    // names it rather than answering the array absent.
+    void noteNotReadYet(const std::string& address);
+    // The first such array; empty when none.
+    std::string notReadYet() const;
     // A request waits for arrays' command channels at most one time-out in
     // all: the first wait starts the request's budget, and every later wait
     // ends at the same deadline (the copy wait's passes, which forget an
@@ -129,6 +135,8 @@ public:
     static bool currentDefersWaits();
     static void noteCurrentDeferred(const std::string& address);
     static bool currentDeferred(const std::string& address);
+    static void noteCurrentNotReadYet(const std::string& address);
+    static std::string currentNotReadYet();
     // Without a request: time_point::max() (no budget).
     static std::chrono::steady_clock::time_point currentChannelWaitDeadline(std::chrono::seconds timeout);
 
@@ -166,6 +174,7 @@ private:
     bool _deferWaits = false;
     std::set<std::string> _deferred;
     unsigned _deferrals = 0;
+    std::string _notReadYet;
     bool _waitBudgetStarted = false;
     std::chrono::steady_clock::time_point _waitDeadline{};
     // The cancel event, opened at the first wait that needs it.

@@ -31,7 +31,8 @@ public:
     VELDARO_TablePin& operator=(const VELDARO_TablePin&) = delete;
 
     // The image pinned on this thread for the address: true and both set
-    // when there is one.
+    // when there is one (a pin taken while the array had no table pins
+    // none).
     static bool pinned(const std::string& address, std::shared_ptr<const CMM_CMT_GLOBAL_VAL_ELEM>& block,
                        std::shared_ptr<const cnfg_config_mgmt_table>& image);
 

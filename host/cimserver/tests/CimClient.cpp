@@ -1,5 +1,7 @@
 #include "CimClient.h"
 
+#include <thread>
+
 #include "CimXmlGrammar.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +218,28 @@ std::vector<std::string> instance_names(CimClient& client, const std::string& cl
     for (auto n : r.all("INSTANCENAME"))
         out.push_back(CimClient::raw(n));
     return out;
+}
+
+std::string wait_until_served(int port, const std::vector<std::string>& addresses, const std::string& class_name,
+                              std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        CimClient client(port);
+        CimReply r;
+        client.call("EnumerateInstanceNames",
+                    CimClient::imethod("EnumerateInstanceNames", CimClient::class_param("ClassName", class_name)), r);
+        std::string missing;
+        for (const std::string& address : addresses)
+            if (r.body.find(">" + address + "<") == std::string::npos)
+                missing += " " + address;
+        if (missing.empty())
+            return "";
+        if (std::chrono::steady_clock::now() >= end)
+            return class_name + " not served for" + missing + " after " + std::to_string(limit.count()) +
+                   " s; last answer (HTTP " + std::to_string(r.http_status) + "): " + r.body;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
 }
 
 std::string volume_name(CimClient& client, const std::string& device_id)

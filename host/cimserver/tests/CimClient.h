@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <pugixml.hpp>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,6 +73,14 @@ std::map<std::string, bool> repository_classes(CimClient& client);
 // the class; empty when it answers an error.
 std::vector<std::string> instance_names(CimClient& client, const std::string& class_name);
 
+// Waits, at most limit, until EnumerateInstanceNames of the class answers an
+// instance for each address (a name that holds it): what a test that uses
+// those instances waits for after the server's start, rather than trusting
+// the ready file or the cache files alone. Empty when served; else what the
+// last answer said.
+std::string wait_until_served(int port, const std::vector<std::string>& addresses,
+                              const std::string& class_name = "VELDARO_StorageConfigurationService",
+                              std::chrono::seconds limit = std::chrono::seconds(120));
 // The Name of the volume with that DeviceID (what LUNames carry); empty
 // when none is served.
 std::string volume_name(CimClient& client, const std::string& device_id);

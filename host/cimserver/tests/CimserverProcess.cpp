@@ -61,7 +61,7 @@ void CimserverProcess::wait_for_tables(const std::string& install_dir, const std
 }
 
 CimserverProcess::CimserverProcess(const std::string& install_dir, const std::vector<std::string>& extra,
-                                   const std::string& program)
+                                   const std::string& program, Until until)
 {
     char tmpl[] = "/tmp/cimserver-test-XXXXXX";
     if (!mkdtemp(tmpl))
@@ -95,6 +95,16 @@ CimserverProcess::CimserverProcess(const std::string& install_dir, const std::ve
         if (waitpid(_pid, &st, WNOHANG) == _pid) {
             _pid = -1;
             throw std::runtime_error("cimserver ended before it was ready: " + output());
+        }
+        if (until == Until::LISTENING) {
+            // "cimserver: listening on ADDRESS:PORT (HTTP)" on standard error.
+            const std::string out = output();
+            const std::size_t at = out.find(" (HTTP)");
+            if (at != std::string::npos) {
+                const std::size_t colon = out.rfind(':', at);
+                _port = std::atoi(out.c_str() + colon + 1);
+                return;
+            }
         }
         // Written whole at once: its ports are those that listen.
         std::string ready = read_file(_dir + "/ready");

@@ -23,11 +23,16 @@ struct CommandResult {
 
 class CimserverProcess {
 public:
+    // What the constructor waits for: the ready file (the arrays read or
+    // known unreachable), or only the plain HTTP port listening (a test of
+    // what a client asking at once is told).
+    enum class Until { READY, LISTENING };
+
     // install_dir: the install directory the providers read (SMIS_INSTALL_DIR);
     // extra: further command-line arguments; program: the server program
     // to run (empty: this build tree's cimserver).
     explicit CimserverProcess(const std::string& install_dir, const std::vector<std::string>& extra = {},
-                              const std::string& program = {});
+                              const std::string& program = {}, Until until = Until::READY);
     ~CimserverProcess();
     CimserverProcess(const CimserverProcess&) = delete;
     CimserverProcess& operator=(const CimserverProcess&) = delete;

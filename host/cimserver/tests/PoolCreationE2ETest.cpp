@@ -80,7 +80,7 @@ protected:
         address = sim->address(0);
         ASSERT_NO_FATAL_FAILURE(testsupport::connectFirstArray(*sim, *install));
         server = std::make_unique<CimserverProcess>(install->path());
-        CimserverProcess::wait_for_tables(install->path(), {address});
+        ASSERT_EQ(wait_until_served(server->port(), {address}), "");
         CimClient client(server->port());
         const std::vector<std::string> services = instance_names(client, "VELDARO_StorageConfigurationService");
         ASSERT_EQ(services.size(), 1u) << "the array's storage configuration service is not served";

@@ -1,6 +1,10 @@
 #include "SimulatedServer.h"
 
+#include "CimClient.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +29,13 @@ void prepare_install_with_command_line(const testsupport::ArraysimProcess& sim,
 SimulatedServer::SimulatedServer(const std::string& scenario, const std::vector<std::string>& extra)
     : sim(scenario), server(prepared(), extra)
 {
+    // The tests use the arrays at once: they wait until each array's
+    // service answers, not only for the ready file. Without polling no array
+    // is read; a server on HTTPS alone is waited for by its test.
+    const bool polling = std::find(extra.begin(), extra.end(), "--no-polling") == extra.end();
+    if (polling && server.port() > 0) {
+        EXPECT_EQ(wait_until_served(server.port(), sim.addresses()), "");
+    }
 }
 
 std::string SimulatedServer::prepared()

@@ -29,8 +29,9 @@ int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only)
     VELDARO_LUNMappingController* made = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
-        if (!table.isValidCMT())
-            return 2;
+        const int first = Instance_Common::icFirstCommonProcess(&table);
+        if (first != 0)
+            return first;
         for (std::uint32_t ca = 0; ca < VELDARO_RefTable::getCAMaxCount(); ++ca) {
             // One port's controllers: the adapters of other modules are
             // passed over first.

@@ -56,6 +56,7 @@ TEST(CimserverUnansweredCommand, ACreateTheArrayCarriesOutAfterItsBoundIsNotAnsw
     // method leaves due can bring the volume in time.
     CimserverProcess server(install.path());
     CimserverProcess::wait_for_tables(install.path(), sim.addresses());
+    ASSERT_EQ(wait_until_served(server.port(), sim.addresses()), "");
     const std::string address = sim.address(0);
     CimClient client(server.port());
     const std::vector<std::string> services = instance_names(client, "VELDARO_StorageConfigurationService");

@@ -44,5 +44,23 @@ TEST(CimStatus, AStoppingServerSaysSoButNeverHidesAnUnansweredChange)
     EXPECT_EQ(done.code, 0);
 }
 
+// A request that needed an array not read yet fails naming it: neither "not
+// found" nor a bare failure, while other statuses keep their codes.
+TEST(CimStatus, AnArrayNotReadYetIsNamedInPlaceOfNotFoundOrFailed)
+{
+    using namespace cimple;
+    SMIS_RequestContext context;
+    SMIS_RequestContext::Scope scope(context);
+    context.noteNotReadYet("10.0.0.4");
+    for (const int status : {int(GET_INSTANCE_NOT_FOUND), int(ENUM_INSTANCES_FAILED), int(ENUM_REFERENCES_FAILED),
+                             int(ENUM_ASSOCIATORS_FAILED), int(MODIFY_INSTANCE_FAILED)}) {
+        const CimError e = error_of_provider_status(status, "p");
+        EXPECT_EQ(e.code, CIM_ERR_FAILED) << status;
+        EXPECT_TRUE(says(e, "array 10.0.0.4 not read yet")) << e.description;
+    }
+    EXPECT_EQ(error_of_provider_status(GET_INSTANCE_UNSUPPORTED, "p").code, CIM_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(error_of_provider_status(0, "p").code, 0);
+}
+
 } // namespace
 } // namespace cimserver

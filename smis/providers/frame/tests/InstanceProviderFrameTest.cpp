@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <optional>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "CMTBuilder.h"
 #include "Instance_Provider_Frame.h"
 #include "SMIS_CMTAccess.h"
+#include "SMIS_FirstReading.h"
 #include "SMIS_RequestContext.h"
 #include "TempInstallDir.h"
 #include "VELDARO_RAIDStoragePool.h"
@@ -280,6 +284,72 @@ TEST_F(InstanceProviderFrame, ArraysThatWouldWaitAreBuiltAfterTheOthers)
     EXPECT_EQ(handler.ids()[149], std::string("VELDARO:RSP0150_") + A);
     EXPECT_EQ(handler.ids()[150], b1);
     EXPECT_EQ(context.deferrals(), 0u);
+}
+
+// An array configured but not read yet is not absent: a walk waits for its
+// first reading and builds it, and when the request's budget for waits on
+// arrays ends first, the enumeration and a get of that array fail naming
+// it. An array whose reading is not pending and has no table is skipped.
+TEST_F(InstanceProviderFrame, AnArrayWhoseFirstReadingIsPendingIsWaitedForNotSkipped)
+{
+    using cimple::SMIS_FirstReading;
+    using cimple::SMIS_RequestContext;
+    constexpr const char* D = "10.0.0.4";
+    // D comes first: the walk builds the arrays it can answer at once before
+    // it waits for D.
+    dir.writeEnv({std::string("StorageIP=") + D, std::string("StorageIP=") + A, std::string("StorageIP=") + B,
+                  std::string("StorageIP=") + C});
+    struct Case {
+        const char* what;
+        bool pending;
+        bool readMeanwhile;
+        std::chrono::seconds budget; // the request's, for waits on arrays
+        int status;
+        std::size_t delivered;
+        const char* unread;
+    };
+    const Case cases[] = {
+        {"no reading pending: skipped", false, false, std::chrono::seconds(60), 0, 3, ""},
+        {"read during the wait", true, true, std::chrono::seconds(60), 0, 4, ""},
+        {"not read within the budget", true, false, std::chrono::seconds(0), 70, 3, D},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cimple::SMIS_CMTAccess::destroy(); // D without a table again
+        script = Script();
+        if (c.pending)
+            SMIS_FirstReading::begin({D});
+        SMIS_RequestContext context;
+        SMIS_RequestContext::Scope scope(context);
+        context.channelWaitDeadline(c.budget);
+        std::thread reader([&] {
+            if (!c.readMeanwhile)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            smis::test::CMTBuilder b;
+            b.maxCounts({.olu = 2, .slu = 2, .rlu = 2, .dlu = 2, .mlu = 2});
+            cimple::SMIS_CMTAccess::getInstance()->SetCurrentCMT(
+                D, std::shared_ptr<const CMM_CMT_GLOBAL_VAL_ELEM>(b.block()),
+                std::shared_ptr<const cnfg_config_mgmt_table>(b.image()));
+            SMIS_FirstReading::settle(D);
+        });
+        Collecting_Handler handler;
+        EXPECT_EQ(Instance_Provider_Frame::indexedEnum<Pool_Frame>(nullptr, &handler), c.status);
+        reader.join();
+        EXPECT_EQ(handler.got.size(), c.delivered);
+        if (c.readMeanwhile) {
+            EXPECT_EQ(handler.ids().back(), std::string("VELDARO:RSP0001_") + D);
+        }
+        EXPECT_EQ(context.notReadYet(), c.unread);
+        if (*c.unread) {
+            Pool* model = pool(std::string("VELDARO:RSP0001_") + D);
+            Pool* got = nullptr;
+            EXPECT_EQ(Instance_Provider_Frame::indexedGet<Pool_Frame>(model, got), 60);
+            EXPECT_EQ(got, nullptr);
+            cimple::destroy(model);
+        }
+        SMIS_FirstReading::settleAll();
+    }
 }
 
 // An enumeration whose client has left reads no array and builds no entry.
