@@ -45,7 +45,7 @@ CimXmlWriter::CimXmlWriter(std::string host, std::string name_space, ClassTexts*
 {
 }
 
-CimXmlWriter::CimXmlWriter(std::string host, std::string name_space, std::string& out, ClassTexts* texts)
+CimXmlWriter::CimXmlWriter(std::string host, std::string name_space, AnswerText& out, ClassTexts* texts)
     : _host(std::move(host)), _name_space(std::move(name_space)), _out(out), _texts(texts ? *texts : _own_texts)
 {
 }
@@ -95,7 +95,8 @@ const Replacements REPLACEMENTS;
 // as its replacement (candidates: bit k for byte at + k; a candidate that
 // needs none, such as a tab, stays). Returns where the text not yet
 // appended starts.
-[[maybe_unused]] const char* replace_candidates(std::string& out, const char* done, const char* at, unsigned candidates)
+template <class Out>
+[[maybe_unused]] const char* replace_candidates(Out& out, const char* done, const char* at, unsigned candidates)
 {
     while (candidates) {
         const char* c = at + __builtin_ctz(candidates);
@@ -235,29 +236,38 @@ namespace {
     return at + n;
 }
 
-// An instance's text gathered on the stack and appended to the answer in
-// a few pieces: its values are written through a pointer, not appended to
-// the answer's string one piece after the other.
+// An instance's text written through a pointer straight into the answer's
+// buffer, not appended to it one piece after the other: each piece asks for
+// room, which the buffer gives without moving while it has it, and the
+// buffer's size is set once the instance (or a piece written another way)
+// is done.
 class Staged {
 public:
-    explicit Staged(std::string& out) : _out(out) {}
+    explicit Staged(AnswerText& out) : _out(out) { resume(); }
     Staged(const Staged&) = delete;
     Staged& operator=(const Staged&) = delete;
 
-    // Room for n bytes at the returned place; null when n is more than the
-    // stage holds (the stage is then empty).
+    // Room for n bytes at the returned place; null when n is more than one
+    // piece may ask (what was written is then in the answer).
     char* room(size_t n)
     {
         if (static_cast<size_t>(_end - _at) < n) {
             flush();
-            if (n > SIZE)
+            if (n > MOST)
                 return nullptr;
+            _out.room(n);
+            resume();
         }
         return _at;
     }
-    // Takes back what was written since `mark`, a place room() gave after
-    // the last flush.
-    void rewind(char* mark) { _at = mark; }
+    // Where the text ends now, to rewind() to.
+    size_t mark() const { return static_cast<size_t>(_at - _out.data()); }
+    // Takes back what was written since mark() gave `at`.
+    void rewind(size_t at)
+    {
+        _at = _out.data() + at;
+        flush();
+    }
     void put(std::string_view text)
     {
         if (char* at = room(text.size())) {
@@ -265,10 +275,11 @@ public:
             _at = at + text.size();
         } else {
             _out.append(text);
+            resume();
         }
     }
-    // open, the text escaped and close; a text too long for the stage is
-    // appended to the answer itself, after what the stage holds.
+    // open, the text escaped and close; a text too long for one piece is
+    // appended to the answer as it goes.
     [[gnu::always_inline]] void value(std::string_view open, std::string_view text, std::string_view close)
     {
         char* at = room(open.size() + text.size() * LONGEST + close.size() + SLACK);
@@ -276,6 +287,7 @@ public:
             _out += open;
             CimXmlWriter::append_escaped(_out, text);
             _out += close;
+            resume();
             return;
         }
         std::memcpy(at, open.data(), open.size());
@@ -286,10 +298,12 @@ public:
     // A text of a class's text block (see copy_padded).
     void padded(const char* from, size_t n)
     {
-        if (char* at = room(n + SLACK))
+        if (char* at = room(n + SLACK)) {
             _at = copy_padded(at, from, n);
-        else
+        } else {
             _out.append(from, n);
+            resume();
+        }
     }
     // An opening from a class's text block, the text escaped, and close.
     [[gnu::always_inline]] void padded_value(const char* open, size_t open_size, std::string_view text,
@@ -300,6 +314,7 @@ public:
             _out.append(open, open_size);
             CimXmlWriter::append_escaped(_out, text);
             _out += close;
+            resume();
             return;
         }
         at = escape_into_roomy(copy_padded(at, open, open_size), text);
@@ -317,6 +332,7 @@ public:
             _out.append(open, open_size);
             _out += text;
             _out += close;
+            resume();
             return;
         }
         at = copy_padded(at, open, open_size);
@@ -336,26 +352,30 @@ public:
         std::memcpy(at, close.data(), close.size());
         _at = at + close.size();
     }
-    void flush()
+    // Sets the answer's size to what was written: the answer may then be
+    // written another way, after which resume() goes on from its end.
+    void flush() { _out.commit(_at); }
+    void resume()
     {
-        _out.append(_buffer, static_cast<size_t>(_at - _buffer));
-        _at = _buffer;
+        _at = _out.data() + _out.size();
+        _end = _out.data() + _out.capacity();
     }
 
 private:
-    static constexpr size_t SIZE = 8192;
+    // The most room one piece asks for; a longer value is appended as it
+    // goes rather than given six times its size at once.
+    static constexpr size_t MOST = 64u << 10;
     // Room asked beyond a text copied sixteen bytes at a time (see
     // copy_padded).
     static constexpr size_t SLACK = ClassText::PAD;
-    std::string& _out;
-    char _buffer[SIZE];
-    char* _at = _buffer;
-    char* const _end = _buffer + SIZE;
+    AnswerText& _out;
+    char* _at = nullptr;
+    char* _end = nullptr;
 };
 
-} // namespace
-
-void CimXmlWriter::append_escaped(std::string& out, std::string_view text)
+// CimXmlWriter::append_escaped, to a string or an answer's text.
+template <class Out>
+void append_escaped_to(Out& out, std::string_view text)
 {
     const char* p = text.data();
     const char* end = p + text.size();
@@ -412,6 +432,18 @@ void CimXmlWriter::append_escaped(std::string& out, std::string_view text)
     out.append(done, static_cast<size_t>(end - done));
 }
 
+} // namespace
+
+void CimXmlWriter::append_escaped(std::string& out, std::string_view text)
+{
+    append_escaped_to(out, text);
+}
+
+void CimXmlWriter::append_escaped(AnswerText& out, std::string_view text)
+{
+    append_escaped_to(out, text);
+}
+
 std::string CimXmlWriter::escape(const std::string& text)
 {
     std::string r;
@@ -434,7 +466,8 @@ std::string_view CimXmlWriter::name_space_of(const Instance* inst) const
     return _name_space;
 }
 
-void CimXmlWriter::local_name_space_path(std::string& out, std::string_view ns)
+template <class Out>
+void CimXmlWriter::local_name_space_path(Out& out, std::string_view ns)
 {
     out += "<LOCALNAMESPACEPATH>";
     size_t start = 0;
@@ -461,7 +494,8 @@ void CimXmlWriter::class_name(const char* name)
 
 namespace {
 
-void qualifier(std::string& out, const char* name, bool value = true)
+template <class Out>
+void qualifier(Out& out, const char* name, bool value = true)
 {
     out += "<QUALIFIER NAME=\"";
     out += name;
@@ -469,7 +503,8 @@ void qualifier(std::string& out, const char* name, bool value = true)
                  : "\" TYPE=\"boolean\"><VALUE>FALSE</VALUE></QUALIFIER>";
 }
 
-void qualifiers(std::string& out, std::span<const ClassQualifiers::Qualifier> list)
+template <class Out>
+void qualifiers(Out& out, std::span<const ClassQualifiers::Qualifier> list)
 {
     for (const auto& q : list) {
         out += "<QUALIFIER NAME=\"";
@@ -642,7 +677,7 @@ void stage_value(void* context, std::string_view text)
 
 void write_key_text(void* context, std::string_view text)
 {
-    std::string& out = *static_cast<std::string*>(context);
+    AnswerText& out = *static_cast<AnswerText*>(context);
     // A key has one value; an array key (which no class has) keeps its first.
     if (out.back() == '>')
         CimXmlWriter::append_escaped(out, text);
@@ -758,13 +793,13 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
             // References are written to the answer itself.
             staged.flush();
             reference_property(inst, reinterpret_cast<const Meta_Reference*>(slot.feature), t.feature_open[slot.index]);
+            staged.resume();
             continue;
         }
         static constexpr std::string_view OPEN_ARRAY = "<VALUE.ARRAY>";
         staged.put(t.feature_open[slot.index]);
-        // The opening fits without a flush, and a null array writes no
-        // value: the mark stays valid until the array is known.
-        char* mark = staged.room(OPEN_ARRAY.size());
+        // A null array writes no value: its VALUE.ARRAY is taken back.
+        const size_t mark = staged.mark();
         staged.put(OPEN_ARRAY);
         if (visit_property_texts(inst, reinterpret_cast<const Meta_Property*>(slot.feature), stage_value, &staged))
             staged.put("</VALUE.ARRAY>");
@@ -809,6 +844,7 @@ void CimXmlWriter::instance_name(const Instance* inst)
             _out += t.key_open[slot.index];
             visit_property_texts(inst, reinterpret_cast<const Meta_Property*>(slot.feature), write_key_text, &_out);
             _out += CLOSE;
+            staged.resume();
         }
     }
     staged.put("</INSTANCENAME>");

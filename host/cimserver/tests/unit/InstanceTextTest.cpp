@@ -111,10 +111,10 @@ void Samples::check(CimXmlWriter& w, const std::string& label) const
              {std::tuple{full.inst, a_text, a_name}, std::tuple{sparse.inst, b_text, b_name}}) {
             w.out().clear();
             w.instance(inst, PropertyFilter{});
-            EXPECT_EQ(w.out(), text) << label << " round " << round;
+            EXPECT_EQ(w.out().view(), text) << label << " round " << round;
             w.out().clear();
             w.instance_name(inst);
-            EXPECT_EQ(w.out(), name) << label << " round " << round;
+            EXPECT_EQ(w.out().view(), name) << label << " round " << round;
         }
     }
 }
@@ -145,9 +145,10 @@ TEST(InstanceText, LongValuesAreWrittenWhole)
             samples.full.inst->Name.set(value.c_str());
             std::string expected = samples.a_text;
             expected.replace(at, short_value.size(), "<VALUE>" + CimXmlWriter::escape(value) + "</VALUE>");
-            w.out() = "before";
+            w.out().clear();
+            w.out() += "before";
             w.instance(samples.full.inst, PropertyFilter{});
-            EXPECT_EQ(w.out(), "before" + expected) << length << " of " << unit;
+            EXPECT_EQ(w.out().view(), "before" + expected) << length << " of " << unit;
 
             // The same values as an array's.
             const std::string short_tags = "<VALUE.ARRAY><VALUE>a&amp;b</VALUE></VALUE.ARRAY>";
@@ -160,9 +161,10 @@ TEST(InstanceText, LongValuesAreWrittenWhole)
             expected = samples.b_text;
             expected.replace(expected.find(short_tags), short_tags.size(),
                              "<VALUE.ARRAY>" + value_text + "<VALUE>a&amp;b</VALUE>" + value_text + "</VALUE.ARRAY>");
-            w.out() = "before";
+            w.out().clear();
+            w.out() += "before";
             w.instance(samples.sparse.inst, PropertyFilter{});
-            EXPECT_EQ(w.out(), "before" + expected) << length << " of " << unit << " in an array";
+            EXPECT_EQ(w.out().view(), "before" + expected) << length << " of " << unit << " in an array";
         }
     }
 }
@@ -184,13 +186,13 @@ TEST(InstanceText, EveryCharacterOfShortTextsIsEscapedWherever)
                 w.out().clear();
                 w.instance(o.inst, PropertyFilter{});
                 const std::string expected = open + CimXmlWriter::escape(text) + "</VALUE></PROPERTY>";
-                ASSERT_NE(w.out().find(expected), std::string::npos) << length << " " << at << " " << int(special);
+                ASSERT_NE(w.out().view().find(expected), std::string::npos) << length << " " << at << " " << int(special);
             }
         }
         o.inst->Letter.set(char16(static_cast<uint16>(static_cast<unsigned char>(special))));
         w.out().clear();
         w.instance(o.inst, PropertyFilter{});
-        EXPECT_NE(w.out().find("TYPE=\"char16\"><VALUE>" + CimXmlWriter::escape(std::string(1, special)) + "</VALUE>"),
+        EXPECT_NE(w.out().view().find("TYPE=\"char16\"><VALUE>" + CimXmlWriter::escape(std::string(1, special)) + "</VALUE>"),
                   std::string::npos)
             << int(special);
     }
