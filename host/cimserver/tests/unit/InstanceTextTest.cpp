@@ -126,9 +126,10 @@ TEST(InstanceText, ValuesNullsAndEscapesAsWrittenOneInstanceAfterAnother)
     samples.check(w, "own texts");
 }
 
-// Long values, with and without characters to replace, up to and past what
-// the writer gathers on the stack before it appends to the answer: the text
-// is the same as for short ones.
+// Long values, with and without characters to replace, up to and past the
+// most room the writer asks of the answer's buffer for one value (beyond it
+// the value is appended as it is escaped): the text is the same as for
+// short ones.
 TEST(InstanceText, LongValuesAreWrittenWhole)
 {
     const Samples samples;
@@ -136,7 +137,7 @@ TEST(InstanceText, LongValuesAreWrittenWhole)
     const std::string short_value = "<VALUE>x&lt;y&amp;&apos;&quot;?</VALUE>";
     const size_t at = samples.a_text.find(short_value);
     ASSERT_NE(at, std::string::npos);
-    for (size_t length : {1000, 1364, 1366, 1400, 8200, 20000}) {
+    for (size_t length : {1000, 1364, 1366, 1400, 8200, 10880, 10940, 20000}) {
         for (const char* unit : {"abcdefgh", "a<b&c'\"\x01"}) {
             std::string value;
             while (value.size() < length)
