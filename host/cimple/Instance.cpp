@@ -89,6 +89,35 @@ bool known_type(const Meta_Property* mp)
 using instance_plan::Plan;
 using instance_plan::Start;
 
+// The plans this thread used last (an enumeration makes, nulls and frees
+// instances of one class; an association request of three or four), found
+// here without a call. Plain data: reached at a fixed offset from the
+// thread pointer. An entry serves only while its plan was made from the
+// record's present layout (instance_plan::of checks the same).
+struct Recent {
+    const Meta_Class* mc;
+    const Plan* plan;
+};
+constexpr size_t RECENT = 4;
+[[gnu::tls_model("initial-exec")]] thread_local Recent recent[RECENT];
+[[gnu::tls_model("initial-exec")]] thread_local size_t recent_next;
+
+inline const Plan* plan_of(const Meta_Class* mc)
+{
+    for (const Recent& r : recent) {
+        if (r.mc != mc || !mc)
+            continue;
+        const Layout layout = layout_of(mc);
+        if (r.plan->features == layout.features && r.plan->count == layout.count && r.plan->size == layout.size)
+            return r.plan;
+        break;
+    }
+    const Plan* plan = instance_plan::of(mc);
+    recent[recent_next] = {mc, plan};
+    recent_next = (recent_next + 1) % RECENT;
+    return plan;
+}
+
 void set_nulls(Instance* inst, const std::vector<uint32>& offsets, uint8 flag)
 {
     auto* base = reinterpret_cast<uint8*>(inst);
@@ -197,7 +226,7 @@ Instance* create_blank(const Meta_Class* mc, Start start = Start::NULLS)
 {
     if (!mc)
         return nullptr;
-    const Plan* plan = instance_plan::of(mc);
+    const Plan* plan = plan_of(mc);
     if (plan->size < sizeof(Instance))
         return nullptr;
     const Prototype& proto = prototype_of(mc, plan, start);
@@ -303,7 +332,7 @@ void destroy(Instance* inst)
     // to it meanwhile.
     if (inst->__refs.load(std::memory_order_acquire) != 1 && inst->__refs.fetch_sub(1) != 1)
         return;
-    const instance_plan::Plan* plan = instance_plan::of(inst->meta_class);
+    const instance_plan::Plan* plan = plan_of(inst->meta_class);
     free_fields(inst, plan);
     for (uint32 at : plan->reference_arrays) {
         auto& a = *static_cast<Array<Instance*>*>(field(inst, at));
@@ -329,7 +358,7 @@ void __set_null_flags(const Instance* target, bool include_keys, bool include_no
     // The flags are the instance's bookkeeping, which CIMPLE lets a holder
     // of a const instance change.
     Instance* inst = const_cast<Instance*>(target);
-    const instance_plan::Plan* plan = instance_plan::of(inst->meta_class);
+    const instance_plan::Plan* plan = plan_of(inst->meta_class);
     if (include_keys && include_non_keys)
         set_nulls(inst, plan->all_nulls, flag);
     else if (include_keys)

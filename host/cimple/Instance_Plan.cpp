@@ -89,12 +89,19 @@ std::unique_ptr<Plan> make(const Meta_Class* mc, const Layout& layout)
     return plan;
 }
 
+const Plan* find(const Meta_Class* mc);
+
 } // namespace
 
 const Plan* of(const Meta_Class* mc)
 {
-    if (!mc)
-        return nullptr;
+    return mc ? find(mc) : nullptr;
+}
+
+namespace {
+
+const Plan* find(const Meta_Class* mc)
+{
     const Layout layout = layout_of(mc);
     Table& t = table();
     const size_t first = slot_of(mc);
@@ -128,5 +135,7 @@ const Plan* of(const Meta_Class* mc)
     t.made.push_back(make(mc, layout));
     return t.made.back().get();
 }
+
+} // namespace
 
 } // namespace cimple::instance_plan

@@ -152,15 +152,28 @@ char* CimXmlWriter::escape_into(char* at, std::string_view text)
     const char* end = p + text.size();
 #if defined(__SSE2__)
     // Sixteen bytes without a candidate are copied as they were loaded.
+    bool last_plain = false;
     for (; end - p >= 16; p += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (__builtin_expect(candidates_of(x) == 0, 1)) {
+        last_plain = candidates_of(x) == 0;
+        if (__builtin_expect(last_plain, 1)) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(at), x);
             at += 16;
             continue;
         }
         for (int k = 0; k < 16; k++)
             at = put_escaped(at, p[k]);
+    }
+    // The rest of a long text: its last sixteen bytes, over the end of the
+    // block before, stored at once when none needs a replacement and that
+    // block was written as it is.
+    if (last_plain && p != end) {
+        const auto rest = static_cast<size_t>(end - p);
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+        if (candidates_of(x) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at - (16 - rest)), x);
+            return at + rest;
+        }
     }
 #endif
     for (; p != end; ++p)
@@ -351,6 +364,28 @@ public:
         at += text.size();
         std::memcpy(at, close.data(), close.size());
         _at = at + close.size();
+    }
+    // <VALUE>, a number's text of up to 32 bytes in digits (a room of 64
+    // bytes), and </VALUE>.
+    void digits_value(const char* digits, size_t n)
+    {
+        char* at = room(7 + 32 + 8 + SLACK);
+        if (!at) {
+            _out += "<VALUE>";
+            _out.append(digits, n);
+            _out += "</VALUE>";
+            resume();
+            return;
+        }
+        std::memcpy(at, "<VALUE>", 7);
+#if defined(__SSE2__)
+        move16(at + 7, digits);
+        move16(at + 23, digits + 16);
+#else
+        std::memcpy(at + 7, digits, n);
+#endif
+        std::memcpy(at + 7 + n, "</VALUE>", 8);
+        _at = at + 7 + n + 8;
     }
     // Sets the answer's size to what was written: the answer may then be
     // written another way, after which resume() goes on from its end.
@@ -654,16 +689,19 @@ void CimXmlWriter::class_decl(const Meta_Class* mc, const ClassOptions& options)
     _out += "</CLASS>";
 }
 
-const ClassText& CimXmlWriter::text_of(const Meta_Class* mc)
+const ClassText& CimXmlWriter::find_text(const Meta_Class* mc)
 {
     for (const auto& [c, text] : _recent)
-        if (c == mc)
+        if (c == mc) {
+            _last = {c, text};
             return *text;
+        }
     auto [it, fresh] = _class_texts.try_emplace(mc, nullptr);
     if (fresh)
         it->second = &_texts.of(mc);
     _recent[_recent_next] = {mc, it->second};
     _recent_next = (_recent_next + 1) % RECENT;
+    _last = {mc, it->second};
     return *it->second;
 }
 
@@ -709,13 +747,20 @@ void CimXmlWriter::reference_property(const Instance* inst, const Meta_Reference
 
 namespace {
 
-// The text of a boolean property; false when it is null.
-inline bool boolean_text(const Instance* inst, std::uint32_t offset, std::string_view& text)
+// The text of a boolean property, in digits (so that it is copied as a
+// number's is); false when it is null.
+inline bool boolean_text(const Instance* inst, std::uint32_t offset, char (&digits)[64], std::string_view& text)
 {
     const auto* f = static_cast<const Property<boolean>*>(field_of(inst, offset));
     if (f->null)
         return false;
-    text = f->value ? std::string_view("TRUE") : std::string_view("FALSE");
+    if (f->value) {
+        std::memcpy(digits, "TRUE\0\0\0\0", 8);
+        text = std::string_view(digits, 4);
+    } else {
+        std::memcpy(digits, "FALSE\0\0\0", 8);
+        text = std::string_view(digits, 5);
+    }
     return true;
 }
 
@@ -739,7 +784,7 @@ inline bool number_text(const Instance* inst, std::uint32_t offset, char (&digit
                                              std::string_view& text)
 {
     switch (slot.type) {
-    case BOOLEAN: return boolean_text(inst, slot.offset, text);
+    case BOOLEAN: return boolean_text(inst, slot.offset, room.digits, text);
     case UINT8: return number_text<uint8>(inst, slot.offset, room.digits, text);
     case SINT8: return number_text<sint8>(inst, slot.offset, room.digits, text);
     case UINT16: return number_text<uint16>(inst, slot.offset, room.digits, text);
@@ -794,6 +839,35 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
             staged.flush();
             reference_property(inst, reinterpret_cast<const Meta_Reference*>(slot.feature), t.feature_open[slot.index]);
             staged.resume();
+            continue;
+        }
+        // Arrays of small numbers and of texts, the commonest, are written
+        // here; the other kinds through the call by type code.
+        static constexpr std::string_view ARRAY_CLOSE = "</VALUE.ARRAY></PROPERTY.ARRAY>";
+        if (slot.type == UINT16) {
+            const auto* f = static_cast<const Property<Array<uint16>>*>(field_of(inst, slot.offset));
+            if (f->null) {
+                staged.padded(block + slot.null_at, slot.null_size);
+                continue;
+            }
+            staged.padded(block + slot.value_open, slot.value_open_size);
+            for (size_t i = 0; i < f->value.size(); i++) {
+                const auto r = std::to_chars(_room.digits, _room.digits + sizeof _room.digits, f->value[i]);
+                staged.digits_value(_room.digits, static_cast<size_t>(r.ptr - _room.digits));
+            }
+            staged.put(ARRAY_CLOSE);
+            continue;
+        }
+        if (slot.type == STRING) {
+            const auto* f = static_cast<const Property<Array<String>>*>(field_of(inst, slot.offset));
+            if (f->null) {
+                staged.padded(block + slot.null_at, slot.null_size);
+                continue;
+            }
+            staged.padded(block + slot.value_open, slot.value_open_size);
+            for (size_t i = 0; i < f->value.size(); i++)
+                staged.value("<VALUE>", std::string_view(f->value[i].c_str(), f->value[i].size()), "</VALUE>");
+            staged.put(ARRAY_CLOSE);
             continue;
         }
         static constexpr std::string_view OPEN_ARRAY = "<VALUE.ARRAY>";

@@ -81,7 +81,13 @@ public:
     void error(const CimError& e);
 
 private:
-    const ClassText& text_of(const cimple::Meta_Class* mc);
+    // The class's texts: those of the class met last at once, the others
+    // from the recent ones, the map or the store.
+    const ClassText& text_of(const cimple::Meta_Class* mc)
+    {
+        return mc == _last.first ? *_last.second : find_text(mc);
+    }
+    const ClassText& find_text(const cimple::Meta_Class* mc);
 
     void open_value(std::string_view text);
     template <class Out>
@@ -105,6 +111,7 @@ private:
     static constexpr size_t RECENT = 4;
     std::pair<const cimple::Meta_Class*, const ClassText*> _recent[RECENT] = {};
     size_t _recent_next = 0;
+    std::pair<const cimple::Meta_Class*, const ClassText*> _last = {};
     // By name space: the text of an instance path before its instance name.
     std::vector<std::pair<std::string, std::string>> _path_openings;
 };

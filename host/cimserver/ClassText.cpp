@@ -39,6 +39,9 @@ ClassText::ClassText(const Meta_Class* mc)
             if (!mp->subscript) {
                 value_open[i] = p + "<VALUE>";
                 null_property[i] = p + "</PROPERTY>";
+            } else {
+                value_open[i] = p + "<VALUE.ARRAY>";
+                null_property[i] = p + "</PROPERTY.ARRAY>";
             }
         } else if (mf->flags & CIMPLE_FLAG_EMBEDDED_OBJECT) {
             p = "<PROPERTY NAME=\"";

@@ -20,8 +20,8 @@ struct ClassText {
     std::string name_open;     // <INSTANCENAME CLASSNAME="..">
     std::vector<std::string> feature_open; // by feature: <PROPERTY NAME=.. TYPE=..> and the like
     std::vector<std::string> key_open;     // by feature: <KEYBINDING NAME=..>[<KEYVALUE VALUETYPE=..>]
-    // By scalar property: its opening with <VALUE>, and the whole element it
-    // is when null.
+    // By property: its opening with <VALUE> (an array's with <VALUE.ARRAY>),
+    // and the whole element it is when null.
     std::vector<std::string> value_open;
     std::vector<std::string> null_property;
     std::vector<size_t> keys; // indexes of the key features, in order
