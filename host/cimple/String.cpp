@@ -1,5 +1,7 @@
 #include <cimple/String.h>
 
+#include "Text_Rooms.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -22,6 +24,11 @@ size_t room_for(size_t n)
 
 } // namespace
 
+void String::free_room(char* room, size_t capacity) noexcept
+{
+    text_rooms::give(room, capacity + 1);
+}
+
 void String::adopt(char* fresh, size_t room) noexcept
 {
     release();
@@ -36,7 +43,7 @@ void String::grow(size_t n)
     // At least doubled, so that appending byte by byte stays linear.
     const size_t room = std::max(n, 2 * capacity());
     const size_t taken = room_for(room);
-    char* fresh = static_cast<char*>(::operator new(taken + 1));
+    char* fresh = text_rooms::take(taken + 1);
     std::memcpy(fresh, c_str(), length);
     adopt(fresh, taken);
     set_size(length);
@@ -50,7 +57,7 @@ void String::assign_any(const char* s, size_t n)
         // s may be this text itself: the new room is filled before the old
         // is freed.
         const size_t room = room_for(n);
-        char* fresh = static_cast<char*>(::operator new(room + 1));
+        char* fresh = text_rooms::take(room + 1);
         std::memcpy(fresh, s, n);
         adopt(fresh, room);
     } else if (n) {
@@ -69,7 +76,7 @@ void String::append(const char* s, size_t n)
         // is freed only once the new one holds both.
         const size_t room = std::max(length + n, 2 * capacity());
         const size_t taken = room_for(room);
-        char* fresh = static_cast<char*>(::operator new(taken + 1));
+        char* fresh = text_rooms::take(taken + 1);
         std::memcpy(fresh, c_str(), length);
         std::memcpy(fresh + length, s, n);
         adopt(fresh, taken);

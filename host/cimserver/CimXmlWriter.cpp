@@ -114,16 +114,20 @@ template <class Out>
 #if defined(__SSE2__)
 // Bit k set when byte k of the sixteen at p may need a replacement (as
 // block_needs_look, byte by byte).
-[[gnu::always_inline]] inline unsigned candidates_of(__m128i x)
+[[gnu::always_inline]] inline __m128i candidate_mask(__m128i x)
 {
     // Unsigned x <= 0x1F: a control character.
     __m128i m = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x);
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('<')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('>')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('&')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('\'')));
-    return static_cast<unsigned>(_mm_movemask_epi8(m));
+    // & (0x26) and ' (0x27) are the bytes that read 0x27 with the lowest
+    // bit set; < (0x3C) and > (0x3E) those that read 0x3E with the second.
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(1)), _mm_set1_epi8(0x27)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(2)), _mm_set1_epi8(0x3E)));
+    return _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
+}
+
+[[gnu::always_inline]] inline unsigned candidates_of(__m128i x)
+{
+    return static_cast<unsigned>(_mm_movemask_epi8(candidate_mask(x)));
 }
 
 unsigned candidates16(const char* p)
@@ -144,6 +148,7 @@ inline char* put_escaped(char* at, char c)
     return at + 1;
 }
 
+
 } // namespace
 
 char* CimXmlWriter::escape_into(char* at, std::string_view text)
@@ -153,6 +158,17 @@ char* CimXmlWriter::escape_into(char* at, std::string_view text)
 #if defined(__SSE2__)
     // Sixteen bytes without a candidate are copied as they were loaded.
     bool last_plain = false;
+    // Thirty-two at a time while they need nothing, the common case.
+    for (; end - p >= 32; p += 32) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(candidate_mask(x), candidate_mask(y))) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 16), y);
+        at += 32;
+        last_plain = true;
+    }
     for (; end - p >= 16; p += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         last_plain = candidates_of(x) == 0;
@@ -262,15 +278,19 @@ public:
 
     // Room for n bytes at the returned place; null when n is more than one
     // piece may ask (what was written is then in the answer).
-    char* room(size_t n)
+    [[gnu::always_inline]] char* room(size_t n)
     {
-        if (static_cast<size_t>(_end - _at) < n) {
-            flush();
-            if (n > MOST)
-                return nullptr;
-            _out.room(n);
-            resume();
-        }
+        if (__builtin_expect(static_cast<size_t>(_end - _at) < n, 0))
+            return more_room(n);
+        return _at;
+    }
+    [[gnu::noinline]] char* more_room(size_t n)
+    {
+        flush();
+        if (n > MOST)
+            return nullptr;
+        _out.room(n);
+        resume();
         return _at;
     }
     // Where the text ends now, to rewind() to.
@@ -309,7 +329,7 @@ public:
         _at = at + close.size();
     }
     // A text of a class's text block (see copy_padded).
-    void padded(const char* from, size_t n)
+    [[gnu::always_inline]] void padded(const char* from, size_t n)
     {
         if (char* at = room(n + SLACK)) {
             _at = copy_padded(at, from, n);
@@ -807,7 +827,7 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
     const ClassText& t = text_of(mc);
     const char* block = t.block.data();
     Staged staged(_out);
-    staged.put(t.instance_open);
+    staged.padded(block + t.instance_open_at, t.instance_open.size());
     const std::vector<bool>* kept = filter.all ? nullptr : &filter.kept_features(mc);
     for (const ClassText::Slot& slot : t.slots) {
         if (kept && !(*kept)[slot.index])
@@ -817,11 +837,12 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
         if (slot.kind == Kind::TEXT) {
             // The commonest kind, read here without the call by type code.
             const auto* f = static_cast<const Property<String>*>(field_of(inst, slot.offset));
-            if (f->null)
+            if (f->null) {
                 staged.padded(block + slot.null_at, slot.null_size);
-            else
-                staged.padded_value(block + slot.value_open, slot.value_open_size,
-                                    std::string_view(f->value.c_str(), f->value.size()), CLOSE);
+                continue;
+            }
+            const std::string_view text(f->value.c_str(), f->value.size());
+            staged.padded_value(block + slot.value_open, slot.value_open_size, text, CLOSE);
             continue;
         }
         if (slot.kind == Kind::SCALAR) {
@@ -896,7 +917,7 @@ void CimXmlWriter::instance_name(const Instance* inst)
         return referring_name(inst, t);
     const char* block = t.block.data();
     Staged staged(_out);
-    staged.put(t.name_open);
+    staged.padded(block + t.name_open_at, t.name_open.size());
     for (const ClassText::Slot& slot : t.key_slots) {
         // Most keys: one scalar, gathered with the name's text; a null one
         // is written empty.

@@ -50,6 +50,8 @@ struct ClassText {
     std::vector<Slot> key_slots;
     bool reference_keys = false; // a key is a reference (an association)
     std::string block;
+    // Where instance_open and name_open are in block.
+    std::uint32_t instance_open_at = 0, name_open_at = 0;
 };
 
 } // namespace cimserver

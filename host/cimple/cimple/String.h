@@ -153,8 +153,10 @@ private:
     void release() noexcept
     {
         if (on_heap())
-            ::operator delete(_heap.data);
+            free_room(_heap.data, _heap.capacity);
     }
+    // Gives a heap room back (Text_Rooms.h).
+    static void free_room(char* room, size_t capacity) noexcept;
     // Takes over s's text, leaving s empty; this holds nothing.
     void take(String& s) noexcept
     {
