@@ -14,8 +14,8 @@ namespace cimple::text_rooms {
 namespace {
 
 constexpr std::size_t STEP = 32;
-constexpr std::size_t SIZES = 16; // 32 .. 512 bytes
-constexpr std::size_t MAX = 16;   // rooms kept of each size
+constexpr std::size_t SIZES = 8; // 32 .. 256 bytes
+constexpr std::size_t MAX = 8;   // rooms kept of each size
 
 // Plain data, reached at a fixed offset from the thread pointer (see
 // Instance_Blocks.cpp); freed at the thread's end by a separate object.

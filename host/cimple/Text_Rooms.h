@@ -2,9 +2,9 @@
 // a description). Instances are made and freed by the thousand for one
 // answer, each with a few such texts: the allocator's own path for them
 // cost more than the rest of the text's work. Each thread keeps a few freed
-// rooms of each size (sizes are steps of 32 bytes up to 512) for its next
-// texts; what it keeps is bounded (sixteen rooms a size) and freed when the
-// thread ends. Larger rooms go to the allocator at once.
+// rooms of each size (sizes are steps of 32 bytes up to 256) for its next
+// texts; what it keeps is bounded (eight rooms a size, at most 9 KiB) and
+// freed when the thread ends. Larger rooms go to the allocator at once.
 #ifndef CIMPLE_TEXT_ROOMS_H
 #define CIMPLE_TEXT_ROOMS_H
 
