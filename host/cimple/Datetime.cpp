@@ -1,6 +1,7 @@
 #include <cimple/Datetime.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <sys/time.h>
 
@@ -15,10 +16,18 @@ constexpr sint32 MAX_UTC_OFFSET = 999;
 // answers the position after them; the value fits the width.
 char* put_digits(char* p, uint64 value, int width)
 {
-    for (int i = width - 1; i >= 0; --i) {
-        p[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
+    // Every field is below 10^9: two digits at a time, in 32 bits.
+    static constexpr char PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+    auto v = static_cast<uint32>(value);
+    int i = width;
+    for (; i >= 2; i -= 2) {
+        std::memcpy(p + i - 2, PAIRS + 2 * (v % 100), 2);
+        v /= 100;
     }
+    if (i)
+        p[0] = static_cast<char>('0' + v % 10);
     return p + width;
 }
 

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace cimple {
@@ -26,18 +28,6 @@ void construct_property(Instance* inst, const Meta_Property* mp)
             new (f) Property<Array<T>>();
         else
             new (f) Property<T>();
-    });
-}
-
-void destruct_property(Instance* inst, const Meta_Property* mp)
-{
-    void* f = field(inst, mp->offset);
-    visit_type(mp->type, [&](auto tag) {
-        using T = typename decltype(tag)::type;
-        if (mp->subscript)
-            static_cast<Property<Array<T>>*>(f)->~Property<Array<T>>();
-        else
-            static_cast<Property<T>*>(f)->~Property<T>();
     });
 }
 
@@ -96,36 +86,64 @@ bool known_type(const Meta_Property* mp)
     return mp->type < NUM_TYPES;
 }
 
-// How the properties of a new instance start.
-enum class Start {
-    NULLS,    // null, with their empty values
-    PRESENT,  // present, with their empty values
-    DEFAULTS, // those with a default present with it, the others null
+using instance_plan::Plan;
+using instance_plan::Start;
+
+// The plans this thread used last (an enumeration makes, nulls and frees
+// instances of one class; an association request of three or four), found
+// here without a call. Plain data: reached at a fixed offset from the
+// thread pointer. An entry serves only while its plan was made from the
+// record's present layout (instance_plan::of checks the same).
+struct Recent {
+    const Meta_Class* mc;
+    const Plan* plan;
 };
+constexpr size_t RECENT = 4;
+[[gnu::tls_model("initial-exec")]] thread_local Recent recent[RECENT];
+[[gnu::tls_model("initial-exec")]] thread_local size_t recent_next;
+
+inline const Plan* plan_of(const Meta_Class* mc)
+{
+    for (const Recent& r : recent) {
+        if (r.mc != mc || !mc)
+            continue;
+        const Layout layout = layout_of(mc);
+        if (r.plan->features == layout.features && r.plan->count == layout.count && r.plan->size == layout.size)
+            return r.plan;
+        break;
+    }
+    const Plan* plan = instance_plan::of(mc);
+    recent[recent_next] = {mc, plan};
+    recent_next = (recent_next + 1) % RECENT;
+    return plan;
+}
 
 void set_nulls(Instance* inst, const std::vector<uint32>& offsets, uint8 flag)
 {
     auto* base = reinterpret_cast<uint8*>(inst);
-    for (uint32 at : offsets)
-        base[at] = flag;
+    const uint32* at = offsets.data();
+    const uint32* end = at + offsets.size();
+    // A class has dozens of flags: four a round.
+    for (; end - at >= 4; at += 4) {
+        base[at[0]] = flag;
+        base[at[1]] = flag;
+        base[at[2]] = flag;
+        base[at[3]] = flag;
+    }
+    for (; at != end; ++at)
+        base[*at] = flag;
 }
 
 // Constructs the head and every field. The block is zero-filled first:
 // reference fields start null, and the scalars whose empty value is zero
 // bytes (all but texts, date-times and arrays) hold it already.
-Instance* create_blank(const Meta_Class* mc, Start start = Start::NULLS)
+Instance* create_fields(const Meta_Class* mc, const Plan* plan, Start start)
 {
-    if (!mc)
-        return nullptr;
-    Layout layout = layout_of(mc);
-    if (layout.size < sizeof(Instance))
-        return nullptr;
-    const instance_plan::Plan* plan = instance_plan::of(mc);
-    void* mem = instance_blocks::take(layout.size);
-    std::memset(mem, 0, layout.size);
+    void* mem = ::operator new(plan->size);
+    std::memset(mem, 0, plan->size);
     Instance* inst = new (mem) Instance();
     inst->meta_class = mc;
-    inst->__refs.store(1);
+    inst->__refs.store(1, std::memory_order_relaxed);
     for (const Meta_Property* mp : plan->owning)
         construct_property(inst, mp);
     for (uint32 at : plan->reference_arrays)
@@ -136,6 +154,91 @@ Instance* create_blank(const Meta_Class* mc, Start start = Start::NULLS)
     if (start == Start::DEFAULTS)
         for (const Meta_Property* mp : plan->defaulted)
             set_default(inst, mp);
+    return inst;
+}
+
+} // namespace
+
+namespace instance_plan {
+
+// A new instance starts as a copy of the prototype's bytes. Fields of the
+// prototype that own memory (a default text too long to be held in place, a
+// default array with elements) are then made anew as copies of the
+// prototype's, so that no two instances share memory.
+struct Prototype {
+    const Instance* block = nullptr;
+    std::vector<const Meta_Property*> deep;
+};
+
+} // namespace instance_plan
+
+namespace {
+
+using instance_plan::Prototype;
+
+// True when the field's bytes alone are not a copy of it.
+bool owns_memory(const Instance* inst, const Meta_Property* mp)
+{
+    const void* f = field(inst, mp->offset);
+    bool owns = false;
+    visit_type(mp->type, [&](auto tag) {
+        using T = typename decltype(tag)::type;
+        if (mp->subscript)
+            owns = static_cast<const Property<Array<T>>*>(f)->value.data() != nullptr;
+        else if constexpr (std::is_same_v<T, String>)
+            owns = static_cast<const Property<String>*>(f)->value.capacity() != String().capacity();
+    });
+    return owns;
+}
+
+void free_fields(Instance* inst, const Plan* plan)
+{
+    for (uint32 at : plan->texts)
+        static_cast<Property<String>*>(field(inst, at))->~Property<String>();
+    for (const Plan::Owned& owned : plan->others)
+        owned.destruct(field(inst, owned.offset));
+}
+
+const Prototype& prototype_of(const Meta_Class* mc, const Plan* plan, Start start)
+{
+    std::atomic<const Prototype*>& slot = plan->prototypes[static_cast<int>(start)];
+    if (const Prototype* made = slot.load(std::memory_order_acquire))
+        return *made;
+    auto* fresh = new Prototype;
+    fresh->block = create_fields(mc, plan, start);
+    for (const Meta_Property* mp : plan->owning)
+        if (owns_memory(fresh->block, mp))
+            fresh->deep.push_back(mp);
+    const Prototype* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel))
+        return *fresh;
+    // Another thread made it first.
+    auto* block = const_cast<Instance*>(fresh->block);
+    free_fields(block, plan);
+    block->~Instance();
+    ::operator delete(static_cast<void*>(block));
+    delete fresh;
+    return *expected;
+}
+
+// A new instance: a copy of the class's prototype for that start.
+Instance* create_blank(const Meta_Class* mc, Start start = Start::NULLS)
+{
+    if (!mc)
+        return nullptr;
+    const Plan* plan = plan_of(mc);
+    if (plan->size < sizeof(Instance))
+        return nullptr;
+    const Prototype& proto = prototype_of(mc, plan, start);
+    void* mem = instance_blocks::take(plan->size);
+    std::memcpy(mem, static_cast<const void*>(proto.block), plan->size);
+    // The head is constructed over its copied bytes (as clone does), and
+    // the fields that own memory as copies of the prototype's.
+    Instance* inst = new (mem) Instance();
+    inst->meta_class = mc;
+    inst->__refs.store(1, std::memory_order_relaxed);
+    for (const Meta_Property* mp : proto.deep)
+        copy_construct_property(inst, proto.block, mp);
     return inst;
 }
 
@@ -170,7 +273,7 @@ Instance* clone(const Instance* src)
     std::memcpy(mem, static_cast<const void*>(src), layout.size);
     Instance* dst = new (mem) Instance();
     dst->meta_class = mc;
-    dst->__refs.store(1);
+    dst->__refs.store(1, std::memory_order_relaxed);
     dst->__name_space = src->__name_space;
     for (const Meta_Property* mp : plan->owning)
         copy_construct_property(dst, src, mp);
@@ -229,9 +332,8 @@ void destroy(Instance* inst)
     // to it meanwhile.
     if (inst->__refs.load(std::memory_order_acquire) != 1 && inst->__refs.fetch_sub(1) != 1)
         return;
-    const instance_plan::Plan* plan = instance_plan::of(inst->meta_class);
-    for (const Meta_Property* mp : plan->owning)
-        destruct_property(inst, mp);
+    const instance_plan::Plan* plan = plan_of(inst->meta_class);
+    free_fields(inst, plan);
     for (uint32 at : plan->reference_arrays) {
         auto& a = *static_cast<Array<Instance*>*>(field(inst, at));
         for (size_t j = 0; j < a.size(); j++)
@@ -256,10 +358,12 @@ void __set_null_flags(const Instance* target, bool include_keys, bool include_no
     // The flags are the instance's bookkeeping, which CIMPLE lets a holder
     // of a const instance change.
     Instance* inst = const_cast<Instance*>(target);
-    const instance_plan::Plan* plan = instance_plan::of(inst->meta_class);
-    if (include_keys)
+    const instance_plan::Plan* plan = plan_of(inst->meta_class);
+    if (include_keys && include_non_keys)
+        set_nulls(inst, plan->all_nulls, flag);
+    else if (include_keys)
         set_nulls(inst, plan->key_nulls, flag);
-    if (include_non_keys)
+    else if (include_non_keys)
         set_nulls(inst, plan->other_nulls, flag);
 }
 

@@ -66,6 +66,15 @@ std::unique_ptr<Plan> make(const Meta_Class* mc, const Layout& layout)
                 continue;
             if (mp->subscript != 0 || mp->type == STRING || mp->type == DATETIME)
                 plan->owning.push_back(mp);
+            if (mp->subscript != 0)
+                visit_type(mp->type, [&](auto tag) {
+                    using T = typename decltype(tag)::type;
+                    plan->others.push_back({mp->offset, [](void* f) {
+                                                static_cast<Property<Array<T>>*>(f)->~Property<Array<T>>();
+                                            }});
+                });
+            else if (mp->type == STRING)
+                plan->texts.push_back(mp->offset);
             if (mp->value)
                 plan->defaulted.push_back(mp);
             const size_t at = mp->offset + (mp->subscript ? flags.array[mp->type] : flags.scalar[mp->type]);
@@ -75,15 +84,24 @@ std::unique_ptr<Plan> make(const Meta_Class* mc, const Layout& layout)
             (mr->subscript ? plan->reference_arrays : plan->references).push_back(mr->offset);
         }
     }
+    plan->all_nulls = plan->key_nulls;
+    plan->all_nulls.insert(plan->all_nulls.end(), plan->other_nulls.begin(), plan->other_nulls.end());
     return plan;
 }
+
+const Plan* find(const Meta_Class* mc);
 
 } // namespace
 
 const Plan* of(const Meta_Class* mc)
 {
-    if (!mc)
-        return nullptr;
+    return mc ? find(mc) : nullptr;
+}
+
+namespace {
+
+const Plan* find(const Meta_Class* mc)
+{
     const Layout layout = layout_of(mc);
     Table& t = table();
     const size_t first = slot_of(mc);
@@ -117,5 +135,7 @@ const Plan* of(const Meta_Class* mc)
     t.made.push_back(make(mc, layout));
     return t.made.back().get();
 }
+
+} // namespace
 
 } // namespace cimple::instance_plan

@@ -9,9 +9,22 @@
 
 #include <cimple/Meta_Class.h>
 
+#include <atomic>
 #include <vector>
 
 namespace cimple::instance_plan {
+
+// A made instance of the class in one of its starting states (Instance.cpp
+// makes and reads it): a new instance is a copy of its bytes.
+struct Prototype;
+
+// How the properties of a new instance start.
+enum class Start {
+    NULLS,    // null, with their empty values
+    PRESENT,  // present, with their empty values
+    DEFAULTS, // those with a default present with it, the others null
+};
+constexpr int STARTS = 3;
 
 struct Plan {
     // The records the plan was made from: a class record at an address that
@@ -24,15 +37,29 @@ struct Plan {
     // Properties whose field is constructed and destroyed (texts, date-times,
     // arrays), of known type codes.
     std::vector<const Meta_Property*> owning;
+    // Text fields (destroyed in place: a short text owns no memory), and
+    // the other fields that own memory (arrays) with their destructor.
+    // Date-times own nothing.
+    std::vector<uint32> texts;
+    struct Owned {
+        uint32 offset;
+        void (*destruct)(void* field);
+    };
+    std::vector<Owned> others;
     // Properties with a default value.
     std::vector<const Meta_Property*> defaulted;
     // Null flags of the properties of known type codes, as offsets in the
     // instance: keys, then the others.
     std::vector<uint32> key_nulls;
     std::vector<uint32> other_nulls;
+    // Both, keys first.
+    std::vector<uint32> all_nulls;
     // Reference fields: arrays of instance pointers, and single pointers.
     std::vector<uint32> reference_arrays;
     std::vector<uint32> references;
+
+    // By Start: made on first use, then kept for the process's life.
+    mutable std::atomic<const Prototype*> prototypes[STARTS] = {};
 };
 
 // The plan of a class or method record (never null for a non-null record).

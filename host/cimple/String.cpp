@@ -1,5 +1,7 @@
 #include <cimple/String.h>
 
+#include "Text_Rooms.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -7,6 +9,25 @@
 #include <stdexcept>
 
 namespace cimple {
+
+namespace {
+
+// The room taken for a text of n bytes: n and its terminator rounded up to
+// 32 bytes. Texts of many lengths then share a few block sizes, which the
+// allocator hands out again from its per-thread caches; blocks of exact
+// lengths would each need a cache of their own, overflow them and fall
+// back to its slower paths.
+size_t room_for(size_t n)
+{
+    return ((n + 1 + 31) & ~size_t(31)) - 1;
+}
+
+} // namespace
+
+void String::free_room(char* room, size_t capacity) noexcept
+{
+    text_rooms::give(room, capacity + 1);
+}
 
 void String::adopt(char* fresh, size_t room) noexcept
 {
@@ -21,22 +42,24 @@ void String::grow(size_t n)
     const size_t length = size();
     // At least doubled, so that appending byte by byte stays linear.
     const size_t room = std::max(n, 2 * capacity());
-    char* fresh = static_cast<char*>(::operator new(room + 1));
+    const size_t taken = room_for(room);
+    char* fresh = text_rooms::take(taken + 1);
     std::memcpy(fresh, c_str(), length);
-    adopt(fresh, room);
+    adopt(fresh, taken);
     set_size(length);
 }
 
-void String::assign(const char* s, size_t n)
+void String::assign_any(const char* s, size_t n)
 {
     if (!s)
         n = 0;
     if (n > capacity()) {
         // s may be this text itself: the new room is filled before the old
         // is freed.
-        char* fresh = static_cast<char*>(::operator new(n + 1));
+        const size_t room = room_for(n);
+        char* fresh = text_rooms::take(room + 1);
         std::memcpy(fresh, s, n);
-        adopt(fresh, n);
+        adopt(fresh, room);
     } else if (n) {
         std::memmove(data(), s, n);
     }
@@ -52,10 +75,11 @@ void String::append(const char* s, size_t n)
         // s may lie in this text: it is copied from the old room, which
         // is freed only once the new one holds both.
         const size_t room = std::max(length + n, 2 * capacity());
-        char* fresh = static_cast<char*>(::operator new(room + 1));
+        const size_t taken = room_for(room);
+        char* fresh = text_rooms::take(taken + 1);
         std::memcpy(fresh, c_str(), length);
         std::memcpy(fresh + length, s, n);
-        adopt(fresh, room);
+        adopt(fresh, taken);
     } else {
         std::memmove(data() + length, s, n);
     }

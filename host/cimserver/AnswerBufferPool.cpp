@@ -12,9 +12,9 @@ AnswerBufferPool& AnswerBufferPool::server()
     return pool;
 }
 
-std::string AnswerBufferPool::take(std::size_t capacity)
+AnswerText AnswerBufferPool::take(std::size_t capacity)
 {
-    std::string buffer;
+    AnswerText buffer;
     {
         std::lock_guard lock(_mutex);
         for (auto it = _buffers.rbegin(); it != _buffers.rend(); ++it) {
@@ -31,9 +31,9 @@ std::string AnswerBufferPool::take(std::size_t capacity)
     return buffer;
 }
 
-void AnswerBufferPool::give(std::string& buffer, std::size_t part)
+void AnswerBufferPool::give(AnswerText& buffer, std::size_t part)
 {
-    std::string kept;
+    AnswerText kept;
     kept.swap(buffer);
     const std::size_t capacity = kept.capacity();
     if (capacity < part || capacity > 4 * part)
@@ -48,7 +48,7 @@ void AnswerBufferPool::give(std::string& buffer, std::size_t part)
 
 void AnswerBufferPool::clear()
 {
-    std::vector<std::string> freed;
+    std::vector<AnswerText> freed;
     {
         std::lock_guard lock(_mutex);
         freed.swap(_buffers);
@@ -58,7 +58,7 @@ void AnswerBufferPool::clear()
 
 void AnswerBufferPool::trim(std::size_t bytes)
 {
-    std::vector<std::string> freed;
+    std::vector<AnswerText> freed;
     {
         std::lock_guard lock(_mutex);
         // The oldest go first: take() hands out the last given back.

@@ -9,9 +9,10 @@
 #ifndef HOST_CIMSERVER_ANSWER_BUFFER_POOL_H
 #define HOST_CIMSERVER_ANSWER_BUFFER_POOL_H
 
+#include "AnswerText.h"
+
 #include <cstddef>
 #include <mutex>
-#include <string>
 #include <vector>
 
 namespace cimserver {
@@ -33,10 +34,10 @@ public:
 
     // An empty buffer with room for at least capacity bytes: a kept one
     // when there is one that large, a new one otherwise.
-    std::string take(std::size_t capacity);
+    AnswerText take(std::size_t capacity);
     // Takes the buffer back (it is left empty). Kept when its capacity lies
     // between part and four parts and the pool has room, freed otherwise.
-    void give(std::string& buffer, std::size_t part);
+    void give(AnswerText& buffer, std::size_t part);
     // Frees every kept buffer.
     void clear();
     // Frees kept buffers until at most `bytes` of capacity are kept; those
@@ -48,7 +49,7 @@ public:
 private:
     const std::size_t _max_bytes;
     mutable std::mutex _mutex;
-    std::vector<std::string> _buffers;
+    std::vector<AnswerText> _buffers;
     std::size_t _bytes = 0;
 };
 

@@ -6,8 +6,9 @@
 #ifndef HOST_CIMSERVER_ANSWER_SINK_H
 #define HOST_CIMSERVER_ANSWER_SINK_H
 
+#include "AnswerText.h"
+
 #include <cstddef>
-#include <string>
 
 namespace cimserver {
 
@@ -15,7 +16,7 @@ class AnswerSink {
 public:
     virtual ~AnswerSink() = default;
 
-    std::string& text() { return _text; }
+    AnswerText& text() { return _text; }
 
     // The text so far ends with whole pieces.
     void piece_done()
@@ -43,7 +44,7 @@ protected:
     // the answer is kept whole.
     virtual void offer() {}
 
-    std::string _text;
+    AnswerText _text;
     std::size_t _piece_end = 0;
     bool _started = false;
 };

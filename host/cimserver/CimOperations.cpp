@@ -172,7 +172,7 @@ public:
             return true;
         if (_result_class && !is_subclass(_result_class, inst.meta_class))
             return true;
-        std::string& text = _sink.text();
+        AnswerText& text = _sink.text();
         if (!_moved_aside && text.size() - _mark > DIRECT_BOUND) {
             _held.assign(text, _mark, std::string::npos);
             text.resize(_mark);
@@ -214,7 +214,7 @@ public:
 
 private:
     AnswerSink& _sink;
-    std::string _held;
+    AnswerText _held;
     CimXmlWriter _direct;
     CimXmlWriter _aside;
     const std::string& _name_space;

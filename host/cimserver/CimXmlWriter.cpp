@@ -45,7 +45,7 @@ CimXmlWriter::CimXmlWriter(std::string host, std::string name_space, ClassTexts*
 {
 }
 
-CimXmlWriter::CimXmlWriter(std::string host, std::string name_space, std::string& out, ClassTexts* texts)
+CimXmlWriter::CimXmlWriter(std::string host, std::string name_space, AnswerText& out, ClassTexts* texts)
     : _host(std::move(host)), _name_space(std::move(name_space)), _out(out), _texts(texts ? *texts : _own_texts)
 {
 }
@@ -95,7 +95,8 @@ const Replacements REPLACEMENTS;
 // as its replacement (candidates: bit k for byte at + k; a candidate that
 // needs none, such as a tab, stays). Returns where the text not yet
 // appended starts.
-[[maybe_unused]] const char* replace_candidates(std::string& out, const char* done, const char* at, unsigned candidates)
+template <class Out>
+[[maybe_unused]] const char* replace_candidates(Out& out, const char* done, const char* at, unsigned candidates)
 {
     while (candidates) {
         const char* c = at + __builtin_ctz(candidates);
@@ -113,16 +114,20 @@ const Replacements REPLACEMENTS;
 #if defined(__SSE2__)
 // Bit k set when byte k of the sixteen at p may need a replacement (as
 // block_needs_look, byte by byte).
-[[gnu::always_inline]] inline unsigned candidates_of(__m128i x)
+[[gnu::always_inline]] inline __m128i candidate_mask(__m128i x)
 {
     // Unsigned x <= 0x1F: a control character.
     __m128i m = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x);
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('<')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('>')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('&')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('\'')));
-    return static_cast<unsigned>(_mm_movemask_epi8(m));
+    // & (0x26) and ' (0x27) are the bytes that read 0x27 with the lowest
+    // bit set; < (0x3C) and > (0x3E) those that read 0x3E with the second.
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(1)), _mm_set1_epi8(0x27)));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(2)), _mm_set1_epi8(0x3E)));
+    return _mm_or_si128(m, _mm_cmpeq_epi8(x, _mm_set1_epi8('"')));
+}
+
+[[gnu::always_inline]] inline unsigned candidates_of(__m128i x)
+{
+    return static_cast<unsigned>(_mm_movemask_epi8(candidate_mask(x)));
 }
 
 unsigned candidates16(const char* p)
@@ -143,6 +148,7 @@ inline char* put_escaped(char* at, char c)
     return at + 1;
 }
 
+
 } // namespace
 
 char* CimXmlWriter::escape_into(char* at, std::string_view text)
@@ -151,15 +157,39 @@ char* CimXmlWriter::escape_into(char* at, std::string_view text)
     const char* end = p + text.size();
 #if defined(__SSE2__)
     // Sixteen bytes without a candidate are copied as they were loaded.
+    bool last_plain = false;
+    // Thirty-two at a time while they need nothing, the common case.
+    for (; end - p >= 32; p += 32) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(candidate_mask(x), candidate_mask(y))) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 16), y);
+        at += 32;
+        last_plain = true;
+    }
     for (; end - p >= 16; p += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (__builtin_expect(candidates_of(x) == 0, 1)) {
+        last_plain = candidates_of(x) == 0;
+        if (__builtin_expect(last_plain, 1)) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(at), x);
             at += 16;
             continue;
         }
         for (int k = 0; k < 16; k++)
             at = put_escaped(at, p[k]);
+    }
+    // The rest of a long text: its last sixteen bytes, over the end of the
+    // block before, stored at once when none needs a replacement and that
+    // block was written as it is.
+    if (last_plain && p != end) {
+        const auto rest = static_cast<size_t>(end - p);
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+        if (candidates_of(x) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at - (16 - rest)), x);
+            return at + rest;
+        }
     }
 #endif
     for (; p != end; ++p)
@@ -235,29 +265,42 @@ namespace {
     return at + n;
 }
 
-// An instance's text gathered on the stack and appended to the answer in
-// a few pieces: its values are written through a pointer, not appended to
-// the answer's string one piece after the other.
+// An instance's text written through a pointer straight into the answer's
+// buffer, not appended to it one piece after the other: each piece asks for
+// room, which the buffer gives without moving while it has it, and the
+// buffer's size is set once the instance (or a piece written another way)
+// is done.
 class Staged {
 public:
-    explicit Staged(std::string& out) : _out(out) {}
+    explicit Staged(AnswerText& out) : _out(out) { resume(); }
     Staged(const Staged&) = delete;
     Staged& operator=(const Staged&) = delete;
 
-    // Room for n bytes at the returned place; null when n is more than the
-    // stage holds (the stage is then empty).
-    char* room(size_t n)
+    // Room for n bytes at the returned place; null when n is more than one
+    // piece may ask (what was written is then in the answer).
+    [[gnu::always_inline]] char* room(size_t n)
     {
-        if (static_cast<size_t>(_end - _at) < n) {
-            flush();
-            if (n > SIZE)
-                return nullptr;
-        }
+        if (__builtin_expect(static_cast<size_t>(_end - _at) < n, 0))
+            return more_room(n);
         return _at;
     }
-    // Takes back what was written since `mark`, a place room() gave after
-    // the last flush.
-    void rewind(char* mark) { _at = mark; }
+    [[gnu::noinline]] char* more_room(size_t n)
+    {
+        flush();
+        if (n > MOST)
+            return nullptr;
+        _out.room(n);
+        resume();
+        return _at;
+    }
+    // Where the text ends now, to rewind() to.
+    size_t mark() const { return static_cast<size_t>(_at - _out.data()); }
+    // Takes back what was written since mark() gave `at`.
+    void rewind(size_t at)
+    {
+        _at = _out.data() + at;
+        flush();
+    }
     void put(std::string_view text)
     {
         if (char* at = room(text.size())) {
@@ -265,10 +308,11 @@ public:
             _at = at + text.size();
         } else {
             _out.append(text);
+            resume();
         }
     }
-    // open, the text escaped and close; a text too long for the stage is
-    // appended to the answer itself, after what the stage holds.
+    // open, the text escaped and close; a text too long for one piece is
+    // appended to the answer as it goes.
     [[gnu::always_inline]] void value(std::string_view open, std::string_view text, std::string_view close)
     {
         char* at = room(open.size() + text.size() * LONGEST + close.size() + SLACK);
@@ -276,6 +320,7 @@ public:
             _out += open;
             CimXmlWriter::append_escaped(_out, text);
             _out += close;
+            resume();
             return;
         }
         std::memcpy(at, open.data(), open.size());
@@ -284,12 +329,14 @@ public:
         _at = at + close.size();
     }
     // A text of a class's text block (see copy_padded).
-    void padded(const char* from, size_t n)
+    [[gnu::always_inline]] void padded(const char* from, size_t n)
     {
-        if (char* at = room(n + SLACK))
+        if (char* at = room(n + SLACK)) {
             _at = copy_padded(at, from, n);
-        else
+        } else {
             _out.append(from, n);
+            resume();
+        }
     }
     // An opening from a class's text block, the text escaped, and close.
     [[gnu::always_inline]] void padded_value(const char* open, size_t open_size, std::string_view text,
@@ -300,6 +347,7 @@ public:
             _out.append(open, open_size);
             CimXmlWriter::append_escaped(_out, text);
             _out += close;
+            resume();
             return;
         }
         at = escape_into_roomy(copy_padded(at, open, open_size), text);
@@ -317,6 +365,7 @@ public:
             _out.append(open, open_size);
             _out += text;
             _out += close;
+            resume();
             return;
         }
         at = copy_padded(at, open, open_size);
@@ -336,26 +385,52 @@ public:
         std::memcpy(at, close.data(), close.size());
         _at = at + close.size();
     }
-    void flush()
+    // <VALUE>, a number's text of up to 32 bytes in digits (a room of 64
+    // bytes), and </VALUE>.
+    void digits_value(const char* digits, size_t n)
     {
-        _out.append(_buffer, static_cast<size_t>(_at - _buffer));
-        _at = _buffer;
+        char* at = room(7 + 32 + 8 + SLACK);
+        if (!at) {
+            _out += "<VALUE>";
+            _out.append(digits, n);
+            _out += "</VALUE>";
+            resume();
+            return;
+        }
+        std::memcpy(at, "<VALUE>", 7);
+#if defined(__SSE2__)
+        move16(at + 7, digits);
+        move16(at + 23, digits + 16);
+#else
+        std::memcpy(at + 7, digits, n);
+#endif
+        std::memcpy(at + 7 + n, "</VALUE>", 8);
+        _at = at + 7 + n + 8;
+    }
+    // Sets the answer's size to what was written: the answer may then be
+    // written another way, after which resume() goes on from its end.
+    void flush() { _out.commit(_at); }
+    void resume()
+    {
+        _at = _out.data() + _out.size();
+        _end = _out.data() + _out.capacity();
     }
 
 private:
-    static constexpr size_t SIZE = 8192;
+    // The most room one piece asks for; a longer value is appended as it
+    // goes rather than given six times its size at once.
+    static constexpr size_t MOST = 64u << 10;
     // Room asked beyond a text copied sixteen bytes at a time (see
     // copy_padded).
     static constexpr size_t SLACK = ClassText::PAD;
-    std::string& _out;
-    char _buffer[SIZE];
-    char* _at = _buffer;
-    char* const _end = _buffer + SIZE;
+    AnswerText& _out;
+    char* _at = nullptr;
+    char* _end = nullptr;
 };
 
-} // namespace
-
-void CimXmlWriter::append_escaped(std::string& out, std::string_view text)
+// CimXmlWriter::append_escaped, to a string or an answer's text.
+template <class Out>
+void append_escaped_to(Out& out, std::string_view text)
 {
     const char* p = text.data();
     const char* end = p + text.size();
@@ -412,6 +487,18 @@ void CimXmlWriter::append_escaped(std::string& out, std::string_view text)
     out.append(done, static_cast<size_t>(end - done));
 }
 
+} // namespace
+
+void CimXmlWriter::append_escaped(std::string& out, std::string_view text)
+{
+    append_escaped_to(out, text);
+}
+
+void CimXmlWriter::append_escaped(AnswerText& out, std::string_view text)
+{
+    append_escaped_to(out, text);
+}
+
 std::string CimXmlWriter::escape(const std::string& text)
 {
     std::string r;
@@ -434,7 +521,8 @@ std::string_view CimXmlWriter::name_space_of(const Instance* inst) const
     return _name_space;
 }
 
-void CimXmlWriter::local_name_space_path(std::string& out, std::string_view ns)
+template <class Out>
+void CimXmlWriter::local_name_space_path(Out& out, std::string_view ns)
 {
     out += "<LOCALNAMESPACEPATH>";
     size_t start = 0;
@@ -461,7 +549,8 @@ void CimXmlWriter::class_name(const char* name)
 
 namespace {
 
-void qualifier(std::string& out, const char* name, bool value = true)
+template <class Out>
+void qualifier(Out& out, const char* name, bool value = true)
 {
     out += "<QUALIFIER NAME=\"";
     out += name;
@@ -469,7 +558,8 @@ void qualifier(std::string& out, const char* name, bool value = true)
                  : "\" TYPE=\"boolean\"><VALUE>FALSE</VALUE></QUALIFIER>";
 }
 
-void qualifiers(std::string& out, std::span<const ClassQualifiers::Qualifier> list)
+template <class Out>
+void qualifiers(Out& out, std::span<const ClassQualifiers::Qualifier> list)
 {
     for (const auto& q : list) {
         out += "<QUALIFIER NAME=\"";
@@ -619,16 +709,19 @@ void CimXmlWriter::class_decl(const Meta_Class* mc, const ClassOptions& options)
     _out += "</CLASS>";
 }
 
-const ClassText& CimXmlWriter::text_of(const Meta_Class* mc)
+const ClassText& CimXmlWriter::find_text(const Meta_Class* mc)
 {
     for (const auto& [c, text] : _recent)
-        if (c == mc)
+        if (c == mc) {
+            _last = {c, text};
             return *text;
+        }
     auto [it, fresh] = _class_texts.try_emplace(mc, nullptr);
     if (fresh)
         it->second = &_texts.of(mc);
     _recent[_recent_next] = {mc, it->second};
     _recent_next = (_recent_next + 1) % RECENT;
+    _last = {mc, it->second};
     return *it->second;
 }
 
@@ -642,7 +735,7 @@ void stage_value(void* context, std::string_view text)
 
 void write_key_text(void* context, std::string_view text)
 {
-    std::string& out = *static_cast<std::string*>(context);
+    AnswerText& out = *static_cast<AnswerText*>(context);
     // A key has one value; an array key (which no class has) keeps its first.
     if (out.back() == '>')
         CimXmlWriter::append_escaped(out, text);
@@ -674,13 +767,20 @@ void CimXmlWriter::reference_property(const Instance* inst, const Meta_Reference
 
 namespace {
 
-// The text of a boolean property; false when it is null.
-inline bool boolean_text(const Instance* inst, std::uint32_t offset, std::string_view& text)
+// The text of a boolean property, in digits (so that it is copied as a
+// number's is); false when it is null.
+inline bool boolean_text(const Instance* inst, std::uint32_t offset, char (&digits)[64], std::string_view& text)
 {
     const auto* f = static_cast<const Property<boolean>*>(field_of(inst, offset));
     if (f->null)
         return false;
-    text = f->value ? std::string_view("TRUE") : std::string_view("FALSE");
+    if (f->value) {
+        std::memcpy(digits, "TRUE\0\0\0\0", 8);
+        text = std::string_view(digits, 4);
+    } else {
+        std::memcpy(digits, "FALSE\0\0\0", 8);
+        text = std::string_view(digits, 5);
+    }
     return true;
 }
 
@@ -704,7 +804,7 @@ inline bool number_text(const Instance* inst, std::uint32_t offset, char (&digit
                                              std::string_view& text)
 {
     switch (slot.type) {
-    case BOOLEAN: return boolean_text(inst, slot.offset, text);
+    case BOOLEAN: return boolean_text(inst, slot.offset, room.digits, text);
     case UINT8: return number_text<uint8>(inst, slot.offset, room.digits, text);
     case SINT8: return number_text<sint8>(inst, slot.offset, room.digits, text);
     case UINT16: return number_text<uint16>(inst, slot.offset, room.digits, text);
@@ -727,7 +827,7 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
     const ClassText& t = text_of(mc);
     const char* block = t.block.data();
     Staged staged(_out);
-    staged.put(t.instance_open);
+    staged.padded(block + t.instance_open_at, t.instance_open.size());
     const std::vector<bool>* kept = filter.all ? nullptr : &filter.kept_features(mc);
     for (const ClassText::Slot& slot : t.slots) {
         if (kept && !(*kept)[slot.index])
@@ -737,11 +837,12 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
         if (slot.kind == Kind::TEXT) {
             // The commonest kind, read here without the call by type code.
             const auto* f = static_cast<const Property<String>*>(field_of(inst, slot.offset));
-            if (f->null)
+            if (f->null) {
                 staged.padded(block + slot.null_at, slot.null_size);
-            else
-                staged.padded_value(block + slot.value_open, slot.value_open_size,
-                                    std::string_view(f->value.c_str(), f->value.size()), CLOSE);
+                continue;
+            }
+            const std::string_view text(f->value.c_str(), f->value.size());
+            staged.padded_value(block + slot.value_open, slot.value_open_size, text, CLOSE);
             continue;
         }
         if (slot.kind == Kind::SCALAR) {
@@ -758,13 +859,42 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
             // References are written to the answer itself.
             staged.flush();
             reference_property(inst, reinterpret_cast<const Meta_Reference*>(slot.feature), t.feature_open[slot.index]);
+            staged.resume();
+            continue;
+        }
+        // Arrays of small numbers and of texts, the commonest, are written
+        // here; the other kinds through the call by type code.
+        static constexpr std::string_view ARRAY_CLOSE = "</VALUE.ARRAY></PROPERTY.ARRAY>";
+        if (slot.type == UINT16) {
+            const auto* f = static_cast<const Property<Array<uint16>>*>(field_of(inst, slot.offset));
+            if (f->null) {
+                staged.padded(block + slot.null_at, slot.null_size);
+                continue;
+            }
+            staged.padded(block + slot.value_open, slot.value_open_size);
+            for (size_t i = 0; i < f->value.size(); i++) {
+                const auto r = std::to_chars(_room.digits, _room.digits + sizeof _room.digits, f->value[i]);
+                staged.digits_value(_room.digits, static_cast<size_t>(r.ptr - _room.digits));
+            }
+            staged.put(ARRAY_CLOSE);
+            continue;
+        }
+        if (slot.type == STRING) {
+            const auto* f = static_cast<const Property<Array<String>>*>(field_of(inst, slot.offset));
+            if (f->null) {
+                staged.padded(block + slot.null_at, slot.null_size);
+                continue;
+            }
+            staged.padded(block + slot.value_open, slot.value_open_size);
+            for (size_t i = 0; i < f->value.size(); i++)
+                staged.value("<VALUE>", std::string_view(f->value[i].c_str(), f->value[i].size()), "</VALUE>");
+            staged.put(ARRAY_CLOSE);
             continue;
         }
         static constexpr std::string_view OPEN_ARRAY = "<VALUE.ARRAY>";
         staged.put(t.feature_open[slot.index]);
-        // The opening fits without a flush, and a null array writes no
-        // value: the mark stays valid until the array is known.
-        char* mark = staged.room(OPEN_ARRAY.size());
+        // A null array writes no value: its VALUE.ARRAY is taken back.
+        const size_t mark = staged.mark();
         staged.put(OPEN_ARRAY);
         if (visit_property_texts(inst, reinterpret_cast<const Meta_Property*>(slot.feature), stage_value, &staged))
             staged.put("</VALUE.ARRAY>");
@@ -787,7 +917,7 @@ void CimXmlWriter::instance_name(const Instance* inst)
         return referring_name(inst, t);
     const char* block = t.block.data();
     Staged staged(_out);
-    staged.put(t.name_open);
+    staged.padded(block + t.name_open_at, t.name_open.size());
     for (const ClassText::Slot& slot : t.key_slots) {
         // Most keys: one scalar, gathered with the name's text; a null one
         // is written empty.
@@ -809,6 +939,7 @@ void CimXmlWriter::instance_name(const Instance* inst)
             _out += t.key_open[slot.index];
             visit_property_texts(inst, reinterpret_cast<const Meta_Property*>(slot.feature), write_key_text, &_out);
             _out += CLOSE;
+            staged.resume();
         }
     }
     staged.put("</INSTANCENAME>");

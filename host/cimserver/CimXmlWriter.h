@@ -5,6 +5,7 @@
 #ifndef HOST_CIMSERVER_CIM_XML_WRITER_H
 #define HOST_CIMSERVER_CIM_XML_WRITER_H
 
+#include "AnswerText.h"
 #include "CimStatus.h"
 #include "ClassTexts.h"
 #include "ValueText.h"
@@ -49,18 +50,19 @@ public:
     // of the classes it writes come from texts when given (kept there for
     // later writers), else are made for this writer alone.
     CimXmlWriter(std::string host, std::string name_space, ClassTexts* texts = nullptr);
-    CimXmlWriter(std::string host, std::string name_space, std::string& out, ClassTexts* texts = nullptr);
+    CimXmlWriter(std::string host, std::string name_space, AnswerText& out, ClassTexts* texts = nullptr);
     CimXmlWriter(const CimXmlWriter&) = delete;
     CimXmlWriter& operator=(const CimXmlWriter&) = delete;
 
     static std::string escape(const std::string& text);
     // Appends text to out, escaped where it needs it.
     static void append_escaped(std::string& out, std::string_view text);
+    static void append_escaped(AnswerText& out, std::string_view text);
     // Writes the same bytes at `at`, which has room for six bytes per byte
     // of text; returns the end of what it wrote.
     static char* escape_into(char* at, std::string_view text);
 
-    std::string& out() { return _out; }
+    AnswerText& out() { return _out; }
 
     void class_name(const char* name);
     // A class with the qualifiers of the server's class repository.
@@ -79,10 +81,17 @@ public:
     void error(const CimError& e);
 
 private:
-    const ClassText& text_of(const cimple::Meta_Class* mc);
+    // The class's texts: those of the class met last at once, the others
+    // from the recent ones, the map or the store.
+    const ClassText& text_of(const cimple::Meta_Class* mc)
+    {
+        return mc == _last.first ? *_last.second : find_text(mc);
+    }
+    const ClassText& find_text(const cimple::Meta_Class* mc);
 
     void open_value(std::string_view text);
-    static void local_name_space_path(std::string& out, std::string_view ns);
+    template <class Out>
+    static void local_name_space_path(Out& out, std::string_view ns);
     // The instance name of a class with reference keys.
     void referring_name(const cimple::Instance* inst, const ClassText& t);
     void reference_property(const cimple::Instance* inst, const cimple::Meta_Reference* mr, const std::string& open);
@@ -90,9 +99,9 @@ private:
 
     std::string _host;
     std::string _name_space;
-    std::string _own;
+    AnswerText _own;
     TextRoom _room;
-    std::string& _out;
+    AnswerText& _out;
     ClassTexts _own_texts;
     ClassTexts& _texts;
     // The classes met so far, found here without the store's lock.
@@ -102,6 +111,7 @@ private:
     static constexpr size_t RECENT = 4;
     std::pair<const cimple::Meta_Class*, const ClassText*> _recent[RECENT] = {};
     size_t _recent_next = 0;
+    std::pair<const cimple::Meta_Class*, const ClassText*> _last = {};
     // By name space: the text of an instance path before its instance name.
     std::vector<std::pair<std::string, std::string>> _path_openings;
 };

@@ -15,6 +15,10 @@ ClassText::ClassText(const Meta_Class* mc)
     name_open = "<INSTANCENAME CLASSNAME=\"";
     CimXmlWriter::append_escaped(name_open, mc->name);
     name_open += "\">";
+    instance_open_at = static_cast<std::uint32_t>(block.size());
+    block += instance_open;
+    name_open_at = static_cast<std::uint32_t>(block.size());
+    block += name_open;
     // The ends of the server's own subscriptions, filters and listener
     // destinations, are referenced as clients name them when they subscribe:
     // by name space and keys, without a host. A client that finds its
@@ -39,6 +43,9 @@ ClassText::ClassText(const Meta_Class* mc)
             if (!mp->subscript) {
                 value_open[i] = p + "<VALUE>";
                 null_property[i] = p + "</PROPERTY>";
+            } else {
+                value_open[i] = p + "<VALUE.ARRAY>";
+                null_property[i] = p + "</PROPERTY.ARRAY>";
             }
         } else if (mf->flags & CIMPLE_FLAG_EMBEDDED_OBJECT) {
             p = "<PROPERTY NAME=\"";

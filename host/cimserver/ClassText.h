@@ -20,8 +20,8 @@ struct ClassText {
     std::string name_open;     // <INSTANCENAME CLASSNAME="..">
     std::vector<std::string> feature_open; // by feature: <PROPERTY NAME=.. TYPE=..> and the like
     std::vector<std::string> key_open;     // by feature: <KEYBINDING NAME=..>[<KEYVALUE VALUETYPE=..>]
-    // By scalar property: its opening with <VALUE>, and the whole element it
-    // is when null.
+    // By property: its opening with <VALUE> (an array's with <VALUE.ARRAY>),
+    // and the whole element it is when null.
     std::vector<std::string> value_open;
     std::vector<std::string> null_property;
     std::vector<size_t> keys; // indexes of the key features, in order
@@ -50,6 +50,8 @@ struct ClassText {
     std::vector<Slot> key_slots;
     bool reference_keys = false; // a key is a reference (an association)
     std::string block;
+    // Where instance_open and name_open are in block.
+    std::uint32_t instance_open_at = 0, name_open_at = 0;
 };
 
 } // namespace cimserver

@@ -15,9 +15,9 @@ namespace cimserver {
 namespace {
 
 // Memory a piece holds (its buffer, not only its text).
-std::size_t held(const std::string& piece)
+std::size_t held(const AnswerText& piece)
 {
-    return piece.capacity() + sizeof(std::string);
+    return piece.capacity() + sizeof(AnswerText);
 }
 
 // A paused walk looks again at its client this often.
@@ -183,7 +183,7 @@ bool HttpAnswer::await_client()
     return !_broken;
 }
 
-void HttpAnswer::queue(std::string piece)
+void HttpAnswer::queue(AnswerText piece)
 {
     if (_broken || piece.empty() || !make_room(piece.size()))
         return;
@@ -199,11 +199,12 @@ void HttpAnswer::queue(std::string piece)
         lose_connection(fault);
 }
 
-void HttpAnswer::queue_chunk_pieces(std::string size_line, std::string text)
+void HttpAnswer::queue_chunk_pieces(AnswerText size_line, AnswerText text)
 {
     const bool spool_empty = !_spool || _spool->pending() == 0;
     const std::size_t bytes = size_line.size() + text.size() + 2;
-    const std::size_t memory = held(size_line) + held(text) + held(std::string("\r\n"));
+    AnswerText end("\r\n");
+    const std::size_t memory = held(size_line) + held(text) + held(end);
     if (!make_room(bytes))
         return;
     if (spool_empty && _queued + bytes <= _options.backlog && _budget->take_memory(memory)) {
@@ -211,7 +212,7 @@ void HttpAnswer::queue_chunk_pieces(std::string size_line, std::string text)
         _queued += bytes;
         _queue.push_back(std::move(size_line));
         _queue.push_back(std::move(text));
-        _queue.push_back("\r\n");
+        _queue.push_back(std::move(end));
         return;
     }
     if (const char* fault = spool(size_line, text, "\r\n")) {
@@ -225,12 +226,12 @@ void HttpAnswer::queue_chunk_pieces(std::string size_line, std::string text)
 void HttpAnswer::queue_chunk()
 {
     if (!_started) {
-        queue(head(200, "", "", true, 0));
+        queue(AnswerText(head(200, "", "", true, 0)));
         _started = true;
     }
     char size[24];
     std::snprintf(size, sizeof size, "%zx\r\n", _text.size());
-    queue_chunk_pieces(size, std::move(_text));
+    queue_chunk_pieces(AnswerText(size), std::move(_text));
     // The writer goes on in the buffer of a part that already left, or in a
     // new one with room for a part, so no part grows by copying itself.
     _text = _pool.take(part_capacity());
@@ -243,8 +244,8 @@ std::size_t HttpAnswer::part_capacity() const
 
 void HttpAnswer::to_part_buffer()
 {
-    std::string buffer = _pool.take(part_capacity());
-    buffer.append(_text);
+    AnswerText buffer = _pool.take(part_capacity());
+    buffer.append(_text.view());
     _text.swap(buffer);
 }
 
@@ -262,7 +263,7 @@ ssize_t HttpAnswer::send_some()
     auto left = static_cast<size_t>(sent);
     _queued -= left;
     while (left > 0) {
-        std::string& front = _queue.front();
+        AnswerText& front = _queue.front();
         const size_t rest = front.size() - _front_sent;
         if (left < rest) {
             _front_sent += left;
@@ -430,7 +431,7 @@ HttpAnswer::Progress HttpAnswer::send_on(Clock::time_point now)
 
 void HttpAnswer::send_status(int status, const std::string& cim_error, const std::string& extra_header)
 {
-    queue(head(status, cim_error, extra_header, false, 0));
+    queue(AnswerText(head(status, cim_error, extra_header, false, 0)));
     push();
 }
 
@@ -439,11 +440,11 @@ void HttpAnswer::finish(const OperationReply& reply)
     if (abandoned())
         give_up();
     if (reply.http_status != 200) {
-        _text = std::string();
+        _text = AnswerText();
         send_status(reply.http_status, reply.cim_error);
     } else if (!_started) {
         // Head and body in one write when the socket takes them.
-        queue(head(200, "", "", false, _text.size()));
+        queue(AnswerText(head(200, "", "", false, _text.size())));
         queue(std::move(_text));
         push();
     } else {
@@ -458,7 +459,7 @@ void HttpAnswer::finish(const OperationReply& reply)
                 last += "CIMStatusCodeDescription: " + header_text(reply.error.description) + "\r\n";
             }
             last += "\r\n";
-            queue(std::move(last));
+            queue(AnswerText(last));
         }
         push();
     }

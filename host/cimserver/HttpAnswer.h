@@ -109,8 +109,8 @@ private:
     void queue_chunk();
     // Queues bytes after all that waits: in memory while the backlog and the
     // server's total allow and nothing waits in the spool, else spooled.
-    void queue(std::string piece);
-    void queue_chunk_pieces(std::string size_line, std::string text);
+    void queue(AnswerText piece);
+    void queue_chunk_pieces(AnswerText size_line, AnswerText text);
     // Appends to the spool file; nullptr, or why the bytes cannot be spooled.
     const char* spool(std::string_view a, std::string_view b = {}, std::string_view c = {});
     // True once n more bytes fit the cap of bytes waiting: the walk pauses
@@ -152,7 +152,7 @@ private:
     bool _cut = false;               // the connection closes once the queued bytes left
     bool _finished = false;          // the whole answer is queued
     bool _leaving = false;           // the first byte is about to leave, or left
-    std::deque<std::string> _queue;  // pieces in memory not yet sent whole, in order, before the spool's
+    std::deque<AnswerText> _queue;  // pieces in memory not yet sent whole, in order, before the spool's
     std::size_t _front_sent = 0;     // bytes of the first piece already sent
     std::size_t _queued = 0;         // bytes waiting in the queue
     std::size_t _memory_held = 0;    // memory counted in the budget for the queue

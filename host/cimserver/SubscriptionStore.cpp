@@ -298,10 +298,9 @@ bool SubscriptionStore::room_for(const Instance_List* list, const Instance* inst
 
 std::string SubscriptionStore::written(const Instance* inst) const
 {
-    std::string out;
-    CimXmlWriter w("localhost", ClassNameSpace::INTEROP, out);
+    CimXmlWriter w("localhost", ClassNameSpace::INTEROP);
     w.instance(inst, PropertyFilter());
-    return out;
+    return std::string(w.out().view());
 }
 
 bool SubscriptionStore::create(Instance* inst, Instance_Ptr& name, CimError& error)

@@ -27,7 +27,18 @@ public:
 
     void reserve(size_t n) { if (n > capacity()) grow(n); }
     void assign(const String& s) { if (&s != this) assign(s.c_str(), s.size()); }
-    void assign(const char* s, size_t n);
+    void assign(const char* s, size_t n)
+    {
+        // A short text into a text held in place (most keys, names and
+        // numbers) is copied here, without a call.
+        if (s && n <= SMALL && !on_heap()) {
+            copy_short(_small, s, n);
+            _small[n] = '\0';
+            _small[TAG] = static_cast<char>(n);
+            return;
+        }
+        assign_any(s, n);
+    }
     void assign(const char* s) { assign(s, s ? std::strlen(s) : 0); }
     void append(const String& s) { append(s.c_str(), s.size()); }
     void append(const char* s) { if (s) append(s, std::strlen(s)); }
@@ -104,14 +115,48 @@ private:
     }
     // Room for at least n bytes (and the terminator), the text kept.
     void grow(size_t n);
+    void assign_any(const char* s, size_t n);
+    // Copies n bytes (at most SMALL) that may overlap `to`: every byte is
+    // read (in two overlapping pieces of one width) before any is written,
+    // and none outside the n bytes.
+    static void copy_short(char* to, const char* from, size_t n)
+    {
+        if (n >= 16) {
+            char a[16], b[16];
+            std::memcpy(a, from, 16);
+            std::memcpy(b, from + n - 16, 16);
+            std::memcpy(to, a, 16);
+            std::memcpy(to + n - 16, b, 16);
+        } else if (n >= 8) {
+            char a[8], b[8];
+            std::memcpy(a, from, 8);
+            std::memcpy(b, from + n - 8, 8);
+            std::memcpy(to, a, 8);
+            std::memcpy(to + n - 8, b, 8);
+        } else if (n >= 4) {
+            char a[4], b[4];
+            std::memcpy(a, from, 4);
+            std::memcpy(b, from + n - 4, 4);
+            std::memcpy(to, a, 4);
+            std::memcpy(to + n - 4, b, 4);
+        } else {
+            char a[3];
+            for (size_t i = 0; i < n; i++)
+                a[i] = from[i];
+            for (size_t i = 0; i < n; i++)
+                to[i] = a[i];
+        }
+    }
     // Frees the text's room and takes fresh (room bytes and the terminator)
     // in its place; the size is set after.
     void adopt(char* fresh, size_t room) noexcept;
     void release() noexcept
     {
         if (on_heap())
-            ::operator delete(_heap.data);
+            free_room(_heap.data, _heap.capacity);
     }
+    // Gives a heap room back (Text_Rooms.h).
+    static void free_room(char* room, size_t capacity) noexcept;
     // Takes over s's text, leaving s empty; this holds nothing.
     void take(String& s) noexcept
     {

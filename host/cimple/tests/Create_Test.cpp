@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace cimple {
 namespace {
 
@@ -58,6 +60,28 @@ TEST(Create, WithDefaultsDefaultedPropertiesArePresentOthersNull)
     EXPECT_EQ(l->Antecedent, nullptr);
     EXPECT_EQ(l->Weight.null, 1);
     destroy(l);
+}
+
+// Instances of a class start alike but share nothing: a change to one
+// (its default array included) is not seen in the next one made.
+TEST(Create, InstancesOfAClassShareNoMemory)
+{
+    for (const bool defaults : {false, true}) {
+        Test_Derived* a = Test_Derived::create(defaults);
+        a->Name.set(String(std::string(100, 'n').c_str()));
+        a->Sizes.value.append(7);
+        a->Sizes.value[0] = 9;
+        a->State.set(77);
+        Test_Derived* b = Test_Derived::create(defaults);
+        EXPECT_EQ(b->Name.value.size(), 0u);
+        EXPECT_EQ(b->State.value, defaults ? 5u : 0u);
+        ASSERT_EQ(b->Sizes.value.size(), defaults ? 2u : 0u);
+        if (defaults) {
+            EXPECT_EQ(b->Sizes.value[0], 1u);
+        }
+        destroy(a);
+        destroy(b);
+    }
 }
 
 TEST(Create, MethodParametersArePresentAndEmptyReferencesNull)

@@ -13,29 +13,29 @@ namespace {
 
 constexpr std::size_t PART = 1000;
 
-std::string buffer_of(std::size_t capacity)
+AnswerText buffer_of(std::size_t capacity)
 {
-    std::string b;
+    AnswerText b;
     b.reserve(capacity);
-    b = "text";
+    b += "text";
     return b;
 }
 
 TEST(AnswerBufferPool, KeepsBuffersOfAboutAPartAndHandsThemOutAgain)
 {
     AnswerBufferPool pool(10 * PART);
-    std::string b = buffer_of(2 * PART);
+    AnswerText b = buffer_of(2 * PART);
     const char* memory = b.data();
     pool.give(b, PART);
     EXPECT_TRUE(b.empty());
     EXPECT_GE(pool.kept(), 2 * PART);
-    std::string again = pool.take(PART + PART / 4);
+    AnswerText again = pool.take(PART + PART / 4);
     EXPECT_EQ(again.data(), memory);
     EXPECT_TRUE(again.empty());
     EXPECT_EQ(pool.kept(), 0u);
     // Nothing kept is large enough: a new buffer with the room asked for.
     pool.give(again, PART);
-    std::string larger = pool.take(3 * PART);
+    AnswerText larger = pool.take(3 * PART);
     EXPECT_GE(larger.capacity(), 3 * PART);
     EXPECT_NE(larger.data(), memory);
     EXPECT_GE(pool.kept(), 2 * PART);
@@ -49,13 +49,13 @@ TEST(AnswerBufferPool, FreesWhatIsNotAboutAPartOrPassesTheBound)
     } cases[] = {{PART / 2, false}, {PART, true}, {4 * PART, true}, {5 * PART, false}};
     for (const Case& c : cases) {
         AnswerBufferPool pool(10 * PART);
-        std::string b = buffer_of(c.capacity);
+        AnswerText b = buffer_of(c.capacity);
         pool.give(b, PART);
         EXPECT_EQ(pool.kept() > 0, c.kept) << c.capacity;
     }
     AnswerBufferPool pool(10 * PART);
     for (int i = 0; i < 8; i++) {
-        std::string b = buffer_of(2 * PART);
+        AnswerText b = buffer_of(2 * PART);
         pool.give(b, PART);
         EXPECT_LE(pool.kept(), 10 * PART);
     }
@@ -69,7 +69,7 @@ TEST(AnswerBufferPool, TrimKeepsTheBuffersGivenBackLastUpToTheBytes)
     AnswerBufferPool pool(10 * PART);
     std::vector<const char*> memory;
     for (int i = 0; i < 4; i++) {
-        std::string b = buffer_of(2 * PART);
+        AnswerText b = buffer_of(2 * PART);
         memory.push_back(b.data());
         pool.give(b, PART);
     }

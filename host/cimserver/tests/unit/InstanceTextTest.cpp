@@ -111,10 +111,10 @@ void Samples::check(CimXmlWriter& w, const std::string& label) const
              {std::tuple{full.inst, a_text, a_name}, std::tuple{sparse.inst, b_text, b_name}}) {
             w.out().clear();
             w.instance(inst, PropertyFilter{});
-            EXPECT_EQ(w.out(), text) << label << " round " << round;
+            EXPECT_EQ(w.out().view(), text) << label << " round " << round;
             w.out().clear();
             w.instance_name(inst);
-            EXPECT_EQ(w.out(), name) << label << " round " << round;
+            EXPECT_EQ(w.out().view(), name) << label << " round " << round;
         }
     }
 }
@@ -126,9 +126,10 @@ TEST(InstanceText, ValuesNullsAndEscapesAsWrittenOneInstanceAfterAnother)
     samples.check(w, "own texts");
 }
 
-// Long values, with and without characters to replace, up to and past what
-// the writer gathers on the stack before it appends to the answer: the text
-// is the same as for short ones.
+// Long values, with and without characters to replace, up to and past the
+// most room the writer asks of the answer's buffer for one value (beyond it
+// the value is appended as it is escaped): the text is the same as for
+// short ones.
 TEST(InstanceText, LongValuesAreWrittenWhole)
 {
     const Samples samples;
@@ -136,7 +137,7 @@ TEST(InstanceText, LongValuesAreWrittenWhole)
     const std::string short_value = "<VALUE>x&lt;y&amp;&apos;&quot;?</VALUE>";
     const size_t at = samples.a_text.find(short_value);
     ASSERT_NE(at, std::string::npos);
-    for (size_t length : {1000, 1364, 1366, 1400, 8200, 20000}) {
+    for (size_t length : {1000, 1364, 1366, 1400, 8200, 10880, 10940, 20000}) {
         for (const char* unit : {"abcdefgh", "a<b&c'\"\x01"}) {
             std::string value;
             while (value.size() < length)
@@ -145,9 +146,10 @@ TEST(InstanceText, LongValuesAreWrittenWhole)
             samples.full.inst->Name.set(value.c_str());
             std::string expected = samples.a_text;
             expected.replace(at, short_value.size(), "<VALUE>" + CimXmlWriter::escape(value) + "</VALUE>");
-            w.out() = "before";
+            w.out().clear();
+            w.out() += "before";
             w.instance(samples.full.inst, PropertyFilter{});
-            EXPECT_EQ(w.out(), "before" + expected) << length << " of " << unit;
+            EXPECT_EQ(w.out().view(), "before" + expected) << length << " of " << unit;
 
             // The same values as an array's.
             const std::string short_tags = "<VALUE.ARRAY><VALUE>a&amp;b</VALUE></VALUE.ARRAY>";
@@ -160,9 +162,10 @@ TEST(InstanceText, LongValuesAreWrittenWhole)
             expected = samples.b_text;
             expected.replace(expected.find(short_tags), short_tags.size(),
                              "<VALUE.ARRAY>" + value_text + "<VALUE>a&amp;b</VALUE>" + value_text + "</VALUE.ARRAY>");
-            w.out() = "before";
+            w.out().clear();
+            w.out() += "before";
             w.instance(samples.sparse.inst, PropertyFilter{});
-            EXPECT_EQ(w.out(), "before" + expected) << length << " of " << unit << " in an array";
+            EXPECT_EQ(w.out().view(), "before" + expected) << length << " of " << unit << " in an array";
         }
     }
 }
@@ -184,13 +187,13 @@ TEST(InstanceText, EveryCharacterOfShortTextsIsEscapedWherever)
                 w.out().clear();
                 w.instance(o.inst, PropertyFilter{});
                 const std::string expected = open + CimXmlWriter::escape(text) + "</VALUE></PROPERTY>";
-                ASSERT_NE(w.out().find(expected), std::string::npos) << length << " " << at << " " << int(special);
+                ASSERT_NE(w.out().view().find(expected), std::string::npos) << length << " " << at << " " << int(special);
             }
         }
         o.inst->Letter.set(char16(static_cast<uint16>(static_cast<unsigned char>(special))));
         w.out().clear();
         w.instance(o.inst, PropertyFilter{});
-        EXPECT_NE(w.out().find("TYPE=\"char16\"><VALUE>" + CimXmlWriter::escape(std::string(1, special)) + "</VALUE>"),
+        EXPECT_NE(w.out().view().find("TYPE=\"char16\"><VALUE>" + CimXmlWriter::escape(std::string(1, special)) + "</VALUE>"),
                   std::string::npos)
             << int(special);
     }

@@ -17,7 +17,7 @@ std::string written(const Instance* inst, const PropertyFilter& filter)
     CimXmlWriter w("host", "root/test");
     w.instance(inst, filter);
     std::string names;
-    const std::string& out = w.out();
+    const std::string out(w.out().view());
     for (std::size_t at = out.find(" NAME=\""); at != std::string::npos; at = out.find(" NAME=\"", at + 1)) {
         const std::size_t start = at + 7;
         names += out.substr(start, out.find('"', start) - start) + " ";

@@ -1,0 +1,53 @@
+// Heap rooms of long texts kept by a thread: a room given back serves the
+// next text of its own size, and no text of another size.
+#include "Text_Rooms.h"
+
+#include <cimple/String.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace cimple {
+namespace {
+
+TEST(Text_Rooms, AKeptRoomServesItsOwnSizeOnly)
+{
+    char* room = text_rooms::take(64);
+    text_rooms::give(room, 64);
+    char* other = text_rooms::take(96);
+    EXPECT_NE(other, room) << "a room of another size";
+    EXPECT_EQ(text_rooms::take(64), room);
+    text_rooms::give(other, 96);
+    text_rooms::give(room, 64);
+
+    // A text too long to be held in place takes its room from there and
+    // gives it back when it goes.
+    const std::string long_text(40, 'x');
+    char* first;
+    {
+        String s(long_text.c_str());
+        first = const_cast<char*>(s.c_str());
+    }
+    String again(std::string(45, 'y').c_str());
+    EXPECT_EQ(again.c_str(), first) << "a text of the same room size";
+    EXPECT_EQ(std::string(again.c_str()), std::string(45, 'y'));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// A kept room stays out of bounds until taken again: a use of a freed text
+// is reported even though its memory was not freed.
+TEST(Text_RoomsDeathTest, AKeptRoomIsOutOfBoundsUntilTaken)
+{
+    auto* room = static_cast<volatile char*>(text_rooms::take(128));
+    room[0] = 1;
+    text_rooms::give(const_cast<char*>(room), 128);
+    EXPECT_DEATH(room[100] = 2, "use-after-poison");
+    EXPECT_EQ(text_rooms::take(128), room);
+    room[100] = 3;
+    text_rooms::give(const_cast<char*>(room), 128);
+}
+#endif
+
+} // namespace
+} // namespace cimple
