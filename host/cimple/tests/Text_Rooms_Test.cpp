@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace cimple {
@@ -24,13 +25,14 @@ TEST(Text_Rooms, AKeptRoomServesItsOwnSizeOnly)
     // A text too long to be held in place takes its room from there and
     // gives it back when it goes.
     const std::string long_text(40, 'x');
-    char* first;
+    // Only the address is kept: the text itself is gone with its String.
+    std::uintptr_t first;
     {
         String s(long_text.c_str());
-        first = const_cast<char*>(s.c_str());
+        first = reinterpret_cast<std::uintptr_t>(s.c_str());
     }
     String again(std::string(45, 'y').c_str());
-    EXPECT_EQ(again.c_str(), first) << "a text of the same room size";
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(again.c_str()), first) << "a text of the same room size";
     EXPECT_EQ(std::string(again.c_str()), std::string(45, 'y'));
 }
 
