@@ -155,7 +155,8 @@ public:
 
     Far_End_Writer(AnswerSink& sink, const std::string& host, const std::string& name_space, ClassTexts* texts,
                    const Meta_Class* result_class, bool names_only, const PropertyFilter& filter)
-        : _sink(sink), _direct(host, name_space, sink.text(), texts), _aside(host, name_space, _held, texts),
+        : _sink(sink), _direct(host, name_space, sink.text(), texts, CimXmlWriter::References::LOCAL),
+          _aside(host, name_space, _held, texts, CimXmlWriter::References::LOCAL),
           _name_space(name_space), _result_class(result_class), _names_only(names_only), _filter(filter)
     {
     }
@@ -411,7 +412,7 @@ void CimOperations::get_class(Call& c) const
         c.fail({CIM_ERR_NOT_FOUND, "no class " + name});
         return;
     }
-    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
+    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts, CimXmlWriter::References::LOCAL);
     w.out() += "<IRETURNVALUE>";
     w.class_decl(mc, options);
     w.out() += "</IRETURNVALUE>";
@@ -436,7 +437,7 @@ void CimOperations::enumerate_classes(Call& c, bool names_only) const
         }
     }
     const Meta_Repository* repo = _module.repository();
-    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
+    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts, CimXmlWriter::References::LOCAL);
     w.out() += "<IRETURNVALUE>";
     for (size_t i = 0; i < repo->num_meta_classes; i++) {
         const Meta_Class* mc = repo->meta_classes[i];
@@ -467,7 +468,7 @@ void CimOperations::get_instance(Call& c) const
             c.failed = true;
             return;
         }
-        CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
+        CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts, CimXmlWriter::References::LOCAL);
         w.out() += "<IRETURNVALUE>";
         w.instance(found.get(), filter);
         w.out() += "</IRETURNVALUE>";
@@ -488,7 +489,7 @@ void CimOperations::get_instance(Call& c) const
         c.fail({CIM_ERR_NOT_FOUND, "the instance is not served in name space " + c.name_space});
         return;
     }
-    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
+    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts, CimXmlWriter::References::LOCAL);
     w.out() += "<IRETURNVALUE>";
     w.instance(found.get(), filter);
     w.out() += "</IRETURNVALUE>";
@@ -513,7 +514,7 @@ void CimOperations::enumerate_instances(Call& c, bool names_only) const
                                            " are delivered to listeners, not enumerated"});
         return;
     }
-    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
+    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts, CimXmlWriter::References::LOCAL);
     w.out() += "<IRETURNVALUE>";
     // Each instance is written as the provider hands it over and goes back
     // at once, so the server holds one instance and one part of the text at
@@ -583,7 +584,7 @@ void CimOperations::create_instance(Call& c) const
             c.failed = true;
             return;
         }
-        CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
+        CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts, CimXmlWriter::References::LOCAL);
         w.out() += "<IRETURNVALUE>";
         w.instance_name(name.get());
         w.out() += "</IRETURNVALUE>";
@@ -599,7 +600,7 @@ void CimOperations::create_instance(Call& c) const
         c.fail(error_of_provider_status(status, p->provider_name()));
         return;
     }
-    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
+    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts, CimXmlWriter::References::LOCAL);
     w.out() += "<IRETURNVALUE>";
     w.instance_name(inst.get());
     w.out() += "</IRETURNVALUE>";
@@ -732,7 +733,7 @@ void CimOperations::associators(Call& c, bool references, bool names_only) const
         const ClassAssociations::Filter f = references ? ClassAssociations::Filter{nullptr, assoc_class, role, {}}
                                                        : ClassAssociations::Filter{assoc_class, result_class, role,
                                                                                    result_role};
-        CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
+        CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts, CimXmlWriter::References::LOCAL);
         w.out() += "<IRETURNVALUE>";
         ClassAssociations::write(w, c.host, c.name_space,
                                  references ? classes.references(source, f) : classes.associators(source, f),
@@ -748,7 +749,7 @@ void CimOperations::associators(Call& c, bool references, bool names_only) const
     if (_subscriptions && _subscriptions->owns(source->meta_class))
         return subscription_associators(c, source.get(), references, names_only, assoc_class, result_class, role,
                                         result_role, filter);
-    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
+    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts, CimXmlWriter::References::LOCAL);
     Far_End_Writer far_ends(*c.sink, c.host, c.name_space, c.texts, result_class, names_only, filter);
     w.out() += "<IRETURNVALUE>";
     for (Pegasus_Adapter* p : _module.providers()) {
@@ -822,7 +823,7 @@ void CimOperations::subscription_associators(Call& c, const Instance* source, bo
     Instance_List found = references ? _subscriptions->references(source, assoc_class, role)
                                      : _subscriptions->associators(source, assoc_class, result_class, role,
                                                                    result_role);
-    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
+    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts, CimXmlWriter::References::LOCAL);
     w.out() += "<IRETURNVALUE>";
     for (auto& inst : found) {
         if (!ClassNameSpace::served_in(inst.get(), c.name_space))
@@ -909,7 +910,7 @@ void CimOperations::extrinsic(Call& c, pugi::xml_node call) const
         c.fail(e);
         return;
     }
-    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts);
+    CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts, CimXmlWriter::References::LOCAL);
     for (size_t i = 0; i < mm->num_meta_features; i++) {
         const Meta_Feature* pf = mm->meta_features[i];
         if (eqi(pf->name, "return_value")) {

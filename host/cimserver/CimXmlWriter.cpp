@@ -40,13 +40,16 @@ const std::vector<bool>& PropertyFilter::kept_features(const Meta_Class* mc) con
     return _resolved.back().second;
 }
 
-CimXmlWriter::CimXmlWriter(std::string host, std::string name_space, ClassTexts* texts)
-    : _host(std::move(host)), _name_space(std::move(name_space)), _out(_own), _texts(texts ? *texts : _own_texts)
+CimXmlWriter::CimXmlWriter(std::string host, std::string name_space, ClassTexts* texts, References references)
+    : _host(std::move(host)), _name_space(std::move(name_space)), _out(_own), _texts(texts ? *texts : _own_texts),
+      _references(references)
 {
 }
 
-CimXmlWriter::CimXmlWriter(std::string host, std::string name_space, AnswerText& out, ClassTexts* texts)
-    : _host(std::move(host)), _name_space(std::move(name_space)), _out(out), _texts(texts ? *texts : _own_texts)
+CimXmlWriter::CimXmlWriter(std::string host, std::string name_space, AnswerText& out, ClassTexts* texts,
+                           References references)
+    : _host(std::move(host)), _name_space(std::move(name_space)), _out(out), _texts(texts ? *texts : _own_texts),
+      _references(references)
 {
 }
 
@@ -749,7 +752,7 @@ void CimXmlWriter::reference_property(const Instance* inst, const Meta_Reference
         auto* embedded = *static_cast<Instance* const*>(field_of(inst, mr->offset));
         _out += open;
         if (embedded) {
-            CimXmlWriter inner(_host, _name_space, &_texts);
+            CimXmlWriter inner(_host, _name_space, &_texts, _references);
             inner.instance(embedded, PropertyFilter{});
             open_value(inner.out());
         }
@@ -761,7 +764,7 @@ void CimXmlWriter::reference_property(const Instance* inst, const Meta_Reference
     auto* target = *static_cast<Instance* const*>(field_of(inst, mr->offset));
     _out += open;
     if (target)
-        value_reference(target);
+        inner_reference(target);
     _out += "</PROPERTY.REFERENCE>";
 }
 
@@ -969,7 +972,7 @@ void CimXmlWriter::referring_name(const Instance* inst, const ClassText& t)
             if (!target || mr->subscript != 0)
                 continue;
             _out += t.key_open[i];
-            value_reference(target);
+            inner_reference(target);
             _out += "</KEYBINDING>";
         }
     }
@@ -1010,6 +1013,23 @@ void CimXmlWriter::value_reference(const Instance* inst)
     _out += "</VALUE.REFERENCE>";
 }
 
+void CimXmlWriter::inner_reference(const Instance* inst)
+{
+    if (_references == References::FULL)
+        return value_reference(inst);
+    const std::string_view ns = name_space_of(inst);
+    auto it = std::find_if(_local_openings.begin(), _local_openings.end(),
+                           [&](const auto& entry) { return entry.first == ns; });
+    if (it == _local_openings.end()) {
+        std::string opening = "<VALUE.REFERENCE><LOCALINSTANCEPATH>";
+        local_name_space_path(opening, ns);
+        it = _local_openings.emplace(_local_openings.end(), std::string(ns), std::move(opening));
+    }
+    _out += it->second;
+    instance_name(inst);
+    _out += "</LOCALINSTANCEPATH></VALUE.REFERENCE>";
+}
+
 void CimXmlWriter::out_parameter(const Instance* method, const Meta_Feature* mf)
 {
     if (mf->flags & CIMPLE_FLAG_PROPERTY) {
@@ -1034,7 +1054,7 @@ void CimXmlWriter::out_parameter(const Instance* method, const Meta_Feature* mf)
         auto* embedded = *static_cast<Instance* const*>(field_of(method, mr->offset));
         if (!embedded)
             return;
-        CimXmlWriter inner(_host, _name_space, &_texts);
+        CimXmlWriter inner(_host, _name_space, &_texts, _references);
         inner.instance(embedded, PropertyFilter{});
         _out += "<PARAMVALUE NAME=\"" + escape(mf->name) + "\" PARAMTYPE=\"string\" EmbeddedObject=\"instance\">";
         open_value(inner.out());

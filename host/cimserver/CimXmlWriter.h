@@ -49,8 +49,16 @@ public:
     // appends to out when given, to a text of its own otherwise. The texts
     // of the classes it writes come from texts when given (kept there for
     // later writers), else are made for this writer alone.
-    CimXmlWriter(std::string host, std::string name_space, ClassTexts* texts = nullptr);
-    CimXmlWriter(std::string host, std::string name_space, AnswerText& out, ClassTexts* texts = nullptr);
+    //
+    // How references inside instances and instance names are written: whole
+    // paths (FULL: an indication a listener receives names the server), or
+    // as local paths (LOCAL: an answer to a client, which resolves the
+    // missing host as the server it asks).
+    enum class References { FULL, LOCAL };
+    CimXmlWriter(std::string host, std::string name_space, ClassTexts* texts = nullptr,
+                 References references = References::FULL);
+    CimXmlWriter(std::string host, std::string name_space, AnswerText& out, ClassTexts* texts = nullptr,
+                 References references = References::FULL);
     CimXmlWriter(const CimXmlWriter&) = delete;
     CimXmlWriter& operator=(const CimXmlWriter&) = delete;
 
@@ -70,7 +78,13 @@ public:
     void instance(const cimple::Instance* inst, const PropertyFilter& filter);
     void instance_name(const cimple::Instance* inst);
     void instance_path(const cimple::Instance* inst);
+    // A reference as a method's parameter: a whole INSTANCEPATH (the ends
+    // of subscriptions without a host).
     void value_reference(const cimple::Instance* inst);
+    // A reference inside an instance or an instance name (a reference
+    // property, a key binding): under References::LOCAL a LOCALINSTANCEPATH,
+    // the target's name space and name, else as value_reference.
+    void inner_reference(const cimple::Instance* inst);
     // A method's output parameter (left out when it holds no value).
     void out_parameter(const cimple::Instance* method, const cimple::Meta_Feature* mf);
 
@@ -114,6 +128,9 @@ private:
     std::pair<const cimple::Meta_Class*, const ClassText*> _last = {};
     // By name space: the text of an instance path before its instance name.
     std::vector<std::pair<std::string, std::string>> _path_openings;
+    // The same for the local references of each name space.
+    std::vector<std::pair<std::string, std::string>> _local_openings;
+    References _references;
 };
 
 } // namespace cimserver

@@ -11,6 +11,7 @@
 #include "SMIS_CMTConvert.h"
 #include "SMIS_CMTFile.h"
 #include "SMIS_EnvAccess.h"
+#include "SMIS_RequestContext.h"
 #include "SMIS_TraceLog.h"
 #include "VELDARO_RefTable.h"
 
@@ -325,6 +326,7 @@ int SMIS_CMTAccess::SetCurrentCopySessionTable(const char* address, std::shared_
     HeldMutex held(*this, address, MUTEX_COPY_SESSION_TABLE);
     if (!held)
         return MUTEX_ERROR;
+    _publishedOnThisThread(*m, MUTEX_COPY_SESSION_TABLE, table);
     m->setCopySessionTable(std::move(table));
     return OK;
 }
@@ -350,6 +352,7 @@ int SMIS_CMTAccess::SetCurrentCopySessionInfo(const char* address, const std::ui
                     auto updated = std::make_shared<SMIS_CMT>(*current);
                     std::memcpy(updated->index.front().data.data() + i * COPY_SESSION_RECORD_SIZE, record,
                                 COPY_SESSION_RECORD_SIZE);
+                    _publishedOnThisThread(*m, MUTEX_COPY_SESSION_TABLE, updated);
                     m->setCopySessionTable(std::move(updated));
                 } catch (const std::bad_alloc&) {
                     return NO_MEMORY;
@@ -360,6 +363,58 @@ int SMIS_CMTAccess::SetCurrentCopySessionInfo(const char* address, const std::ui
     }
     SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::WARNING, "Session is not found: %u", sessionId);
     return OK;
+}
+
+// ---- tables kept by a read-only request ----
+
+namespace {
+
+// What a request keeps of one of an array's tables.
+struct Request_Table {
+    std::shared_ptr<const SMIS_CMT> table;
+};
+
+SMIS_RequestContext::Kept keptKind(int kind)
+{
+    return kind == SMIS_CMTAccess::MUTEX_CMT_EX ? SMIS_RequestContext::Kept::STATUS_TABLE
+                                                : SMIS_RequestContext::Kept::COPY_SESSION_TABLE;
+}
+
+}  // namespace
+
+std::shared_ptr<const SMIS_CMT> SMIS_CMTAccess::GetRequestTable(const char* address, int kind, bool& shared)
+{
+    shared = false;
+    if (kind != MUTEX_CMT_EX && kind != MUTEX_COPY_SESSION_TABLE)
+        return nullptr;
+    SMIS_RequestContext* request = SMIS_RequestContext::currentSharing();
+    SMIS_CMT_MANAGER* m = request ? findManager(address) : nullptr;
+    if (!m)
+        return nullptr;
+    if (auto kept = std::static_pointer_cast<Request_Table>(request->kept(keptKind(kind), m->address()))) {
+        shared = true;
+        return kept->table;
+    }
+    std::shared_ptr<const SMIS_CMT> table;
+    {
+        HeldMutex held(*this, m->address().c_str(), kind);
+        if (!held)
+            return nullptr;
+        table = kind == MUTEX_CMT_EX ? m->exTable() : m->copySessionTable();
+    }
+    shared = true;
+    // An array without the table yet keeps nothing: the next lookup looks again.
+    if (table)
+        request->keep(keptKind(kind), m->address(), std::make_shared<Request_Table>(Request_Table{table}));
+    return table;
+}
+
+void SMIS_CMTAccess::_publishedOnThisThread(const SMIS_CMT_MANAGER& m, int kind,
+                                            const std::shared_ptr<const SMIS_CMT>& table)
+{
+    SMIS_RequestContext* request = SMIS_RequestContext::currentSharing();
+    if (request && request->kept(keptKind(kind), m.address()))
+        request->keep(keptKind(kind), m.address(), std::make_shared<Request_Table>(Request_Table{table}));
 }
 
 // ---- model and flags ----

@@ -147,6 +147,7 @@ int SMIS_CMTAccess::SetCurrentCMTEx(const char* address, std::shared_ptr<const S
     SMIS_MutexHandle held = GetCMTMutex(address, MUTEX_CMT_EX);
     if (!held)
         return MUTEX_ERROR;
+    _publishedOnThisThread(*m, MUTEX_CMT_EX, table);
     m->setExTable(std::move(table));
     RelaseCMTMutex(held);
     return OK;
@@ -160,12 +161,22 @@ void* SMIS_CMTAccess::GetExTableInfo(const char* address, unsigned short kind, c
     SMIS_CMT_MANAGER* m = findManager(address);
     if (!m)
         return nullptr;
-    SMIS_MutexHandle held = GetCMTMutex(address, MUTEX_CMT_EX);
-    if (!held)
-        return nullptr;
+    // A request that shares its tables reads the status table it keeps,
+    // without the mutex; a volume's allocation looked up by key goes
+    // through the array's own volume index, which the mutex guards.
+    bool shared = false;
+    std::shared_ptr<const SMIS_CMT> table;
+    if (!(kind == EX_THIN_VOLUME_ALLOCATION && key))
+        table = GetRequestTable(address, MUTEX_CMT_EX, shared);
+    SMIS_MutexHandle held = nullptr;
+    if (!shared) {
+        held = GetCMTMutex(address, MUTEX_CMT_EX);
+        if (!held)
+            return nullptr;
+        table = m->exTable();
+    }
     try {
         do {
-            std::shared_ptr<const SMIS_CMT> table = m->exTable();
             const SMIS_INDEX* e = table ? SMIS_CMTFile::GetIndexTable(table.get(), kind) : nullptr;
             const unsigned elementSize = GetExElementSize(kind);
             const unsigned dataSize = GetExDataSize(kind);
@@ -262,7 +273,8 @@ void* SMIS_CMTAccess::GetExTableInfo(const char* address, unsigned short kind, c
         result = nullptr;
         count = -1;
     }
-    RelaseCMTMutex(held);
+    if (held)
+        RelaseCMTMutex(held);
     SMIS_TraceLog::peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "GetExTableInfo(%s,%d) = 0x%x", m->address().c_str(),
                              kind, addressWord(result));
     return result;
@@ -385,6 +397,7 @@ int SMIS_CMTAccess::SetExTableInfo(const char* address, unsigned short kind, con
                                        "0x%x = SMIS_CMTAccess.WriteCMTFile error; the ext table is installed unsaved",
                                        written);
         }
+        _publishedOnThisThread(*m, MUTEX_CMT_EX, table);
         m->setExTable(std::move(table));
     } catch (const std::bad_alloc&) {
         SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::SEVERE, "Memory allocation error");

@@ -23,7 +23,8 @@ namespace {
 constexpr std::size_t POOL_RECORD_SIZE = 64;
 
 // The copy-session records held under the table mutex for one reader call,
-// with the table's shared lookups.
+// with the table's shared lookups. A request that shares its tables reads
+// the table it keeps for the array, without the mutex.
 class SessionTable {
 public:
     explicit SessionTable(const char* address)
@@ -31,10 +32,14 @@ public:
         _cache = SMIS_CMTAccess::getInstance();
         if (!_cache)
             return;
-        _lock = _cache->GetCMTMutex(address, SMIS_CMTAccess::MUTEX_COPY_SESSION_TABLE);
-        if (!_lock)
-            return;
-        _table = _cache->GetCurrentCopySessionTable(address);
+        bool shared = false;
+        _table = _cache->GetRequestTable(address, SMIS_CMTAccess::MUTEX_COPY_SESSION_TABLE, shared);
+        if (!shared) {
+            _lock = _cache->GetCMTMutex(address, SMIS_CMTAccess::MUTEX_COPY_SESSION_TABLE);
+            if (!_lock)
+                return;
+            _table = _cache->GetCurrentCopySessionTable(address);
+        }
         if (!_table) {
             SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::SEVERE, "SMIS_CopyLib::_getCopySessionTable failed");
             return;

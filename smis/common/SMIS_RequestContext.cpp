@@ -61,23 +61,29 @@ bool SMIS_RequestContext::sharesTableImages() const
     return _shareImages;
 }
 
-std::shared_ptr<void> SMIS_RequestContext::tableImage(const std::string& address) const
+std::shared_ptr<void> SMIS_RequestContext::kept(Kept kind, const std::string& address) const
 {
     std::lock_guard<std::mutex> guard(_lock);
-    const auto found = _tableImages.find(address);
-    return found == _tableImages.end() ? nullptr : found->second;
+    const auto found = _kept.find({kind, address});
+    return found == _kept.end() ? nullptr : found->second;
 }
 
-void SMIS_RequestContext::keepTableImage(const std::string& address, std::shared_ptr<void> image)
+void SMIS_RequestContext::keep(Kept kind, const std::string& address, std::shared_ptr<void> value)
 {
     std::lock_guard<std::mutex> guard(_lock);
-    _tableImages[address] = std::move(image);
+    _kept[{kind, address}] = std::move(value);
 }
 
 void SMIS_RequestContext::shareCurrentTableImages()
 {
     if (SMIS_RequestContext* context = current())
         context->shareTableImages();
+}
+
+SMIS_RequestContext* SMIS_RequestContext::currentSharing()
+{
+    SMIS_RequestContext* context = current();
+    return context && context->sharesTableImages() ? context : nullptr;
 }
 
 bool SMIS_RequestContext::stopping()

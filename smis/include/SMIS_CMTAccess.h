@@ -166,6 +166,19 @@ public:
     // size 96) holding count records; NULL when memory runs out.
     static SMIS_CMTPtr ConvertCopySessionInfo2CMT(unsigned count, const std::uint8_t* records);
 
+    // ---- tables kept by a read-only request ----
+    // Within a request that shares its tables (SMIS_RequestContext): the
+    // status table (kind MUTEX_CMT_EX) or copy-session table (kind
+    // MUTEX_COPY_SESSION_TABLE) that the request keeps for the array. At
+    // its first use the request takes the current table under the kind's
+    // mutex and keeps it; later lookups of the request read the same table
+    // without taking the mutex. A table this thread publishes meanwhile
+    // replaces the kept one. shared is false outside such a request, for
+    // an address that is not configured and when the mutex was not had
+    // (the caller then takes the ordinary path); a null table with shared
+    // true is an array without that table.
+    std::shared_ptr<const SMIS_CMT> GetRequestTable(const char* address, int kind, bool& shared);
+
     // ---- model and flags ----
     int SetModelInformation(const char* address, const SMIS_CMT_MANAGER::ModelInfo& record);
     int GetModelInformation(const char* address, SMIS_CMT_MANAGER::ModelInfo& record);
@@ -201,6 +214,9 @@ private:
     bool _init();
     void _loadTables(SMIS_CMT_MANAGER& m);
     std::uint32_t _lifetime(unsigned kind) const;
+    // A table of that mutex kind that this thread published: the request it
+    // answers, when it keeps one, reads the new one from now on.
+    static void _publishedOnThisThread(const SMIS_CMT_MANAGER& m, int kind, const std::shared_ptr<const SMIS_CMT>& table);
 
     std::vector<std::unique_ptr<SMIS_CMT_MANAGER>> _managers;
     mutable std::mutex _clockLock;

@@ -29,6 +29,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace smis::platform {
 class NamedEvent;
@@ -147,16 +148,28 @@ public:
     // request that only reads asks for it (the association requests do),
     // the first view it opens on an array keeps that array's image for the
     // rest of the request: the later views, of every provider the request
-    // calls, read the same image without taking the table's mutex. Not
+    // calls, read the same image without taking the table's mutex. The
+    // array's status table and copy-session table are kept the same way
+    // (SMIS_CMTAccess), each taken under its mutex once per request. Not
     // for a request that changes an array and refreshes its table.
     void shareTableImages();
     bool sharesTableImages() const;
-    // The image kept for the address (null: none), and keeping one; the
-    // value is the table view's own record of an image.
-    std::shared_ptr<void> tableImage(const std::string& address) const;
-    void keepTableImage(const std::string& address, std::shared_ptr<void> image);
+    // What a sharing request keeps of an array.
+    enum class Kept { IMAGE, STATUS_TABLE, COPY_SESSION_TABLE };
+    // The record kept of that kind for the address (null: none), and
+    // keeping one; the value is the keeper's own record.
+    std::shared_ptr<void> kept(Kept kind, const std::string& address) const;
+    void keep(Kept kind, const std::string& address, std::shared_ptr<void> value);
+    // The image kept for the address, and keeping one (kind IMAGE).
+    std::shared_ptr<void> tableImage(const std::string& address) const { return kept(Kept::IMAGE, address); }
+    void keepTableImage(const std::string& address, std::shared_ptr<void> image)
+    {
+        keep(Kept::IMAGE, address, std::move(image));
+    }
     // For the current request; nothing without one.
     static void shareCurrentTableImages();
+    // The current request when it shares its tables, else null.
+    static SMIS_RequestContext* currentSharing();
 
 private:
     mutable std::mutex _lock;
@@ -166,7 +179,7 @@ private:
     bool _has(const std::set<std::string>& addresses, const std::string& address) const;
 
     bool _shareImages = false;
-    std::map<std::string, std::shared_ptr<void>> _tableImages;
+    std::map<std::pair<Kept, std::string>, std::shared_ptr<void>> _kept;
 
     std::set<std::string> _timedOut;
     std::set<std::string> _channelBusy;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <set>
 #include <chrono>
 #include <filesystem>
 #include <cstring>
@@ -315,10 +316,44 @@ TEST_F(CimserverE2E, ClassesAnswerInTheirNameSpaces)
         EXPECT_TRUE(other.all("INSTANCENAME").empty()) << other.body;
     }
 
-    CimReply pools = names("CIM_HostedStoragePool", "root/kestris", "EnumerateInstances");
-    ASSERT_EQ(pools.error_code, 0) << pools.body;
-    auto hosts = pools.all("HOST");
-    ASSERT_FALSE(hosts.empty()) << pools.body;
+    // References inside instances are local paths (the client resolves the
+    // host as the server it asks) that keep their name space, also across
+    // name spaces (a profile in interop conforms to an array's system); the
+    // paths of association answers name the server with its port.
+    const struct {
+        const char* cls;
+        const char* ns;
+        const char* far_ns;
+    } refs[] = {
+        {"CIM_HostedStoragePool", "root/kestris", "root/kestris"},
+        {"CIM_ElementConformsToProfile", "interop", "root/kestris"},
+    };
+    for (const auto& c : refs) {
+        SCOPED_TRACE(c.cls);
+        CimReply answer = names(c.cls, c.ns, "EnumerateInstances");
+        ASSERT_EQ(answer.error_code, 0) << answer.body;
+        EXPECT_TRUE(answer.all("HOST").empty()) << answer.body;
+        std::set<std::string> spaces;
+        for (auto path : answer.all("LOCALINSTANCEPATH")) {
+            std::string ns;
+            for (auto part : path.child("LOCALNAMESPACEPATH").children("NAMESPACE"))
+                ns += (ns.empty() ? "" : "/") + std::string(part.attribute("NAME").value());
+            spaces.insert(ns);
+        }
+        EXPECT_EQ(spaces.count(c.far_ns), 1u) << answer.body;
+    }
+    CimReply systems = names("VELDARO_StorageComputerSystem", "root/kestris");
+    ASSERT_FALSE(systems.all("INSTANCENAME").empty()) << systems.body;
+    CimReply paths;
+    client.call("ReferenceNames",
+                CimClient::imethod("ReferenceNames",
+                                   "<IPARAMVALUE NAME=\"ObjectName\">" + CimClient::raw(systems.all("INSTANCENAME")[0]) +
+                                       "</IPARAMVALUE>" + CimClient::class_param("ResultClass", "CIM_HostedStoragePool"),
+                                   "root/kestris"),
+                paths);
+    ASSERT_EQ(paths.error_code, 0) << paths.body;
+    auto hosts = paths.all("HOST");
+    ASSERT_FALSE(hosts.empty()) << paths.body;
     for (auto h : hosts)
         EXPECT_EQ(std::string(h.text().get()), "127.0.0.1:" + std::to_string(server->port()));
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -18,12 +21,16 @@
 #include "CMTBuilder.h"
 #include "LogCapture.h"
 #include "NamedMutex.h"
+#include "NamedMutexLock.h"
 #include "SMIS_CMTAccess.h"
 #include "SMIS_CMTFile.h"
+#include "SMIS_CopyLib.h"
+#include "SMIS_RequestContext.h"
 #include "TempInstallDir.h"
 #include "VELDARO_RefTable.h"
 
 using cimple::SMIS_CMTAccess;
+using cimple::SMIS_RequestContext;
 using cimple::VELDARO_RefTable;
 
 namespace {
@@ -393,6 +400,85 @@ TEST_F(CMTAccessTest, CopySessionRecordIsReplacedBySessionId)
     smis::storeLE16(record.data(), 9);
     EXPECT_EQ(cache.SetCurrentCopySessionInfo(A, record.data()), 0);
     EXPECT_TRUE(logs.hasLog("Session is not found: 9"));
+}
+
+// A request that shares its tables reads the status and copy-session
+// tables of its first lookup for the rest of the request, without their
+// mutexes (another holder does not hold it up), while other threads
+// publish newer ones; a table its own thread publishes moves it on; a
+// request that does not share, and the next request, read the current one.
+TEST_F(CMTAccessTest, ARequestThatSharesTablesKeepsTheStatusAndCopySessionTablesOfItsFirstLookup)
+{
+    SMIS_CMTAccess& cache = start({A});
+    struct Case {
+        const char* what;
+        int mutexKind;
+        std::function<void(std::uint8_t)> publish;  // a table that carries the generation
+        std::function<int()> read;                   // the generation a lookup sees (-1: none)
+    };
+    const Case cases[] = {
+        {"status table", SMIS_CMTAccess::MUTEX_CMT_EX,
+         [&](std::uint8_t g) {
+             const std::uint8_t record[16] = {g};
+             ASSERT_EQ(cache.SetExTableInfo(A, SMIS_CMTAccess::EX_DEVICE_STATUS, nullptr, record, 16, 1, 0), 0);
+         },
+         [&] {
+             long count = 0;
+             Copy c(static_cast<std::uint8_t*>(cache.GetExTableInfo(A, SMIS_CMTAccess::EX_DEVICE_STATUS, nullptr, count)));
+             return c ? int(c.get()[0]) : -1;
+         }},
+        {"copy-session table", SMIS_CMTAccess::MUTEX_COPY_SESSION_TABLE,
+         [&](std::uint8_t g) {
+             Bytes record(96, 0);
+             smis::storeLE16(record.data(), 1);
+             smis::storeLE16(record.data() + 4, g);
+             ASSERT_EQ(cache.SetCurrentCopySessionTable(A, SMIS_CMTAccess::ConvertCopySessionInfo2CMT(1, record.data())), 0);
+         },
+         [&] {
+             SMIS_COPY_SESSION_INFO out{};
+             return cimple::SMIS_CopyLib(A).getSessionInfo(1, out) == 0 ? int(out.SourceVolume) : -1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto elsewhere = [&](std::uint8_t g) { std::thread([&] { c.publish(g); }).join(); };
+        c.publish(1);
+        {
+            SMIS_RequestContext plain;
+            SMIS_RequestContext::Scope scope(plain);
+            EXPECT_EQ(c.read(), 1);
+            elsewhere(2);
+            EXPECT_EQ(c.read(), 2) << "a request that does not share reads the current table";
+        }
+        SMIS_RequestContext request;
+        {
+            SMIS_RequestContext::Scope scope(request);
+            request.shareTableImages();
+            EXPECT_EQ(c.read(), 2);
+            elsewhere(3);
+            EXPECT_EQ(c.read(), 2) << "a later lookup of the request reads the table of its first";
+
+            // Another holder of the table's mutex does not hold the request's lookups up.
+            smis::platform::NamedMutexLock held(std::string("Global\\") + SMIS_CMTAccess::MutexKindName[c.mutexKind] + "_" + A);
+            auto lookup = std::async(std::launch::async, [&] {
+                SMIS_RequestContext::Scope inner(request);
+                return c.read();
+            });
+            ASSERT_EQ(lookup.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the lookup waited for the mutex";
+            EXPECT_EQ(lookup.get(), 2);
+        }
+        {
+            SMIS_RequestContext::Scope scope(request);
+            c.publish(4);  // this thread publishes: the request reads the new table
+            EXPECT_EQ(c.read(), 4);
+            elsewhere(5);
+            EXPECT_EQ(c.read(), 4);
+        }
+        SMIS_RequestContext next;
+        SMIS_RequestContext::Scope scope(next);
+        next.shareTableImages();
+        EXPECT_EQ(c.read(), 5) << "the next request takes the current table";
+    }
 }
 
 TEST_F(CMTAccessTest, ManagementInfoIsCopiedFromTheCurrentImage)
