@@ -297,7 +297,9 @@ protected:
     }
     void TearDown() override
     {
-        cimple::SMIS_PollingService::getInstance()->setCommandFactory({});
+        // The service keeps the stale marks a rename leaves; the next test
+        // starts without them.
+        cimple::SMIS_PollingService::destroy();
         ::unsetenv("FAKE_PLINK_LOG");
         ::unsetenv("FAKE_PLINK_SCRIPT");
         StorageVolumes::TearDown();
