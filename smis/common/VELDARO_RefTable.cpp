@@ -1,6 +1,7 @@
 #include "VELDARO_RefTable.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -54,13 +55,19 @@ template <std::size_t N>
 void hexInto(const std::array<std::uint8_t, N>& bytes, char* text)
 {
     static_assert(2 * N <= VELDARO_RefTable::Text::ROOM);
-    // Host tables are read for every host identifier of an enumeration: the
-    // digits come from a table, not from printf.
-    constexpr char DIGITS[] = "0123456789ABCDEF";
-    for (std::size_t k = 0; k < N; ++k) {
-        text[2 * k] = DIGITS[bytes[k] >> 4];
-        text[2 * k + 1] = DIGITS[bytes[k] & 0x0F];
-    }
+    // Host tables are read for every host identifier of an enumeration: both
+    // digits of a byte come at once from a table, not from printf.
+    static constexpr auto PAIRS = [] {
+        constexpr char DIGITS[] = "0123456789ABCDEF";
+        std::array<char, 512> pairs{};
+        for (std::size_t b = 0; b < 256; ++b) {
+            pairs[2 * b] = DIGITS[b >> 4];
+            pairs[2 * b + 1] = DIGITS[b & 0x0F];
+        }
+        return pairs;
+    }();
+    for (std::size_t k = 0; k < N; ++k)
+        std::memcpy(text + 2 * k, PAIRS.data() + 2 * bytes[k], 2);
     text[2 * N] = '\0';
 }
 

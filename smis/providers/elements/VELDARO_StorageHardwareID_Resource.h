@@ -38,6 +38,10 @@ public:
     // The same, read from a view of the array's table the caller holds: an
     // enumeration opens one view for all its hosts, not one per host.
     int createInstance(VELDARO_StorageHardwareID*& instance, int idType, int slot, const VELDARO_RefTable& table);
+    // The same for a slot of the table's list of valid entries of the table
+    // of idType (getValidHostIndexes, getValidiSCSIHostIndexes): its valid
+    // flag is not read again.
+    int createListed(VELDARO_StorageHardwareID*& instance, int idType, int slot, const VELDARO_RefTable& table);
 
     // Fills the properties; address NULL gives the address part "_0.0.0.0",
     // an empty address none. 0, or 1 after an exception (logged).
@@ -54,6 +58,9 @@ public:
     static bool divide_InstanceID(const char* instanceId, char* identifier, char* address);
 
 private:
+    // known: the slot is known to be in use (its valid flag is not read).
+    int build(VELDARO_StorageHardwareID*& instance, int idType, int slot, const VELDARO_RefTable& table, bool known);
+
     String _storage;
 };
 
