@@ -16,6 +16,9 @@ namespace {
 constexpr const char* PREFIX = "VELDARO:SHI";
 constexpr std::size_t PREFIX_LENGTH = 11;
 constexpr std::size_t MAX_KEY_REST = 256;
+// Caption and Description, made once: copying a made text needs no length
+// count.
+const String CAPTION("Storage HardwareID");
 }  // namespace
 
 int VELDARO_StorageHardwareID_Resource::createInstance(VELDARO_StorageHardwareID*& instance, int idType, int slot)
@@ -107,8 +110,8 @@ int VELDARO_StorageHardwareID_Resource::setStorageHardwareID(VELDARO_StorageHard
         // Made on the stack (unless it is longer than any the tables give)
         // and set at once: an enumeration makes a key for every host.
         const std::size_t storageLength = storageId ? std::strlen(storageId) : 0;
-        const std::size_t addressLength = address ? std::strlen(address) : 8;
-        const std::size_t need = PREFIX_LENGTH + storageLength + 1 + addressLength + 1 + _storage.size();
+        const std::size_t addressLength = !address ? 8 : *address ? std::strlen(address) : 0;
+        const std::size_t need = PREFIX_LENGTH + storageLength + 1 + addressLength + _keyEnd.size();
         char room[640];
         std::unique_ptr<char[]> large;
         char* key = need <= sizeof room ? room : (large = std::make_unique<char[]>(need)).get();
@@ -126,12 +129,8 @@ int VELDARO_StorageHardwareID_Resource::setStorageHardwareID(VELDARO_StorageHard
             put("_", 1);
             put(address, addressLength);
         }
-        put("_", 1);
-        put(_storage.c_str(), _storage.size());
+        put(_keyEnd.data(), _keyEnd.size());
 
-        // The fixed texts are made once; copying a made text needs no
-        // length count.
-        static const String CAPTION("Storage HardwareID");
         instance->Caption.set(CAPTION);
         instance->Description.set(CAPTION);
         instance->ElementName.set(elementName ? elementName : "");

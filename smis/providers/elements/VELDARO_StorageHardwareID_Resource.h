@@ -10,6 +10,7 @@
 #include <cimple/cimple.h>
 
 #include <cstdint>
+#include <string>
 
 #include "VELDARO_StorageHardwareID.h"
 #include "Table_Entries.h"
@@ -29,7 +30,10 @@ public:
     static constexpr std::size_t IDENTIFIER_SIZE = 225;
     static constexpr std::size_t ADDRESS_SIZE = 16;
 
-    explicit VELDARO_StorageHardwareID_Resource(const String& storage) : _storage(storage) {}
+    explicit VELDARO_StorageHardwareID_Resource(const String& storage)
+        : _storage(storage), _keyEnd("_" + std::string(storage.c_str(), storage.size()))
+    {
+    }
 
     // The host of slot in the table of idType (5: iSCSI hosts; 2, 6: FC/SAS
     // hosts): 0 with the instance, 0 without one (slot not in use, or
@@ -62,6 +66,8 @@ private:
     int build(VELDARO_StorageHardwareID*& instance, int idType, int slot, const VELDARO_RefTable& table, bool known);
 
     String _storage;
+    // "_" and the storage address: the end of every key.
+    std::string _keyEnd;
 };
 
 }  // namespace cimple
