@@ -1,6 +1,7 @@
 #include "VELDARO_RefTable.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -54,13 +55,20 @@ template <std::size_t N>
 void hexInto(const std::array<std::uint8_t, N>& bytes, char* text)
 {
     static_assert(2 * N <= VELDARO_RefTable::Text::ROOM);
-    // Host tables are read for every host identifier of an enumeration: the
-    // digits come from a table, not from printf.
-    constexpr char DIGITS[] = "0123456789ABCDEF";
-    for (std::size_t k = 0; k < N; ++k) {
-        text[2 * k] = DIGITS[bytes[k] >> 4];
-        text[2 * k + 1] = DIGITS[bytes[k] & 0x0F];
-    }
+    // Host tables are read for every host identifier of an enumeration: both
+    // digits of a byte come at once from a table, not from printf.
+    static constexpr auto PAIRS = [] {
+        constexpr char DIGITS[] = "0123456789ABCDEF";
+        std::array<char, 512> pairs{};
+        for (std::size_t b = 0; b < 256; ++b) {
+            pairs[2 * b] = DIGITS[b >> 4];
+            pairs[2 * b + 1] = DIGITS[b & 0x0F];
+        }
+        return pairs;
+    }();
+#pragma GCC unroll 16
+    for (std::size_t k = 0; k < N; ++k)
+        std::memcpy(text + 2 * k, PAIRS.data() + 2 * bytes[k], 2);
     text[2 * N] = '\0';
 }
 
@@ -82,13 +90,33 @@ void formatted_HEX(const std::array<std::uint8_t, N>& bytes, VELDARO_RefTable::T
 // Dotted decimal into text: at most 15 characters and the terminator.
 void ipv4Into(const std::uint8_t* b, char* text)
 {
+    // iSCSI hosts are read for every host identifier of an enumeration: the
+    // digits of each byte come from a table of all 256.
+    struct Decimal {
+        char digits[3];
+        unsigned char length;
+    };
+    static constexpr auto DECIMALS = [] {
+        std::array<Decimal, 256> all{};
+        for (unsigned v = 0; v < 256; ++v) {
+            Decimal& d = all[v];
+            if (v >= 100)
+                d.digits[d.length++] = static_cast<char>('0' + v / 100);
+            if (v >= 10)
+                d.digits[d.length++] = static_cast<char>('0' + v / 10 % 10);
+            d.digits[d.length++] = static_cast<char>('0' + v % 10);
+        }
+        return all;
+    }();
     char* at = text;
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
-        if (k > 0)
-            *at++ = '.';
-        at = std::to_chars(at, text + 15, static_cast<unsigned>(b[k])).ptr;
+        const Decimal& d = DECIMALS[b[k]];
+        std::memcpy(at, d.digits, 3);
+        at += d.length;
+        *at++ = '.';
     }
-    *at = '\0';
+    at[-1] = '\0';
 }
 
 char* ipv4Text(const std::uint8_t* b)
@@ -302,25 +330,22 @@ void VELDARO_RefTable::getMemFree(char* block)
 
 void VELDARO_RefTable::cutTextInto(const char* field, unsigned width, char* text)
 {
-    // Fields are mostly NUL-padded, so the look stops at the first NUL and
-    // passes eight bytes at a time while none is in sight.
-    std::memcpy(text, field, width);
-    text[width] = '\0';
+    // The text ends at the first NUL or byte above 0x7F. Fields are mostly
+    // NUL-padded, so only the text is copied, eight bytes at a time while
+    // neither is in sight.
     constexpr std::uint64_t ONES = 0x0101010101010101ULL;
     constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
     unsigned k = 0;
     for (; k + 8 <= width; k += 8) {
         std::uint64_t block;
-        std::memcpy(&block, text + k, sizeof block);
+        std::memcpy(&block, field + k, sizeof block);
         if (((block - ONES) & ~block & HIGHS) | (block & HIGHS))
             break;
+        std::memcpy(text + k, &block, sizeof block);
     }
-    for (; k < width && text[k] != '\0'; ++k) {
-        if (static_cast<unsigned char>(text[k]) >= 0x80) {
-            text[k] = '\0';
-            break;
-        }
-    }
+    for (; k < width && field[k] != '\0' && static_cast<unsigned char>(field[k]) < 0x80; ++k)
+        text[k] = field[k];
+    text[k] = '\0';
 }
 
 char* VELDARO_RefTable::getTableValue(const char* field, unsigned width)

@@ -209,6 +209,7 @@ TEST(VELDARO_RefTable, FormattedGettersWriteHexAndDottedAddresses)
     m.CAPortW(0, 0).IPAddress({192, 168, 0, 255});
     m.CAPortW(0, 0).iSCSISubnetMask({255, 255, 255, 0});
     m.iSCSIHostW(3).iSCSIIPAddress({10, 0, 0, 1});
+    m.iSCSIHostW(4).iSCSIIPAddress({255, 255, 255, 255});
     m.ConnectionMapW(2).IPAddress({172, 16, 254, 9});
 
     VELDARO_RefTable t = image.view();
@@ -221,6 +222,8 @@ TEST(VELDARO_RefTable, FormattedGettersWriteHexAndDottedAddresses)
     EXPECT_EQ(take(t.getiSCSI_IPAddress(0, 0)), "192.168.0.255");
     EXPECT_EQ(take(t.getCAPortiSCSISubnetMask(0, 0)), "255.255.255.0");
     EXPECT_EQ(take(t.getiSCSIHostiSCSIIPAddress(3)), "10.0.0.1");
+    EXPECT_EQ(take(t.getiSCSIHostiSCSIIPAddress(4)), "255.255.255.255");
+    EXPECT_EQ(take(t.getiSCSIHostiSCSIIPAddress(5)), "0.0.0.0");
     EXPECT_EQ(take(t.getConnectionMapIPAddress(2)), "172.16.254.9");
 
     unsigned char wwn[8] = {};

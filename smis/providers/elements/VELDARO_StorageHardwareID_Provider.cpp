@@ -37,17 +37,22 @@ struct Storage_Hardware_ID_Frame {
         Resource resource(address);
         // Only the valid entries of either table build an identifier: the
         // walk costs by the hosts the array has, not by the tables' size.
-        const int hosts = Instance_Provider_Frame::enumEntries<Model>(
-            table.getValidHostIndexes(), Resource::HOST_TABLE_SIZE, handler, [&](int slot, Model*& instance) {
+        // The entries of those lists are known to be valid; without a list
+        // every slot is walked and checked.
+        const std::vector<int>* hosts = table.getValidHostIndexes();
+        const int built = Instance_Provider_Frame::enumEntries<Model>(
+            hosts, Resource::HOST_TABLE_SIZE, handler, [&](int slot, Model*& instance) {
                 const int idType = table.getHostType(slot) == 2 ? Resource::ID_TYPE_SAS : Resource::ID_TYPE_WWN;
-                return resource.createInstance(instance, idType, slot, table);
+                return hosts ? resource.createListed(instance, idType, slot, table)
+                             : resource.createInstance(instance, idType, slot, table);
             });
-        if (hosts != 0)
-            return hosts;
+        if (built != 0)
+            return built;
+        const std::vector<int>* iscsiHosts = table.getValidiSCSIHostIndexes();
         return Instance_Provider_Frame::enumEntries<Model>(
-            table.getValidiSCSIHostIndexes(), Resource::HOST_TABLE_SIZE, handler,
-            [&](int slot, Model*& instance) {
-                return resource.createInstance(instance, Resource::ID_TYPE_ISCSI, slot, table);
+            iscsiHosts, Resource::HOST_TABLE_SIZE, handler, [&](int slot, Model*& instance) {
+                return iscsiHosts ? resource.createListed(instance, Resource::ID_TYPE_ISCSI, slot, table)
+                                  : resource.createInstance(instance, Resource::ID_TYPE_ISCSI, slot, table);
             });
     }
 };

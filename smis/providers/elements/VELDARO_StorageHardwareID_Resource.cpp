@@ -16,6 +16,9 @@ namespace {
 constexpr const char* PREFIX = "VELDARO:SHI";
 constexpr std::size_t PREFIX_LENGTH = 11;
 constexpr std::size_t MAX_KEY_REST = 256;
+// Caption and Description, made once: copying a made text needs no length
+// count.
+const String CAPTION("Storage HardwareID");
 }  // namespace
 
 int VELDARO_StorageHardwareID_Resource::createInstance(VELDARO_StorageHardwareID*& instance, int idType, int slot)
@@ -35,6 +38,18 @@ int VELDARO_StorageHardwareID_Resource::createInstance(VELDARO_StorageHardwareID
 int VELDARO_StorageHardwareID_Resource::createInstance(VELDARO_StorageHardwareID*& instance, int idType, int slot,
                                                        const VELDARO_RefTable& table)
 {
+    return build(instance, idType, slot, table, false);
+}
+
+int VELDARO_StorageHardwareID_Resource::createListed(VELDARO_StorageHardwareID*& instance, int idType, int slot,
+                                                     const VELDARO_RefTable& table)
+{
+    return build(instance, idType, slot, table, true);
+}
+
+int VELDARO_StorageHardwareID_Resource::build(VELDARO_StorageHardwareID*& instance, int idType, int slot,
+                                              const VELDARO_RefTable& table, bool known)
+{
     instance = nullptr;
     VELDARO_StorageHardwareID* made = nullptr;
     try {
@@ -45,28 +60,26 @@ int VELDARO_StorageHardwareID_Resource::createInstance(VELDARO_StorageHardwareID
         VELDARO_RefTable::Text name;
         VELDARO_RefTable::Text other;
         if (idType == ID_TYPE_ISCSI) {
-            if (table.getiSCSIHostValidFlag(slot) != 1)
+            if (!known && table.getiSCSIHostValidFlag(slot) != 1)
                 return 0;
             table.getiSCSIHostiSCSIName(slot, name);
-            VELDARO_RefTable::Text ip;
-            table.getiSCSIHostiSCSIIPAddress(slot, ip);
-            // As much of the address as the key's room holds.
-            char address[ADDRESS_SIZE] = {};
-            const std::size_t length = strnlen(ip.get(), sizeof address - 1);
-            std::memcpy(address, ip.get(), length);
-            address[length] = '\0';
+            // Dotted decimal: at most 15 characters, within the key's room
+            // for a host address.
+            VELDARO_RefTable::Text address;
+            table.getiSCSIHostiSCSIIPAddress(slot, address);
+            static_assert(ADDRESS_SIZE >= 16);
             table.getiSCSIHostFriendlyName(slot, other);
-            made = Instance_Provider_Frame::newInstance<VELDARO_StorageHardwareID>();
-            if (setStorageHardwareID(made, name.get(), ID_TYPE_ISCSI, other.get(), address) != 0) {
+            made = VELDARO_StorageHardwareID::create(true);
+            if (setStorageHardwareID(made, name.get(), ID_TYPE_ISCSI, other.get(), address.get()) != 0) {
                 destroy(made);
                 return 1;
             }
         } else if (idType == ID_TYPE_WWN || idType == ID_TYPE_SAS) {
-            if (table.getHostValidFlag(slot) != 1)
+            if (!known && table.getHostValidFlag(slot) != 1)
                 return 0;
             table.getHostWWN(slot, name);
             table.getHostName(slot, other);
-            made = Instance_Provider_Frame::newInstance<VELDARO_StorageHardwareID>();
+            made = VELDARO_StorageHardwareID::create(true);
             if (setStorageHardwareID(made, name.get(), static_cast<std::uint16_t>(idType), other.get(), "") != 0) {
                 destroy(made);
                 return 1;
@@ -74,6 +87,11 @@ int VELDARO_StorageHardwareID_Resource::createInstance(VELDARO_StorageHardwareID
         } else {
             return 0;
         }
+        // setStorageHardwareID made every property it fills present; the
+        // rest are present too, with their defaults, as in every built
+        // instance.
+        made->CurrentlyAuthenticated.null = 0;
+        made->OtherIDType.null = 0;
         instance = made;
         return 0;
     } catch (...) {
@@ -92,8 +110,8 @@ int VELDARO_StorageHardwareID_Resource::setStorageHardwareID(VELDARO_StorageHard
         // Made on the stack (unless it is longer than any the tables give)
         // and set at once: an enumeration makes a key for every host.
         const std::size_t storageLength = storageId ? std::strlen(storageId) : 0;
-        const std::size_t addressLength = address ? std::strlen(address) : 8;
-        const std::size_t need = PREFIX_LENGTH + storageLength + 1 + addressLength + 1 + _storage.size();
+        const std::size_t addressLength = !address ? 8 : *address ? std::strlen(address) : 0;
+        const std::size_t need = PREFIX_LENGTH + storageLength + 1 + addressLength + _keyEnd.size();
         char room[640];
         std::unique_ptr<char[]> large;
         char* key = need <= sizeof room ? room : (large = std::make_unique<char[]>(need)).get();
@@ -111,13 +129,12 @@ int VELDARO_StorageHardwareID_Resource::setStorageHardwareID(VELDARO_StorageHard
             put("_", 1);
             put(address, addressLength);
         }
-        put("_", 1);
-        put(_storage.c_str(), _storage.size());
+        put(_keyEnd.data(), _keyEnd.size());
 
-        instance->Caption.set("Storage HardwareID");
-        instance->Description.set("Storage HardwareID");
+        instance->Caption.set(CAPTION);
+        instance->Description.set(CAPTION);
         instance->ElementName.set(elementName ? elementName : "");
-        instance->StorageID.set(storageId ? storageId : "");
+        instance->StorageID.set(String(storageId ? storageId : "", storageLength));
         instance->IDType.set(idType);
         instance->InstanceID.set(String(key, at));
         return 0;

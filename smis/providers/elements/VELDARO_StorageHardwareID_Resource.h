@@ -10,6 +10,7 @@
 #include <cimple/cimple.h>
 
 #include <cstdint>
+#include <string>
 
 #include "VELDARO_StorageHardwareID.h"
 #include "Table_Entries.h"
@@ -29,7 +30,10 @@ public:
     static constexpr std::size_t IDENTIFIER_SIZE = 225;
     static constexpr std::size_t ADDRESS_SIZE = 16;
 
-    explicit VELDARO_StorageHardwareID_Resource(const String& storage) : _storage(storage) {}
+    explicit VELDARO_StorageHardwareID_Resource(const String& storage)
+        : _storage(storage), _keyEnd("_" + std::string(storage.c_str(), storage.size()))
+    {
+    }
 
     // The host of slot in the table of idType (5: iSCSI hosts; 2, 6: FC/SAS
     // hosts): 0 with the instance, 0 without one (slot not in use, or
@@ -38,6 +42,10 @@ public:
     // The same, read from a view of the array's table the caller holds: an
     // enumeration opens one view for all its hosts, not one per host.
     int createInstance(VELDARO_StorageHardwareID*& instance, int idType, int slot, const VELDARO_RefTable& table);
+    // The same for a slot of the table's list of valid entries of the table
+    // of idType (getValidHostIndexes, getValidiSCSIHostIndexes): its valid
+    // flag is not read again.
+    int createListed(VELDARO_StorageHardwareID*& instance, int idType, int slot, const VELDARO_RefTable& table);
 
     // Fills the properties; address NULL gives the address part "_0.0.0.0",
     // an empty address none. 0, or 1 after an exception (logged).
@@ -54,7 +62,12 @@ public:
     static bool divide_InstanceID(const char* instanceId, char* identifier, char* address);
 
 private:
+    // known: the slot is known to be in use (its valid flag is not read).
+    int build(VELDARO_StorageHardwareID*& instance, int idType, int slot, const VELDARO_RefTable& table, bool known);
+
     String _storage;
+    // "_" and the storage address: the end of every key.
+    std::string _keyEnd;
 };
 
 }  // namespace cimple

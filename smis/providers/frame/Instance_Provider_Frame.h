@@ -122,8 +122,9 @@ public:
     template <class Model, class Build>
     static int enumIndexes(std::uint32_t count, Enum_Instances_Handler<Model>* handler, Build build)
     {
+        const SMIS_RequestContext* request = SMIS_RequestContext::current();
         for (std::uint32_t i = 0; i < count; ++i)
-            if (enumOne<Model>(static_cast<int>(i), handler, build) != BUILD_OK)
+            if (enumOne<Model>(request, static_cast<int>(i), handler, build) != BUILD_OK)
                 return BUILD_ERROR;
         return BUILD_OK;
     }
@@ -138,21 +139,24 @@ public:
     {
         if (!entries)
             return enumIndexes<Model>(count, handler, build);
+        const SMIS_RequestContext* request = SMIS_RequestContext::current();
         for (const int entry : *entries) {
             if (entry < 0 || static_cast<std::uint32_t>(entry) >= count)
                 continue;
-            if (enumOne<Model>(entry, handler, build) != BUILD_OK)
+            if (enumOne<Model>(request, entry, handler, build) != BUILD_OK)
                 return BUILD_ERROR;
         }
         return BUILD_OK;
     }
 
     // One entry of those walks: builds it and hands it over; BUILD_ERROR when
-    // it fails or the request's client is gone.
+    // it fails or the client of request (the walk's request, looked up once
+    // per walk; none: the client never goes) is gone.
     template <class Model, class Build>
-    static int enumOne(int entry, Enum_Instances_Handler<Model>* handler, Build& build)
+    static int enumOne(const SMIS_RequestContext* request, int entry, Enum_Instances_Handler<Model>* handler,
+                       Build& build)
     {
-        if (SMIS_RequestContext::currentClientGone())
+        if (request && request->clientGone())
             return BUILD_ERROR;
         Model* instance = nullptr;
         if (build(entry, instance) != BUILD_OK) {

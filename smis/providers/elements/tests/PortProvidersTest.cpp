@@ -365,13 +365,22 @@ TEST_F(PortProviders, HardwareIdentifiersOfBothHostTables)
     EXPECT_STREQ(list[0]->Caption.value.c_str(), "Storage HardwareID");
     EXPECT_STREQ(list[3]->StorageID.value.c_str(), "iqn.example:h1");
     EXPECT_STREQ(list[3]->ElementName.value.c_str(), "IH1");
+    // Every property of a built identifier is present, those it does not
+    // fill included.
+    const auto everyPresent = [](const VELDARO_StorageHardwareID* h) {
+        return !h->Caption.null && !h->Description.null && !h->ElementName.null && !h->InstanceID.null &&
+               !h->CurrentlyAuthenticated.null && !h->StorageID.null && !h->IDType.null && !h->OtherIDType.null;
+    };
 
     // Every enumerated identifier is found again by its key, with its kind.
     VELDARO_StorageHardwareID_Provider provider;
     for (const auto* h : list) {
+        EXPECT_TRUE(everyPresent(h)) << h->InstanceID.value.c_str();
         VELDARO_StorageHardwareID* got = nullptr;
         ASSERT_EQ(provider.get_instance(h, got), 0) << h->InstanceID.value.c_str();
         EXPECT_EQ(got->IDType.value, h->IDType.value) << h->InstanceID.value.c_str();
+        EXPECT_TRUE(everyPresent(got)) << h->InstanceID.value.c_str();
+        EXPECT_STREQ(got->StorageID.value.c_str(), h->StorageID.value.c_str());
         destroy(got);
     }
     for (const char* key : {"VELDARO:SHIiqn.example:h1_192.168.1.10_10.0.0.5",  // other address
