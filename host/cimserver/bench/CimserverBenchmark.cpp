@@ -26,6 +26,13 @@
 //                             every server measured on max, each second for
 //                             a minute of idle (start, end, peak, seconds
 //                             until under 100 MiB)
+//   PerClass/<class>/max/<server>
+//                             EnumerateInstances of each class the module
+//                             serves (its provider table, indications
+//                             aside; the server's own model in the interop
+//                             name space) on every server side by side: the
+//                             instances, instances per second of server CPU
+//                             and server CPU per request
 //   OpenPegasus/Enumerate/<class>/max/<in|out>_process
 //                             the same enumeration of the same module served
 //                             by the real OpenPegasus through CIMPLE (the
@@ -396,15 +403,19 @@ Target* targetOf(benchmark::State& state, const std::string& scenario, const std
 // second of server CPU. CPU is counted over the calls only. The client only
 // counts the instances as they arrive, so its own work is small beside the
 // server's.
-void enumerate(benchmark::State& state, const std::string& scenario, const std::string& label,
-               const std::string& className, int gap)
+void enumerateIn(benchmark::State& state, const std::string& scenario, const std::string& label,
+                 const std::string& className, int gap, const std::string& nameSpace)
 {
     Target* t = targetOf(state, scenario, label);
     if (!t)
         return;
+    std::string object = nameSpace;
+    for (size_t at = 0; (at = object.find('/', at)) != std::string::npos;)
+        object.replace(at, 1, "%2F");
     const std::string request = RawHttp::request(
-        "EnumerateInstances", CimClient::imethod("EnumerateInstances", CimClient::class_param("ClassName", className)),
-        "CIMObject: root%2Fkestris\r\n");
+        "EnumerateInstances",
+        CimClient::imethod("EnumerateInstances", CimClient::class_param("ClassName", className), nameSpace),
+        "CIMObject: " + object + "\r\n");
     RawHttp http(t->port());
     size_t instances = 0;
     double cpu = 0;
@@ -427,7 +438,9 @@ void enumerate(benchmark::State& state, const std::string& scenario, const std::
         each.push_back(cpuBetween(before, t->cpu()));
         cpu += each.back();
         if (!read || r.status != 200 || failed.count() > 0) {
-            state.SkipWithError("enumeration failed");
+            const std::string why = !read ? "no answer" : r.status != 200 ? "HTTP " + std::to_string(r.status)
+                                                                            : "answered an error";
+            state.SkipWithError(("enumeration failed: " + why).c_str());
             return;
         }
         instances += named.count();
@@ -446,6 +459,48 @@ void enumerate(benchmark::State& state, const std::string& scenario, const std::
         state.counters["per_server_cpu_s_median"] = median > 0 ? per_request / median : 0;
     }
     state.counters["load1"] = loadAverage();
+}
+
+void enumerate(benchmark::State& state, const std::string& scenario, const std::string& label,
+               const std::string& className, int gap)
+{
+    enumerateIn(state, scenario, label, className, gap, "root/kestris");
+}
+
+// The name space in which this build's cimserver on max answers instances
+// of the class: the arrays' when it answers any there, else the interop
+// name space when it answers any there (the server's own model), else the
+// arrays'. Asked once per class.
+std::string nameSpaceOf(const std::string& className)
+{
+    static std::map<std::string, std::string> found;
+    if (const auto known = found.find(className); known != found.end())
+        return known->second;
+    std::string why;
+    Target* t = target("max", "", why);
+    std::string where = "root/kestris";
+    if (t) {
+        CimClient client(t->port());
+        for (const char* space : {"root/kestris", "interop"}) {
+            CimReply r;
+            client.call("EnumerateInstanceNames",
+                        CimClient::imethod("EnumerateInstanceNames", CimClient::class_param("ClassName", className),
+                                           space),
+                        r);
+            if (!r.all("INSTANCENAME").empty()) {
+                where = space;
+                break;
+            }
+        }
+    }
+    return found[className] = where;
+}
+
+// EnumerateInstances of one served class on max, in the name space where
+// this build's cimserver serves it.
+void perClass(benchmark::State& state, const std::string& label, const std::string& className)
+{
+    enumerateIn(state, "max", label, className, 0, nameSpaceOf(className));
 }
 
 // The request of one call about the volume, or empty when it cannot be made.
@@ -618,6 +673,25 @@ benchmark::internal::Benchmark* add(const std::string& name, Function function, 
     return benchmark::RegisterBenchmark(name.c_str(), function, args...);
 }
 
+// The classes the module serves, in the order of its provider table
+// (indication classes aside: they have no instances to enumerate).
+std::vector<std::string> servedClasses()
+{
+    std::ifstream table(std::string(SMIS_SOURCE_DIR) + "/smis/providers/module/gen/providers.table");
+    std::vector<std::string> out;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string cls, shape;
+        if (words >> cls >> shape && shape != "indication")
+            out.push_back(cls);
+    }
+    if (out.empty())
+        std::fprintf(stderr, "PerClass benchmarks not registered: no provider table under %s\n", SMIS_SOURCE_DIR);
+    return out;
+}
+
 const char* const CLASSES[] = {"VELDARO_StorageVolume", "VELDARO_DiskDrive", "VELDARO_StorageHardwareID"};
 const char* const OPERATIONS[] = {"GetInstance", "References", "Associators", "AssociatorNames",
                                   "ReferenceNames", "AssociationGetInstance"};
@@ -657,6 +731,18 @@ void registerRound(const std::string& prefix, const std::string& scenario, const
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime()
                     ->Iterations(5);
+    // Every served class on every server, one server after the other for
+    // each class; a few requests each are enough (--benchmark_min_time
+    // small): the whole of max through OpenPegasus takes minutes.
+    if (scenario == "max") {
+        static const std::vector<std::string> served = servedClasses();
+        for (const std::string& className : served)
+            for (const std::string& label : labels)
+                add(prefix + "PerClass/" + className + "/max/" + (label.empty() ? "cimserver" : label), perClass,
+                    label, className)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+    }
     for (const char* operation : OPERATIONS)
         for (const std::string& label : labels)
             if (!isPegasus(label))
