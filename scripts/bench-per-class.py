@@ -26,7 +26,7 @@ def rounds_of(results, server):
             name = name[1:]
         if name[-1] == 'real_time':
             name = name[:-1]
-        if len(name) != 4 or name[0] != 'PerClass' or name[3] != server:
+        if len(name) != 4 or name[0] != 'PerClass' or name[2] != 'max' or name[3] != server:
             continue
         out.setdefault(name[1], []).append(entry)
     return out

@@ -26,7 +26,7 @@
 //                             every server measured on max, each second for
 //                             a minute of idle (start, end, peak, seconds
 //                             until under 100 MiB)
-//   PerClass/<class>/max/<server>
+//   PerClass/<class>/<scenario>/<server>
 //                             EnumerateInstances of each class the module
 //                             serves (its provider table, indications
 //                             aside; the server's own model in the interop
@@ -467,17 +467,18 @@ void enumerate(benchmark::State& state, const std::string& scenario, const std::
     enumerateIn(state, scenario, label, className, gap, "root/kestris");
 }
 
-// The name space in which this build's cimserver on max answers instances
-// of the class: the arrays' when it answers any there, else the interop
+// The name space in which this build's cimserver on the scenario answers
+// instances of the class: the arrays' when it answers any there, else the interop
 // name space when it answers any there (the server's own model), else the
 // arrays'. Asked once per class.
-std::string nameSpaceOf(const std::string& className)
+std::string nameSpaceOf(const std::string& scenario, const std::string& className)
 {
     static std::map<std::string, std::string> found;
-    if (const auto known = found.find(className); known != found.end())
+    const std::string key = scenario + "/" + className;
+    if (const auto known = found.find(key); known != found.end())
         return known->second;
     std::string why;
-    Target* t = target("max", "", why);
+    Target* t = target(scenario, "", why);
     std::string where = "root/kestris";
     if (t) {
         CimClient client(t->port());
@@ -493,14 +494,15 @@ std::string nameSpaceOf(const std::string& className)
             }
         }
     }
-    return found[className] = where;
+    return found[key] = where;
 }
 
-// EnumerateInstances of one served class on max, in the name space where
-// this build's cimserver serves it.
-void perClass(benchmark::State& state, const std::string& label, const std::string& className)
+// EnumerateInstances of one served class, in the name space where this
+// build's cimserver serves it.
+void perClass(benchmark::State& state, const std::string& scenario, const std::string& label,
+              const std::string& className)
 {
-    enumerateIn(state, "max", label, className, 0, nameSpaceOf(className));
+    enumerateIn(state, scenario, label, className, 0, nameSpaceOf(scenario, className));
 }
 
 // The request of one call about the volume, or empty when it cannot be made.
@@ -734,15 +736,13 @@ void registerRound(const std::string& prefix, const std::string& scenario, const
     // Every served class on every server, one server after the other for
     // each class; a few requests each are enough (--benchmark_min_time
     // small): the whole of max through OpenPegasus takes minutes.
-    if (scenario == "max") {
-        static const std::vector<std::string> served = servedClasses();
-        for (const std::string& className : served)
-            for (const std::string& label : labels)
-                add(prefix + "PerClass/" + className + "/max/" + (label.empty() ? "cimserver" : label), perClass,
-                    label, className)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
-    }
+    static const std::vector<std::string> served = servedClasses();
+    for (const std::string& className : served)
+        for (const std::string& label : labels)
+            add(prefix + "PerClass/" + className + "/" + scenario + "/" + (label.empty() ? "cimserver" : label),
+                perClass, scenario, label, className)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     for (const char* operation : OPERATIONS)
         for (const std::string& label : labels)
             if (!isPegasus(label))
