@@ -10,7 +10,8 @@ RESULTS.json: what `cimserver_bench --benchmark_filter=PerClass
 enumeration answers, instances per second of server CPU of each server
 (min / median / max over the rounds), and the ratio of the medians of the
 server CPU per request (OTHER / SERVER; for a class without instances the
-only ratio there is). A measure that failed shows its error.
+only ratio there is), and the median server CPU per request of each. A
+measure that failed shows its error.
 """
 import json
 import statistics
@@ -61,18 +62,20 @@ def main():
     server = sys.argv[2] if len(sys.argv) > 2 else 'cimserver'
     other = sys.argv[3] if len(sys.argv) > 3 else 'openpegasus_in'
     ours, theirs = rounds_of(results, server), rounds_of(results, other)
+    rounds = max((len(entries) for entries in ours.values()), default=0)
+    print(f'Rounds: {rounds}\n')
     print(f'| Class | instances | {server}: instances/s of server CPU, min / median / max '
-          f'| {other}: the same | ratio | {server} ms per request (median) | rounds |')
-    print('|---|---|---|---|---|---|---|')
+          f'| {other}: the same | ratio | server CPU ms per request, median: {server} / {other} |')
+    print('|---|---|---|---|---|---|')
     for cls, entries in ours.items():
         peers = theirs.get(cls, [])
         counts = {int(e['instances']) for e in entries + peers if not e.get('error_occurred')}
         instances = ' ≠ '.join(f'{c:,}' for c in sorted(counts)) if counts else '—'
         ms, peer_ms = spread(entries, 'server_cpu_ms'), spread(peers, 'server_cpu_ms')
         ratio = f'{peer_ms[1] / ms[1]:.1f}×' if ms and peer_ms and ms[1] > 0 else '—'
-        median_ms = f'{ms[1]:.3f}' if ms else '—'
+        median_ms = ' / '.join(f'{m[1]:.3f}' if m else '—' for m in (ms, peer_ms))
         print(f'| `{cls}` | {instances} | {column(entries)} | {column(peers) if peers else "not run"} '
-              f'| {ratio} | {median_ms} | {len(entries)} |')
+              f'| {ratio} | {median_ms} |')
 
 
 if __name__ == '__main__':
