@@ -258,8 +258,10 @@ bool volumeToRaidPools(Frame& frame, int slu)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_RefTable table(frame.storage().c_str());
-        auto volume = Association_End<VELDARO_StorageVolume>::build(VELDARO_StorageVolume_Resource(frame.storage()),
-                                                                    slu);
+        // The source volume is only ever written as a reference: its keys.
+        VELDARO_StorageVolume_Resource volumes(frame.storage());
+        auto volume = Association_End<VELDARO_StorageVolume>::with(
+            [&](VELDARO_StorageVolume*& out) { return volumes.createKeys(out, slu); });
         if (volume.failed())
             return false;
         if (!volume.built())
