@@ -77,7 +77,7 @@ bool replicaPools(Frame& frame, const String* poolId, int sourceSlu, Far far)
                 // keys. A volume lent as the far end is built whole.
                 auto end = far == Far::POOL ? Association_End<VELDARO_StorageVolume>::with(
                                                   [&](VELDARO_StorageVolume*& out) {
-                                                      return volumes.createKeys(out, sourceIndex);
+                                                      return volumes.createKeys(out, sourceIndex, table);
                                                   })
                                             : Association_End<VELDARO_StorageVolume>::build(volumes, sourceIndex);
                 if (end.failed())

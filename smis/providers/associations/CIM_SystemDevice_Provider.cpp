@@ -163,7 +163,7 @@ bool volumes(Frame& frame, const VELDARO_RefTable& table, const System& system, 
     // A source volume is only ever written as a reference: its keys.
     auto one = [&](int slu) {
         auto volume = device ? Association_End<VELDARO_StorageVolume>::with([&](VELDARO_StorageVolume*& out) {
-            return resource.createKeys(out, slu);
+            return resource.createKeys(out, slu, table);
         })
                              : Association_End<VELDARO_StorageVolume>::build(resource, slu);
         if (volume.built())

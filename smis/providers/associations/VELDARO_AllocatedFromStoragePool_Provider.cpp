@@ -261,7 +261,7 @@ bool volumeToRaidPools(Frame& frame, int slu)
         // The source volume is only ever written as a reference: its keys.
         VELDARO_StorageVolume_Resource volumes(frame.storage());
         auto volume = Association_End<VELDARO_StorageVolume>::with(
-            [&](VELDARO_StorageVolume*& out) { return volumes.createKeys(out, slu); });
+            [&](VELDARO_StorageVolume*& out) { return volumes.createKeys(out, slu, table); });
         if (volume.failed())
             return false;
         if (!volume.built())

@@ -26,14 +26,31 @@ int VELDARO_LUNMappingController_Resource::createLUNMappingControllerOn(const CA
     return build(&port);
 }
 
+int VELDARO_LUNMappingController_Resource::createLUNMappingControllerOn(const CA_Port_Name& port,
+                                                                        const VELDARO_RefTable& table)
+{
+    // A view without an image takes the first reading's course of its own.
+    return table.isValidCMT() ? build(&port, table) : build(&port);
+}
+
 int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only)
 {
-    VELDARO_LUNMappingController* made = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
         const int first = Instance_Common::icFirstCommonProcess(&table);
         if (first != 0)
             return first;
+        return build(only, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only, const VELDARO_RefTable& table)
+{
+    VELDARO_LUNMappingController* made = nullptr;
+    try {
         // One port's controllers: only the adapters of its slot are read
         // (from the image's index of them; every adapter without one).
         std::vector<int> every;
