@@ -292,7 +292,11 @@ bool volumeToRaidPools(Frame& frame, int slu)
             if (rlu < 0 || Group::isFree(table, rlu) || (table.getRluMode(rlu) & MODE_EXCLUDED) ||
                 !isRaidVolume(table, slu, rlu))
                 continue;
-            auto pool = Association_End<VELDARO_RAIDStoragePool>::build(raids, rlu);
+            // A pool only ever written as a reference is built with its key.
+            auto pool = frame.wholeFarEnds()
+                            ? Association_End<VELDARO_RAIDStoragePool>::build(raids, rlu)
+                            : Association_End<VELDARO_RAIDStoragePool>::with(
+                                  [&](VELDARO_RAIDStoragePool*& out) { return raids.createKeys(out, rlu, table); });
             if (!pool.built()) {
                 if (!pool.failed())
                     SMIS_TraceLog::peg_error_log(__FILE__, __LINE__, Logger::SEVERE, RAID_POOL_CONFLICT, rlu);
