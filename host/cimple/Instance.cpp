@@ -295,22 +295,25 @@ Instance* key_clone(const Instance* src)
 {
     if (!src)
         return nullptr;
+    // The blank instance has every property null and every reference
+    // unset: only the keys are copied, and the walk ends at the last key (a
+    // record without a key count is read to its end).
     Instance* dst = create_blank(src->meta_class);
     if (!dst)
         return nullptr;
     Layout layout = layout_of(src->meta_class);
-    for (size_t i = 0; i < layout.count; i++) {
+    const size_t keys = to_meta_method(src->meta_class) ? 0 : src->meta_class->num_keys;
+    size_t seen = 0;
+    for (size_t i = 0; i < layout.count && (keys == 0 || seen < keys); i++) {
         const Meta_Feature* mf = layout.features[i];
-        const bool key = (mf->flags & CIMPLE_FLAG_KEY) != 0;
+        if (!(mf->flags & CIMPLE_FLAG_KEY))
+            continue;
+        ++seen;
         if (mf->flags & CIMPLE_FLAG_PROPERTY) {
             auto* mp = as_property(mf);
-            if (!known_type(mp))
-                continue;
-            if (key)
+            if (known_type(mp))
                 copy_property(dst, src, mp);
-            else if (uint8* f = null_flag(dst, mp))
-                *f = 1;
-        } else if ((mf->flags & CIMPLE_FLAG_REFERENCE) && key) {
+        } else if (mf->flags & CIMPLE_FLAG_REFERENCE) {
             auto* mr = as_reference(mf);
             if (!mr->subscript)
                 ref_field(dst, mr) = clone(ref_field(src, mr));

@@ -38,11 +38,15 @@ const Meta_Feature* find_feature(const Meta_Class* mc, const char* name, uint32 
     if (!mc || !name)
         return nullptr;
     fields::Layout layout = fields::layout_of(mc);
+    // Most features differ from the name in its first letter: that test is
+    // made here, without a call per feature.
+    const unsigned first = static_cast<unsigned char>(*name) | 0x20;
     for (size_t i = 0; i < layout.count; i++) {
         const Meta_Feature* mf = layout.features[i];
         if (flags && !(mf->flags & flags))
             continue;
-        if (eqi(mf->name, name))
+        const char* n = mf->name ? mf->name : "";
+        if ((static_cast<unsigned char>(*n) | 0x20) == first && eqi(n, name))
             return mf;
     }
     return nullptr;

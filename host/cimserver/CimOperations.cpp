@@ -752,15 +752,17 @@ void CimOperations::associators(Call& c, bool references, bool names_only) const
     CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts, CimXmlWriter::References::LOCAL);
     Far_End_Writer far_ends(*c.sink, c.host, c.name_space, c.texts, result_class, names_only, filter);
     w.out() += "<IRETURNVALUE>";
-    for (Pegasus_Adapter* p : _module.providers()) {
+    // Only associations with a reference that can point at the source
+    // (through the given role, when one is given) are asked: without a role,
+    // those the module worked out for the source's class.
+    const auto& candidates = role.empty() ? _module.associations_of(source->meta_class) : _module.providers();
+    for (Pegasus_Adapter* p : candidates) {
         const Meta_Class* pc = p->registration()->meta_class;
         if (!(pc->flags & CIMPLE_FLAG_ASSOCIATION))
             continue;
         if (assoc_class && !is_subclass(assoc_class, pc))
             continue;
-        // Only associations with a reference that can point at the source
-        // (through the given role, when one is given) are asked.
-        bool fits = false;
+        bool fits = role.empty();
         for (size_t i = 0; i < pc->num_meta_features && !fits; i++) {
             const Meta_Feature* mf = pc->meta_features[i];
             if (!(mf->flags & CIMPLE_FLAG_REFERENCE) || (mf->flags & CIMPLE_FLAG_EMBEDDED_OBJECT))

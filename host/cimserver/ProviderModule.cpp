@@ -74,11 +74,42 @@ void ProviderModule::close()
         delete *it;
     _providers.clear();
     _by_class.clear();
+    {
+        std::lock_guard<std::mutex> lock(_associations_lock);
+        _associations.clear();
+    }
     _repository = nullptr;
     if (_handle) {
         dlclose(_handle);
         _handle = nullptr;
     }
+}
+
+const std::vector<Pegasus_Adapter*>& ProviderModule::associations_of(const Meta_Class* mc) const
+{
+    std::lock_guard<std::mutex> lock(_associations_lock);
+    auto found = _associations.find(mc);
+    if (found != _associations.end())
+        return found->second;
+    std::vector<Pegasus_Adapter*> fitting;
+    for (Pegasus_Adapter* p : _providers) {
+        const Meta_Class* pc = p->registration()->meta_class;
+        if (!(pc->flags & CIMPLE_FLAG_ASSOCIATION))
+            continue;
+        for (size_t i = 0; i < pc->num_meta_features; i++) {
+            const Meta_Feature* mf = pc->meta_features[i];
+            if (!(mf->flags & CIMPLE_FLAG_REFERENCE) || (mf->flags & CIMPLE_FLAG_EMBEDDED_OBJECT))
+                continue;
+            auto* mr = reinterpret_cast<const Meta_Reference*>(mf);
+            if (!mr->meta_class || is_subclass(mr->meta_class, mc) || is_subclass(mc, mr->meta_class)) {
+                fitting.push_back(p);
+                break;
+            }
+        }
+    }
+    // Entries are never removed while the module is open, so the list stays
+    // where it is for the callers.
+    return _associations.emplace(mc, std::move(fitting)).first->second;
 }
 
 const Meta_Class* ProviderModule::find_class(const char* name) const

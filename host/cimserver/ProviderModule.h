@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,6 +42,11 @@ public:
 
     // The provider that serves exactly that class, or null.
     cimple::Pegasus_Adapter* provider_of(const char* class_name) const;
+    // The association providers with a reference that can point at an
+    // instance of the class (a reference declared for the class, for one of
+    // its superclasses or for one of its subclasses, or for no class), in
+    // registration order; worked out once per class.
+    const std::vector<cimple::Pegasus_Adapter*>& associations_of(const cimple::Meta_Class* mc) const;
 
 private:
     void* _handle = nullptr;
@@ -48,6 +54,8 @@ private:
     // Each served class's provider (the first registered for it).
     std::unordered_map<std::string_view, cimple::Pegasus_Adapter*, CaseBlindName::Hash, CaseBlindName::Equal> _by_class;
     const cimple::Meta_Repository* _repository = nullptr;
+    mutable std::mutex _associations_lock;
+    mutable std::unordered_map<const cimple::Meta_Class*, std::vector<cimple::Pegasus_Adapter*>> _associations;
 };
 
 } // namespace cimserver

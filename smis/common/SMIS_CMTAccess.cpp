@@ -2,6 +2,7 @@
 
 #include "ByteOrder.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -33,9 +34,11 @@ std::mutex& instanceLock()
     return lock;
 }
 
-SMIS_CMTAccess*& instanceSlot()
+// Written under instanceLock(); read without it once made (every table
+// view asks for it).
+std::atomic<SMIS_CMTAccess*>& instanceSlot()
 {
-    static SMIS_CMTAccess* instance = nullptr;
+    static std::atomic<SMIS_CMTAccess*> instance{nullptr};
     return instance;
 }
 
@@ -81,29 +84,29 @@ SMIS_CMTAccess::~SMIS_CMTAccess() = default;
 
 SMIS_CMTAccess* SMIS_CMTAccess::getInstance()
 {
+    std::atomic<SMIS_CMTAccess*>& instance = instanceSlot();
+    if (SMIS_CMTAccess* made = instance.load(std::memory_order_acquire))
+        return made;
     std::lock_guard<std::mutex> guard(instanceLock());
-    SMIS_CMTAccess*& instance = instanceSlot();
-    if (instance)
-        return instance;
+    if (SMIS_CMTAccess* made = instance.load(std::memory_order_relaxed))
+        return made;
     try {
         SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION, "New SMIS_CMTAccess Instance");
         std::unique_ptr<SMIS_CMTAccess> created(new SMIS_CMTAccess);
         if (!created->_init())
             return nullptr;
-        instance = created.release();
+        instance.store(created.release(), std::memory_order_release);
     } catch (...) {
         SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::SEVERE, "SMIS_CMTAccess start-up failed");
         return nullptr;
     }
-    return instance;
+    return instance.load(std::memory_order_relaxed);
 }
 
 void SMIS_CMTAccess::destroy()
 {
     std::lock_guard<std::mutex> guard(instanceLock());
-    SMIS_CMTAccess*& instance = instanceSlot();
-    delete instance;
-    instance = nullptr;
+    delete instanceSlot().exchange(nullptr, std::memory_order_acq_rel);
 }
 
 bool SMIS_CMTAccess::_init()

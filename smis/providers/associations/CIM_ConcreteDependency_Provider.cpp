@@ -290,7 +290,7 @@ bool volumeExtents(Frame& frame, const VELDARO_RefTable& table, int slu)
     VELDARO_StorageVolume_Resource volumes(frame.storage());
     const int volumeSlu = volumeSluOf(table, slu);
     Volume volume =
-        Volume::with([&](VELDARO_StorageVolume*& out) { return volumes.createKeys(out, volumeSlu); });
+        Volume::with([&](VELDARO_StorageVolume*& out) { return volumes.createKeys(out, volumeSlu, table); });
     if (volume.failed())
         return false;
     if (!volume.built())
@@ -308,7 +308,7 @@ bool volumeExtents(Frame& frame, const VELDARO_RefTable& table, int slu)
             // An extent only written as a reference is built with its keys.
             Extent e = frame.wholeFarEnds()
                            ? Extent::build(extents, disk)
-                           : Extent::with([&](VELDARO_DiskExtent*& out) { return extents.createKeys(out, disk); });
+                           : Extent::with([&](VELDARO_DiskExtent*& out) { return extents.createKeys(out, disk, table); });
             if (e.failed())
                 return false;
             if (e.built())

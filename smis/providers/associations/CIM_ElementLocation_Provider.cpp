@@ -25,9 +25,25 @@ bool systemLocation(Association_Map_Frame& frame)
     });
 }
 
+bool systemLocationOf(Association_Map_Frame& frame, const Instance*)
+{
+    return systemLocation(frame);
+}
+
+// Only the system and a location are ends: a source of any other class
+// is answered without building the pair.
+const Association_Map_Frame::Source_Route ROUTES[] = {
+    {&VELDARO_StorageComputerSystem::static_meta_class, systemLocationOf},
+    {&VELDARO_Location::static_meta_class, systemLocationOf},
+};
+
 }  // namespace
 
-CIM_ElementLocation_Provider::CIM_ElementLocation_Provider() : Association_Map_Frame(&CIM_ElementLocation::static_meta_class) {}
+CIM_ElementLocation_Provider::CIM_ElementLocation_Provider()
+    : Association_Map_Frame(&CIM_ElementLocation::static_meta_class)
+{
+    routeSources(ROUTES);
+}
 
 CIM_ElementLocation_Provider::~CIM_ElementLocation_Provider() {}
 

@@ -136,7 +136,7 @@ bool volumeControllers(Frame& frame, const VELDARO_RefTable& table, int slu)
             return true;
         // The source volume is only ever written as a reference: its keys.
         VELDARO_StorageVolume_Resource volumes(frame.storage());
-        Volume volume = Volume::with([&](VELDARO_StorageVolume*& out) { return volumes.createKeys(out, slu); });
+        Volume volume = Volume::with([&](VELDARO_StorageVolume*& out) { return volumes.createKeys(out, slu, table); });
         if (volume.failed())
             return false;
         if (!volume.built())
@@ -162,7 +162,7 @@ bool volumeControllers(Frame& frame, const VELDARO_RefTable& table, int slu)
         for (const auto& [entry, lun] : views->lunMappings(olu)) {
             for (const Map::Port& port : ports->ofMapping(table.getLUNMapLUNMappingNumber(entry))) {
                 VELDARO_LUNMappingController_Resource mapping(frame.storage());
-                if (mapping.createLUNMappingControllerOn(port.name) == 1)
+                if (mapping.createLUNMappingControllerOn(port.name, table) == 1)
                     return false;
                 auto& listed = listedOf(mapping);
                 for (std::size_t k = 0; k < listed.size(); ++k) {

@@ -73,7 +73,13 @@ bool replicaPools(Frame& frame, const String* poolId, int sourceSlu, Far far)
                 if (sourceIndex < 0 || (sourceSlu >= 0 && sourceIndex != sourceSlu) ||
                     std::find(related.begin(), related.end(), sourceIndex) != related.end())
                     continue;
-                auto end = Association_End<VELDARO_StorageVolume>::build(volumes, sourceIndex);
+                // A source volume is only ever written as a reference: its
+                // keys. A volume lent as the far end is built whole.
+                auto end = far == Far::POOL ? Association_End<VELDARO_StorageVolume>::with(
+                                                  [&](VELDARO_StorageVolume*& out) {
+                                                      return volumes.createKeys(out, sourceIndex, table);
+                                                  })
+                                            : Association_End<VELDARO_StorageVolume>::build(volumes, sourceIndex);
                 if (end.failed())
                     return false;
                 if (!end.built())

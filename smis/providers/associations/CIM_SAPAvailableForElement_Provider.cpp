@@ -239,15 +239,11 @@ bool mappingControllers(Frame& frame, int kinds, const Filter& filter)
 }
 
 // The remote paths and the remote-copy sessions are read once for the walk.
+// For one volume its sessions are listed first: a volume in no remote copy
+// has no pairs, and the array is not asked for its paths.
 bool remoteCopyVolumes(Frame& frame, int kinds, const Filter& filter)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
-        Paths paths;
-        const unsigned char rc = paths.query(frame.storage());
-        if (rc == SMIS_Vorpak::CHANNEL_BUSY)
-            return false;  // the array works but could not be asked: no answer rather than none
-        if (rc != 0 || paths.boxes().empty())
-            return true;
         std::uint16_t volume = SMIS_CopyLib::ALL_VOLUMES;
         std::uint8_t numbering = copy_volume::MLU_NUMBERED;
         if (filter.volumeSlu >= 0) {
@@ -258,9 +254,22 @@ bool remoteCopyVolumes(Frame& frame, int kinds, const Filter& filter)
             numbering = *n;
             volume = copy_volume::numberOf(table, filter.volumeSlu, numbering);
         }
-        SMIS_CopyLib copies(frame.storage().c_str());
         std::vector<SMIS_COPY_SESSION_INFO> sessions;
-        if (copies.getSessionRecords(REMOTE_COPY, volume, numbering, nullptr, sessions) != 0 || sessions.empty())
+        auto listSessions = [&] {
+            SMIS_CopyLib copies(frame.storage().c_str());
+            return copies.getSessionRecords(REMOTE_COPY, volume, numbering, nullptr, sessions) == 0 &&
+                   !sessions.empty();
+        };
+        const bool oneVolume = filter.volumeSlu >= 0;
+        if (oneVolume && !listSessions())
+            return true;
+        Paths paths;
+        const unsigned char rc = paths.query(frame.storage());
+        if (rc == SMIS_Vorpak::CHANNEL_BUSY)
+            return false;  // the array works but could not be asked: no answer rather than none
+        if (rc != 0 || paths.boxes().empty())
+            return true;
+        if (!oneVolume && !listSessions())
             return true;
         return overEndpoints(frame, kinds, [&](auto& list) {
             return endpointsRemoteCopyVolumes(frame, list, paths, sessions, filter);

@@ -160,8 +160,12 @@ bool affinityGroups(Frame& frame, const VELDARO_RefTable& table, const System& s
 bool volumes(Frame& frame, const VELDARO_RefTable& table, const System& system, const Instance* device, int entry)
 {
     VELDARO_StorageVolume_Resource resource(frame.storage());
+    // A source volume is only ever written as a reference: its keys.
     auto one = [&](int slu) {
-        auto volume = Association_End<VELDARO_StorageVolume>::build(resource, slu);
+        auto volume = device ? Association_End<VELDARO_StorageVolume>::with([&](VELDARO_StorageVolume*& out) {
+            return resource.createKeys(out, slu, table);
+        })
+                             : Association_End<VELDARO_StorageVolume>::build(resource, slu);
         if (volume.built())
             pair(frame, system, volume.release());
         return !volume.failed();

@@ -258,8 +258,10 @@ bool volumeToRaidPools(Frame& frame, int slu)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_RefTable table(frame.storage().c_str());
-        auto volume = Association_End<VELDARO_StorageVolume>::build(VELDARO_StorageVolume_Resource(frame.storage()),
-                                                                    slu);
+        // The source volume is only ever written as a reference: its keys.
+        VELDARO_StorageVolume_Resource volumes(frame.storage());
+        auto volume = Association_End<VELDARO_StorageVolume>::with(
+            [&](VELDARO_StorageVolume*& out) { return volumes.createKeys(out, slu, table); });
         if (volume.failed())
             return false;
         if (!volume.built())
@@ -290,7 +292,11 @@ bool volumeToRaidPools(Frame& frame, int slu)
             if (rlu < 0 || Group::isFree(table, rlu) || (table.getRluMode(rlu) & MODE_EXCLUDED) ||
                 !isRaidVolume(table, slu, rlu))
                 continue;
-            auto pool = Association_End<VELDARO_RAIDStoragePool>::build(raids, rlu);
+            // A pool only ever written as a reference is built with its key.
+            auto pool = frame.wholeFarEnds()
+                            ? Association_End<VELDARO_RAIDStoragePool>::build(raids, rlu)
+                            : Association_End<VELDARO_RAIDStoragePool>::with(
+                                  [&](VELDARO_RAIDStoragePool*& out) { return raids.createKeys(out, rlu, table); });
             if (!pool.built()) {
                 if (!pool.failed())
                     SMIS_TraceLog::peg_error_log(__FILE__, __LINE__, Logger::SEVERE, RAID_POOL_CONFLICT, rlu);

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "CA_Module_Index.h"
 #include "CA_Port_Name.h"
 #include "Instance_Common.h"
 #include "RefTable_Text.h"
@@ -24,17 +26,39 @@ int VELDARO_LUNMappingController_Resource::createLUNMappingControllerOn(const CA
     return build(&port);
 }
 
+int VELDARO_LUNMappingController_Resource::createLUNMappingControllerOn(const CA_Port_Name& port,
+                                                                        const VELDARO_RefTable& table)
+{
+    // A view without an image takes the first reading's course of its own.
+    return table.isValidCMT() ? build(&port, table) : build(&port);
+}
+
 int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only)
 {
-    VELDARO_LUNMappingController* made = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
         const int first = Instance_Common::icFirstCommonProcess(&table);
         if (first != 0)
             return first;
-        for (std::uint32_t ca = 0; ca < VELDARO_RefTable::getCAMaxCount(); ++ca) {
-            // One port's controllers: the adapters of other modules are
-            // passed over first.
+        return build(only, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only, const VELDARO_RefTable& table)
+{
+    VELDARO_LUNMappingController* made = nullptr;
+    try {
+        // One port's controllers: only the adapters of its slot are read
+        // (from the image's index of them; every adapter without one).
+        std::vector<int> every;
+        const auto slots = only ? CA_Module_Index::of(table) : nullptr;
+        if (!slots)
+            for (std::uint32_t ca = 0; ca < VELDARO_RefTable::getCAMaxCount(); ++ca)
+                every.push_back(int(ca));
+        for (const int ca : slots ? slots->adaptersOf(*only) : every) {
             const std::uint8_t moduleId = table.getCAModuleId(int(ca));
             if (only && !only->onModule(moduleId))
                 continue;

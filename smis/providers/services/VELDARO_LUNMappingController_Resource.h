@@ -12,6 +12,8 @@
 
 namespace cimple {
 
+class VELDARO_RefTable;
+
 class VELDARO_LUNMappingController_Resource : public Element_List_Resource<VELDARO_LUNMappingController> {
 public:
     explicit VELDARO_LUNMappingController_Resource(const String& storage) : Element_List_Resource(storage) {}
@@ -21,6 +23,8 @@ public:
     // The same for the ports with the given numbers only (in a consistent
     // table one controller, or none); other ports are not read further.
     int createLUNMappingControllerOn(const CA_Port_Name& port);
+    // The same on a view of this array the caller holds open.
+    int createLUNMappingControllerOn(const CA_Port_Name& port, const VELDARO_RefTable& table);
 
     void setLUNMappingController(VELDARO_LUNMappingController* instance, std::uint8_t moduleId,
                                  std::uint8_t portNo, const char* alias, const char* name,
@@ -34,6 +38,8 @@ public:
 
 private:
     int build(const CA_Port_Name* only);
+    // On a view with a valid image.
+    int build(const CA_Port_Name* only, const VELDARO_RefTable& table);
 };
 
 }  // namespace cimple

@@ -39,7 +39,7 @@ End localVolume(const String& storage, const VELDARO_RefTable& table, std::uint8
         return End::ABSENT;
     VELDARO_StorageVolume_Resource volumes(storage);
     VELDARO_StorageVolume* v = nullptr;
-    if ((keysAlone ? volumes.createKeys(v, slu) : volumes.createInstance(v, slu)) != 0)
+    if ((keysAlone ? volumes.createKeys(v, slu, table) : volumes.createInstance(v, slu)) != 0)
         return End::FAILED;
     out.reset(v);
     return v ? End::BUILT : End::ABSENT;

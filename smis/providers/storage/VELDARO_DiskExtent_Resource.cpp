@@ -33,12 +33,30 @@ void VELDARO_DiskExtent_Resource::setKeys(VELDARO_DiskExtent* made, std::uint16_
     made->DeviceID.set(deviceId);
 }
 
+int VELDARO_DiskExtent_Resource::createKeys(VELDARO_DiskExtent*& instance, int diskIndex,
+                                            const VELDARO_RefTable& table)
+{
+    return build(instance, diskIndex, true, table);
+}
+
 int VELDARO_DiskExtent_Resource::build(VELDARO_DiskExtent*& instance, int diskIndex, bool keysAlone)
+{
+    instance = nullptr;
+    try {
+        const VELDARO_RefTable table(_storage.c_str());
+        return build(instance, diskIndex, keysAlone, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_DiskExtent_Resource::build(VELDARO_DiskExtent*& instance, int diskIndex, bool keysAlone,
+                                       const VELDARO_RefTable& table)
 {
     instance = nullptr;
     VELDARO_DiskExtent* made = nullptr;
     try {
-        VELDARO_RefTable table(_storage.c_str());
         if (diskIndex < 0 || diskIndex >= DISK_TABLE_SIZE)
             return 1;
         if ((table.getDiskStatus(diskIndex) & 0xFF) == 2)

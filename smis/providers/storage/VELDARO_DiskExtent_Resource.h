@@ -13,6 +13,8 @@
 
 namespace cimple {
 
+class VELDARO_RefTable;
+
 class VELDARO_DiskExtent_Resource {
 public:
     static constexpr int DISK_TABLE_SIZE = Table_Entries::DISKS;
@@ -26,6 +28,8 @@ public:
     // the same answer, instance or not, and the same failures as
     // createInstance, without filling the rest.
     int createKeys(VELDARO_DiskExtent*& instance, int diskIndex);
+    // The same on a view of this array the caller holds open.
+    int createKeys(VELDARO_DiskExtent*& instance, int diskIndex, const VELDARO_RefTable& table);
 
     // Key "DE0x%04x" of the physical disk number.
     static bool divide_DeviceID(const char* key, std::uint16_t* plun);
@@ -33,6 +37,7 @@ public:
 private:
     // createInstance (keysAlone false) and createKeys.
     int build(VELDARO_DiskExtent*& instance, int diskIndex, bool keysAlone);
+    int build(VELDARO_DiskExtent*& instance, int diskIndex, bool keysAlone, const VELDARO_RefTable& table);
     void setKeys(VELDARO_DiskExtent* made, std::uint16_t plun);
     String _storage;
 };

@@ -75,6 +75,28 @@ int VELDARO_RAIDStoragePool_Resource::createInstance(VELDARO_RAIDStoragePool*& i
     }
 }
 
+int VELDARO_RAIDStoragePool_Resource::createKeys(VELDARO_RAIDStoragePool*& instance, int rluIndex,
+                                                 const VELDARO_RefTable& table)
+{
+    instance = nullptr;
+    try {
+        if (rluIndex < 0 || static_cast<std::uint32_t>(rluIndex) >= table.getRLUMaxCount())
+            return 1;
+        if ((table.getRluStatus(rluIndex) & 0xFF) == 3)
+            return 0;  // free entry
+        int status = 0;
+        if (table.getRluSMISStatus(rluIndex, &status) != 0) {
+            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+            return 1;
+        }
+        instance = keyInstance(table.getRluRlun(rluIndex));
+        return instance ? 0 : 1;
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
 String VELDARO_RAIDStoragePool_Resource::instanceID(std::uint16_t number) const
 {
     char buf[128];

@@ -12,12 +12,19 @@
 
 namespace cimple {
 
+class VELDARO_RefTable;
+
 class VELDARO_RAIDStoragePool_Resource {
 public:
     explicit VELDARO_RAIDStoragePool_Resource(const String& storage) : _storage(storage) {}
 
     // 0 with an instance, 0 without one (free entry), 1 error.
     int createInstance(VELDARO_RAIDStoragePool*& instance, int rluIndex);
+    // The same pool with its key alone, on a view of this array the caller
+    // holds open, for an end only ever written as a reference: the same
+    // answer, instance or not, and the same failures as createInstance,
+    // without reading its capacities and disks.
+    int createKeys(VELDARO_RAIDStoragePool*& instance, int rluIndex, const VELDARO_RefTable& table);
 
     // Fills every property of the class; 0.
     int setRAIDStoragePool(VELDARO_RAIDStoragePool* instance, std::uint8_t raidLevel, std::uint16_t rlun, int status,

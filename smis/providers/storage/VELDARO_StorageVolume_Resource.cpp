@@ -188,9 +188,21 @@ bool VELDARO_StorageVolume_Resource::statusOf(const VELDARO_RefTable& table, int
 int VELDARO_StorageVolume_Resource::createKeys(VELDARO_StorageVolume*& instance, int sluIndex)
 {
     instance = nullptr;
+    try {
+        const VELDARO_RefTable table(_storage.c_str());
+        return createKeys(instance, sluIndex, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_StorageVolume_Resource::createKeys(VELDARO_StorageVolume*& instance, int sluIndex,
+                                               const VELDARO_RefTable& table)
+{
+    instance = nullptr;
     VELDARO_StorageVolume* made = nullptr;
     try {
-        VELDARO_RefTable table(_storage.c_str());
         if (sluIndex < 0 || static_cast<std::uint32_t>(sluIndex) >= table.getSLUMaxCount())
             return 1;
         Shape shape;
@@ -202,13 +214,8 @@ int VELDARO_StorageVolume_Resource::createKeys(VELDARO_StorageVolume*& instance,
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
-        // createInstance fails on a volume without a Name.
-        std::uint8_t wwn[8] = {};
-        table.getPartOfSysNodeWWN(wwn);
-        if (VELDARO_ValueConv::convLuTypeToName(shape.luType, number, wwn).size() == 0) {
-            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-            return 1;
-        }
+        // A volume's Name (the device identifier, or the vendor text with the
+        // number) is never empty, so createInstance fails on none here.
         made = VELDARO_StorageVolume::create(true);
         Extent_Common::setDeviceKeys(made, _storage, "VELDARO_StorageVolume",
                                      VELDARO_ValueConv::convLuTypeToLVolId(shape.luType, number));

@@ -1,6 +1,7 @@
 // The builders of one port's FC ports, SCSI endpoints and LUN-mapping
 // controllers (and of the endpoints of one WWN) give what the array's
-// builders give on that port, in list order; the device SAP pairs of each
+// builders give on that port, in list order (the controllers on their own
+// view and on the caller's); the device SAP pairs of each
 // port and endpoint, answered from them, are those enumeration gives.
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "PortProviderFixture.h"
 #include "VELDARO_FCPort_Resource.h"
 #include "VELDARO_LUNMappingController_Resource.h"
+#include "VELDARO_RefTable.h"
 #include "VELDARO_SCSIProtocolEndpoint_Resource.h"
 
 namespace {
@@ -146,6 +148,14 @@ TEST_F(OnePortBuilders, BuildWhatTheArraysBuildersBuildOnThePort)
         EXPECT_EQ(texts(endpoints.instances(), endpointText, every), texts(allEndpoints.instances(), endpointText, on))
             << name.text();
         EXPECT_EQ(texts(controllers.list(), controllerText, every), texts(allControllers.list(), controllerText, on))
+            << name.text();
+        // The same on a view the caller holds open.
+        cimple::VELDARO_LUNMappingController_Resource onView(A);
+        {
+            const cimple::VELDARO_RefTable table(A);
+            ASSERT_EQ(onView.createLUNMappingControllerOn(name, table), 0);
+        }
+        EXPECT_EQ(texts(onView.list(), controllerText, every), texts(allControllers.list(), controllerText, on))
             << name.text();
         if (ports.instances().size() > 0)
             nonEmpty.insert(fcText(*ports.instances()[0]));

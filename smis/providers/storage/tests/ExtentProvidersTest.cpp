@@ -254,9 +254,17 @@ TEST_F(ExtentProviders, DiskExtentKeysAloneAnswerAsTheWholeExtent)
             Instance_Ptr heldWhole(whole);
             EXPECT_EQ(extents.createKeys(keys, disk), wholeStatus);
             Instance_Ptr heldKeys(keys);
+            cimple::VELDARO_DiskExtent* onView = nullptr;
+            {
+                const cimple::VELDARO_RefTable table(array);
+                EXPECT_EQ(extents.createKeys(onView, disk, table), wholeStatus);
+            }
+            Instance_Ptr heldOnView(onView);
             ASSERT_EQ(keys != nullptr, whole != nullptr);
+            ASSERT_EQ(onView != nullptr, whole != nullptr);
             if (whole) {
                 EXPECT_TRUE(cimple::key_eq(keys, whole));
+                EXPECT_TRUE(cimple::key_eq(whole, onView));
                 EXPECT_EQ(keys->Name.null, 1) << "the rest is not filled";
             }
         }

@@ -7,6 +7,8 @@
 #include "PoolFixture.h"
 #include "VELDARO_FreeExtent.h"
 #include "VELDARO_RAIDStoragePool.h"
+#include "VELDARO_RAIDStoragePool_Resource.h"
+#include "VELDARO_RefTable.h"
 
 using namespace pool_test;
 
@@ -63,6 +65,32 @@ TEST_F(PoolProviders, RaidPools)
                             "VELDARO:RSP0001_10.0.0.2", "VELDARO:RSP0001", "VELDARO:RSP0001_10.0.0.77",
                             "VELDARO:TPP0001_10.0.0.1", "VELDARO:RSP_10.0.0.1", ""})
         EXPECT_EQ(get<P>(*ad, key), 60) << key;
+}
+
+// The key-alone build answers as the whole build does for every entry (a
+// pool, a free entry or none, an index out of the table) with the same key.
+TEST_F(PoolProviders, RaidPoolKeyAloneAnswersAsTheWholePool)
+{
+    install({A, B});
+    cimple::VELDARO_RAIDStoragePool_Resource pools(A);
+    const cimple::VELDARO_RefTable table(A);
+    int built = 0;
+    for (int rlu = -1; rlu <= int(table.getRLUMaxCount()); ++rlu) {
+        SCOPED_TRACE(::testing::Message() << "entry " << rlu);
+        cimple::VELDARO_RAIDStoragePool* whole = nullptr;
+        cimple::VELDARO_RAIDStoragePool* key = nullptr;
+        const int wholeStatus = pools.createInstance(whole, rlu);
+        Instance_Ptr heldWhole(whole);
+        EXPECT_EQ(pools.createKeys(key, rlu, table), wholeStatus);
+        Instance_Ptr heldKey(key);
+        ASSERT_EQ(key != nullptr, whole != nullptr);
+        if (whole) {
+            ++built;
+            EXPECT_TRUE(cimple::key_eq(key, whole));
+            EXPECT_EQ(key->Name.null, 1) << "the rest is not filled";
+        }
+    }
+    EXPECT_EQ(built, 5);
 }
 
 TEST_F(PoolProviders, RaidPoolSizeMethods)

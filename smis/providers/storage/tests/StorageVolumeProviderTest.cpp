@@ -16,6 +16,7 @@
 #include "SMIS_UnansweredCommand.h"
 #include "SMIS_Vorpak.h"
 #include "VELDARO_StorageVolume.h"
+#include "VELDARO_RefTable.h"
 #include "VELDARO_StorageVolume_Resource.h"
 #include "VELDARO_ValueConv.h"
 
@@ -203,9 +204,9 @@ TEST_F(StorageVolumes, BuildFailureEndsTheEnumeration)
               (std::vector<std::string>{"10.0.0.1/VOL00003", "10.0.0.1/VOL00004", "10.0.0.1/TPPC00005"}));
 }
 
-// The keys-alone build answers as the whole build does for every entry (a
-// volume or none, the same failures, the volume of a failed status read
-// among them) with the same keys.
+// The keys-alone build, on its own view and on the caller's, answers as the
+// whole build does for every entry (a volume or none, the same failures,
+// the volume of a failed status read among them) with the same keys.
 TEST_F(StorageVolumes, KeysAloneAnswerAsTheWholeVolume)
 {
     for (std::uint16_t mainframe : {26, 40}) {
@@ -219,10 +220,18 @@ TEST_F(StorageVolumes, KeysAloneAnswerAsTheWholeVolume)
             Instance_Ptr heldWhole(whole);
             EXPECT_EQ(volumes.createKeys(keys, slu), wholeStatus);
             Instance_Ptr heldKeys(keys);
+            VELDARO_StorageVolume* onView = nullptr;
+            {
+                const cimple::VELDARO_RefTable table(A);
+                EXPECT_EQ(volumes.createKeys(onView, slu, table), wholeStatus);
+            }
+            Instance_Ptr heldOnView(onView);
             ASSERT_EQ(keys != nullptr, whole != nullptr);
+            ASSERT_EQ(onView != nullptr, whole != nullptr);
             if (whole) {
                 EXPECT_TRUE(cimple::key_eq(keys, whole));
                 EXPECT_TRUE(cimple::key_eq(whole, keys));
+                EXPECT_TRUE(cimple::key_eq(whole, onView));
                 EXPECT_EQ(keys->Name.null, 1) << "the rest is not filled";
             }
         }
