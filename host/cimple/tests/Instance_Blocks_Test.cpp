@@ -4,18 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace cimple {
 namespace {
 
+// Run in a thread of its own: the blocks a thread keeps are bounded, and
+// the test thread may already keep as many as it can from earlier tests
+// (a block given back then is freed, not kept).
 TEST(Instance_Blocks, AKeptBlockServesItsOwnSizeOnly)
 {
-    void* large = instance_blocks::take(4096);
-    instance_blocks::give(large, 4096);
-    void* other = instance_blocks::take(2048);
-    EXPECT_NE(other, large) << "a block of another size";
-    EXPECT_EQ(instance_blocks::take(4096), large);
-    instance_blocks::give(other, 2048);
-    instance_blocks::give(large, 4096);
+    std::thread([] {
+        void* large = instance_blocks::take(4096);
+        instance_blocks::give(large, 4096);
+        void* other = instance_blocks::take(2048);
+        EXPECT_NE(other, large) << "a block of another size";
+        void* again = instance_blocks::take(4096);
+        EXPECT_EQ(again, large);
+        instance_blocks::give(other, 2048);
+        instance_blocks::give(again, 4096);
+    }).join();
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -8,32 +8,38 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace cimple {
 namespace {
 
+// Run in a thread of its own: the rooms a thread keeps are bounded, and the
+// test thread may already keep as many as it can from earlier tests.
 TEST(Text_Rooms, AKeptRoomServesItsOwnSizeOnly)
 {
-    char* room = text_rooms::take(64);
-    text_rooms::give(room, 64);
-    char* other = text_rooms::take(96);
-    EXPECT_NE(other, room) << "a room of another size";
-    EXPECT_EQ(text_rooms::take(64), room);
-    text_rooms::give(other, 96);
-    text_rooms::give(room, 64);
+    std::thread([] {
+        char* room = text_rooms::take(64);
+        text_rooms::give(room, 64);
+        char* other = text_rooms::take(96);
+        EXPECT_NE(other, room) << "a room of another size";
+        char* again_room = text_rooms::take(64);
+        EXPECT_EQ(again_room, room);
+        text_rooms::give(other, 96);
+        text_rooms::give(again_room, 64);
 
-    // A text too long to be held in place takes its room from there and
-    // gives it back when it goes.
-    const std::string long_text(40, 'x');
-    // Only the address is kept: the text itself is gone with its String.
-    std::uintptr_t first;
-    {
-        String s(long_text.c_str());
-        first = reinterpret_cast<std::uintptr_t>(s.c_str());
-    }
-    String again(std::string(45, 'y').c_str());
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(again.c_str()), first) << "a text of the same room size";
-    EXPECT_EQ(std::string(again.c_str()), std::string(45, 'y'));
+        // A text too long to be held in place takes its room from there and
+        // gives it back when it goes.
+        const std::string long_text(40, 'x');
+        // Only the address is kept: the text itself is gone with its String.
+        std::uintptr_t first;
+        {
+            String s(long_text.c_str());
+            first = reinterpret_cast<std::uintptr_t>(s.c_str());
+        }
+        String again(std::string(45, 'y').c_str());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(again.c_str()), first) << "a text of the same room size";
+        EXPECT_EQ(std::string(again.c_str()), std::string(45, 'y'));
+    }).join();
 }
 
 #if defined(__SANITIZE_ADDRESS__)
