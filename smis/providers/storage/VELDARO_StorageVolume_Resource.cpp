@@ -188,9 +188,21 @@ bool VELDARO_StorageVolume_Resource::statusOf(const VELDARO_RefTable& table, int
 int VELDARO_StorageVolume_Resource::createKeys(VELDARO_StorageVolume*& instance, int sluIndex)
 {
     instance = nullptr;
+    try {
+        const VELDARO_RefTable table(_storage.c_str());
+        return createKeys(instance, sluIndex, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_StorageVolume_Resource::createKeys(VELDARO_StorageVolume*& instance, int sluIndex,
+                                               const VELDARO_RefTable& table)
+{
+    instance = nullptr;
     VELDARO_StorageVolume* made = nullptr;
     try {
-        VELDARO_RefTable table(_storage.c_str());
         if (sluIndex < 0 || static_cast<std::uint32_t>(sluIndex) >= table.getSLUMaxCount())
             return 1;
         Shape shape;

@@ -34,6 +34,8 @@ public:
     // the same answer, instance or not, and the same failures as
     // createInstance, without filling the rest.
     int createKeys(VELDARO_StorageVolume*& instance, int sluIndex);
+    // The same on a view the caller holds (a walk's, for every volume).
+    int createKeys(VELDARO_StorageVolume*& instance, int sluIndex, const VELDARO_RefTable& table);
 
     // The RaidLevel createInstance gives the volume of an SLU entry, read
     // without building it; false when the entry gives no volume.
