@@ -81,11 +81,6 @@ void copy_construct_property(Instance* dst, const Instance* src, const Meta_Prop
     });
 }
 
-bool known_type(const Meta_Property* mp)
-{
-    return mp->type < NUM_TYPES;
-}
-
 using instance_plan::Plan;
 using instance_plan::Start;
 
@@ -295,27 +290,17 @@ Instance* key_clone(const Instance* src)
 {
     if (!src)
         return nullptr;
+    // A blank instance starts with every property null: only the keys the
+    // class's plan lists are copied (association requests copy an end's
+    // keys for every pair).
     Instance* dst = create_blank(src->meta_class);
     if (!dst)
         return nullptr;
-    Layout layout = layout_of(src->meta_class);
-    for (size_t i = 0; i < layout.count; i++) {
-        const Meta_Feature* mf = layout.features[i];
-        const bool key = (mf->flags & CIMPLE_FLAG_KEY) != 0;
-        if (mf->flags & CIMPLE_FLAG_PROPERTY) {
-            auto* mp = as_property(mf);
-            if (!known_type(mp))
-                continue;
-            if (key)
-                copy_property(dst, src, mp);
-            else if (uint8* f = null_flag(dst, mp))
-                *f = 1;
-        } else if ((mf->flags & CIMPLE_FLAG_REFERENCE) && key) {
-            auto* mr = as_reference(mf);
-            if (!mr->subscript)
-                ref_field(dst, mr) = clone(ref_field(src, mr));
-        }
-    }
+    const Plan* plan = plan_of(src->meta_class);
+    for (const Meta_Property* mp : plan->key_properties)
+        copy_property(dst, src, mp);
+    for (const Meta_Reference* mr : plan->key_references)
+        ref_field(dst, mr) = clone(ref_field(src, mr));
     return dst;
 }
 
