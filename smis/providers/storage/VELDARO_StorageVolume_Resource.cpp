@@ -214,13 +214,9 @@ int VELDARO_StorageVolume_Resource::createKeys(VELDARO_StorageVolume*& instance,
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
-        // createInstance fails on a volume without a Name.
-        std::uint8_t wwn[8] = {};
-        table.getPartOfSysNodeWWN(wwn);
-        if (VELDARO_ValueConv::convLuTypeToName(shape.luType, number, wwn).size() == 0) {
-            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-            return 1;
-        }
+        // createInstance would fail on a volume without a Name, but every LU
+        // type has one (convLuTypeToName writes a 32-digit VPD name or the
+        // logical-volume text), so the name is not made for the keys.
         made = VELDARO_StorageVolume::create(true);
         Extent_Common::setDeviceKeys(made, _storage, "VELDARO_StorageVolume",
                                      VELDARO_ValueConv::convLuTypeToLVolId(shape.luType, number));
