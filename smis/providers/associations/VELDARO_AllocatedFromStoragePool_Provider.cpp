@@ -8,6 +8,7 @@
 #include "VELDARO_AllocatedFromStoragePool_Provider.h"
 
 #include <algorithm>
+#include <bitset>
 #include <optional>
 #include <set>
 #include <vector>
@@ -126,10 +127,10 @@ std::uint64_t raidDiskSpace(const VELDARO_RefTable& table, int rlu)
     return blocks * BLOCK;
 }
 
-// Bytes of a volume's slices that lie in one RAID group.
-std::uint64_t volumeSpaceInRaid(const VELDARO_RefTable& table, std::uint16_t rlun, int olu)
+// Bytes of a volume's slices that lie in one RAID group. slices: room for
+// the volume's slice list, kept by a walk over many volumes.
+std::uint64_t volumeSpaceInRaid(const VELDARO_RefTable& table, std::uint16_t rlun, int olu, Array<int>& slices)
 {
-    Array<int> slices;
     table.getSluIndexListInOlu(olu, slices);
     std::uint64_t blocks = 0;
     for (std::size_t k = 0; k < slices.size(); ++k)
@@ -305,10 +306,12 @@ bool raidPoolsToVolumes(Frame& frame, Index_Range rlus, Raid_Pool_Ends* kept = n
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_StorageVolume_Resource volumes(frame.storage());
+        Array<int> slices;
         return eachRaidPool(frame, rlus, MODE_EXCLUDED, kept, [&](const VELDARO_RefTable& table, int rlu,
                                                             const VELDARO_RAIDStoragePool& pool) {
             const std::uint16_t rlun = table.getRluRlun(rlu);
-            std::set<std::uint16_t> paired;
+            // One bit per volume number: a set would allocate for each.
+            std::bitset<0x10000> paired;
             for (int k = 0; k < table.getRluSluCount(rlu); ++k) {
                 const std::uint16_t slun = table.getRluSlun(rlu, k);
                 const int slu = slun == NONE ? -1 : table.searchSlunFromSluTable(slun);
@@ -317,7 +320,7 @@ bool raidPoolsToVolumes(Frame& frame, Index_Range rlus, Raid_Pool_Ends* kept = n
                 const std::uint16_t number = table.getSluOlun(slu);
                 int olu = -1;
                 if (number != NONE) {
-                    olu = paired.count(number) ? -1 : table.searchOlunFromOluTable(number);
+                    olu = paired.test(number) ? -1 : table.searchOlunFromOluTable(number);
                     if (olu < 0)
                         continue;
                 }
@@ -327,8 +330,8 @@ bool raidPoolsToVolumes(Frame& frame, Index_Range rlus, Raid_Pool_Ends* kept = n
                 if (!volume.built())
                     continue;
                 allocate(frame, endCopy(frame, pool), volume.release(),
-                         olu < 0 ? 0 : volumeSpaceInRaid(table, rlun, olu));
-                paired.insert(number);
+                         olu < 0 ? 0 : volumeSpaceInRaid(table, rlun, olu, slices));
+                paired.set(number);
             }
             return true;
         });
@@ -377,7 +380,8 @@ bool volumeToRaidPools(Frame& frame, int slu)
                     SMIS_TraceLog::peg_error_log(__FILE__, __LINE__, Logger::SEVERE, RAID_POOL_CONFLICT, rlu);
                 return false;
             }
-            allocate(frame, pool.release(), volume.copy(), olu < 0 ? 0 : volumeSpaceInRaid(table, rlun, olu));
+            Array<int> room;
+            allocate(frame, pool.release(), volume.copy(), olu < 0 ? 0 : volumeSpaceInRaid(table, rlun, olu, room));
         }
         return true;
     });
