@@ -81,11 +81,6 @@ void copy_construct_property(Instance* dst, const Instance* src, const Meta_Prop
     });
 }
 
-bool known_type(const Meta_Property* mp)
-{
-    return mp->type < NUM_TYPES;
-}
-
 using instance_plan::Plan;
 using instance_plan::Start;
 
@@ -295,30 +290,17 @@ Instance* key_clone(const Instance* src)
 {
     if (!src)
         return nullptr;
-    // The blank instance has every property null and every reference
-    // unset: only the keys are copied, and the walk ends at the last key (a
-    // record without a key count is read to its end).
+    // A blank instance starts with every property null: only the keys the
+    // class's plan lists are copied (association requests copy an end's
+    // keys for every pair).
     Instance* dst = create_blank(src->meta_class);
     if (!dst)
         return nullptr;
-    Layout layout = layout_of(src->meta_class);
-    const size_t keys = to_meta_method(src->meta_class) ? 0 : src->meta_class->num_keys;
-    size_t seen = 0;
-    for (size_t i = 0; i < layout.count && (keys == 0 || seen < keys); i++) {
-        const Meta_Feature* mf = layout.features[i];
-        if (!(mf->flags & CIMPLE_FLAG_KEY))
-            continue;
-        ++seen;
-        if (mf->flags & CIMPLE_FLAG_PROPERTY) {
-            auto* mp = as_property(mf);
-            if (known_type(mp))
-                copy_property(dst, src, mp);
-        } else if (mf->flags & CIMPLE_FLAG_REFERENCE) {
-            auto* mr = as_reference(mf);
-            if (!mr->subscript)
-                ref_field(dst, mr) = clone(ref_field(src, mr));
-        }
-    }
+    const Plan* plan = plan_of(src->meta_class);
+    for (const Meta_Property* mp : plan->key_properties)
+        copy_property(dst, src, mp);
+    for (const Meta_Reference* mr : plan->key_references)
+        ref_field(dst, mr) = clone(ref_field(src, mr));
     return dst;
 }
 

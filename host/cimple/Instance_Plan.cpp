@@ -79,9 +79,13 @@ std::unique_ptr<Plan> make(const Meta_Class* mc, const Layout& layout)
                 plan->defaulted.push_back(mp);
             const size_t at = mp->offset + (mp->subscript ? flags.array[mp->type] : flags.scalar[mp->type]);
             ((mf->flags & CIMPLE_FLAG_KEY) ? plan->key_nulls : plan->other_nulls).push_back(static_cast<uint32>(at));
+            if (mf->flags & CIMPLE_FLAG_KEY)
+                plan->key_properties.push_back(mp);
         } else if (mf->flags & CIMPLE_FLAG_REFERENCE) {
             auto* mr = as_reference(mf);
             (mr->subscript ? plan->reference_arrays : plan->references).push_back(mr->offset);
+            if ((mf->flags & CIMPLE_FLAG_KEY) && !mr->subscript)
+                plan->key_references.push_back(mr);
         }
     }
     plan->all_nulls = plan->key_nulls;

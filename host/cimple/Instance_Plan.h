@@ -57,6 +57,9 @@ struct Plan {
     // Reference fields: arrays of instance pointers, and single pointers.
     std::vector<uint32> reference_arrays;
     std::vector<uint32> references;
+    // The keys: properties of known type codes, and single references.
+    std::vector<const Meta_Property*> key_properties;
+    std::vector<const Meta_Reference*> key_references;
 
     // By Start: made on first use, then kept for the process's life.
     mutable std::atomic<const Prototype*> prototypes[STARTS] = {};

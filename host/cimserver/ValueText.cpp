@@ -70,7 +70,16 @@ std::string_view to_text(const T& v, char (&buf)[64], std::string& store)
         }
         return std::string_view(buf, n);
     } else if constexpr (std::is_floating_point_v<T>) {
-        int n = std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(v));
+        const double d = static_cast<double>(v);
+        // A whole number below 10^17 (most real properties hold 0) is what
+        // "%.17g" writes without printf: its digits, no point, no exponent.
+        if (d == 0.0)
+            return std::signbit(d) ? std::string_view("-0") : std::string_view("0");
+        if (std::fabs(d) < 1e17 && d == std::trunc(d)) {
+            auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(d));
+            return std::string_view(buf, static_cast<size_t>(r.ptr - buf));
+        }
+        int n = std::snprintf(buf, sizeof buf, "%.17g", d);
         return std::string_view(buf, static_cast<size_t>(n));
     } else {
         auto r = std::to_chars(buf, buf + sizeof buf, v);

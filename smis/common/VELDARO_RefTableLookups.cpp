@@ -554,9 +554,13 @@ std::uint64_t VELDARO_RefTable::getTotalLbaCount(int rluIndex, int which) const
     const VELDARO_TableIndex* x = _lookupIndex();
     if (!x || !inRange(rluIndex, x->rluCount()))
         return 0;
+    // The group's entry is found once for all its slots: every RAID pool
+    // built reads them.
+    const CMT_RLU rlu = _img().RLU(_ix(rluIndex));
     std::uint64_t sum = 0;
     for (int k = 0; k < RLU_TOTAL_LBA_SLOTS; ++k) {
-        const int s = searchSlunFromSluTable(getRluSlun(rluIndex, k));
+        const std::uint16_t slun = rlu.Slun(_ix(k));
+        const int s = slun == NONE16 ? -1 : x->slu(slun);
         if (s >= 0)
             sum += which == 1 ? getOlbaCount(s) : getSlbaCount(s);
     }

@@ -354,7 +354,13 @@ String VELDARO_ValueConv::convSystemModelToSMISValue(std::uint8_t model)
 
 String VELDARO_ValueConv::convDeIdToChassisID(std::uint8_t deId)
 {
-    return concat("DeviceEnclosure", format("0x%02x", deId));
+    // "DeviceEnclosure0x%02x" without printf: every disk, slot and
+    // enclosure element of an enumeration names its enclosure.
+    static constexpr char HEX[] = "0123456789abcdef";
+    char text[] = "DeviceEnclosure0x00";
+    text[sizeof text - 3] = HEX[deId >> 4];
+    text[sizeof text - 2] = HEX[deId & 0x0F];
+    return String(text, sizeof text - 1);
 }
 
 String VELDARO_ValueConv::convPositionNoToStringVertical(int n)

@@ -123,6 +123,8 @@ TEST(VELDARO_ValueConv, DisksSystemAndPositions)
     EXPECT_EQ(s(V::convSystemModelToSMISValue(193)), "KESTRIS MR5000 T4");
     EXPECT_EQ(s(V::convSystemModelToSMISValue(0)), "Unknown");
     EXPECT_EQ(s(V::convDeIdToChassisID(0x1A)), "DeviceEnclosure0x1a");
+    EXPECT_EQ(s(V::convDeIdToChassisID(0x00)), "DeviceEnclosure0x00");
+    EXPECT_EQ(s(V::convDeIdToChassisID(0xF0)), "DeviceEnclosure0xf0");
     EXPECT_EQ(s(V::convPositionNoToStringVertical(1)), "down");
     EXPECT_EQ(s(V::convPositionNoToStringVertical(0)), "up");
     EXPECT_EQ(s(V::convPositionNoToStringHorizontal(2)), "right");

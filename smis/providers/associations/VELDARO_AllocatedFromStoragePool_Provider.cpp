@@ -7,8 +7,11 @@
 
 #include "VELDARO_AllocatedFromStoragePool_Provider.h"
 
+#include <algorithm>
+#include <bitset>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "Association_End.h"
 #include "Disk_Entry.h"
@@ -75,6 +78,30 @@ bool allocateBuilt(Frame& frame, Association_End<Giver>&& giver, Association_End
     return true;
 }
 
+// A volume taking space: its keys alone while enumerating, where both ends
+// are written as references; the whole volume for a request, whose far end
+// (an associator) it may be. Both answer alike whether there is a volume.
+Association_End<VELDARO_StorageVolume> volumeEnd(const Frame& frame, VELDARO_StorageVolume_Resource& volumes, int slu,
+                                                 const VELDARO_RefTable& table)
+{
+    if (frame.enumerating())
+        return Association_End<VELDARO_StorageVolume>::with(
+            [&](VELDARO_StorageVolume*& out) { return volumes.createKeys(out, slu, table); });
+    return Association_End<VELDARO_StorageVolume>::build(volumes, slu);
+}
+
+// A copy of an end for one more pair: its keys alone while enumerating
+// (written as a reference only), the whole end for a request.
+Instance* endCopy(const Frame& frame, const Instance& end)
+{
+    if (!frame.enumerating())
+        return clone(&end);
+    Instance* copy = key_clone(&end);
+    if (copy)
+        copy->__name_space = end.__name_space;
+    return copy;
+}
+
 int rluCount(const VELDARO_RefTable& table)
 {
     return static_cast<int>(table.getRLUMaxCount());
@@ -100,10 +127,10 @@ std::uint64_t raidDiskSpace(const VELDARO_RefTable& table, int rlu)
     return blocks * BLOCK;
 }
 
-// Bytes of a volume's slices that lie in one RAID group.
-std::uint64_t volumeSpaceInRaid(const VELDARO_RefTable& table, std::uint16_t rlun, int olu)
+// Bytes of a volume's slices that lie in one RAID group. slices: room for
+// the volume's slice list, kept by a walk over many volumes.
+std::uint64_t volumeSpaceInRaid(const VELDARO_RefTable& table, std::uint16_t rlun, int olu, Array<int>& slices)
 {
-    Array<int> slices;
     table.getSluIndexListInOlu(olu, slices);
     std::uint64_t blocks = 0;
     for (std::size_t k = 0; k < slices.size(); ++k)
@@ -146,11 +173,54 @@ bool withPrimordialPool(Frame& frame, Walk walk)
     return !primordial || walk(primordial);
 }
 
+// The RAID pools of one enumeration, each built once: the primordial pool,
+// the volumes and the SDPV pools each pair every pool.
+class Raid_Pool_Ends {
+public:
+    Raid_Pool_Ends(const Frame& frame, int count)
+        : _frame(frame), _raids(frame.storage()), _ends(static_cast<std::size_t>(std::max(count, 0)))
+    {
+    }
+
+    // The pool of group rlu, built at its first use (rebuilt each time
+    // outside the count).
+    Association_End<VELDARO_RAIDStoragePool>& kept(int rlu)
+    {
+        if (rlu < 0 || static_cast<std::size_t>(rlu) >= _ends.size()) {
+            _outside = Association_End<VELDARO_RAIDStoragePool>::build(_raids, rlu);
+            return _outside;
+        }
+        std::optional<Association_End<VELDARO_RAIDStoragePool>>& end = _ends[static_cast<std::size_t>(rlu)];
+        if (!end)
+            end.emplace(Association_End<VELDARO_RAIDStoragePool>::build(_raids, rlu));
+        return *end;
+    }
+
+    // A copy of that pool for one more pair (nothing or failure as built).
+    Association_End<VELDARO_RAIDStoragePool> copy(int rlu)
+    {
+        Association_End<VELDARO_RAIDStoragePool>& end = kept(rlu);
+        if (end.failed())
+            return Association_End<VELDARO_RAIDStoragePool>::failure();
+        if (!end.built())
+            return Association_End<VELDARO_RAIDStoragePool>::nothing();
+        return Association_End<VELDARO_RAIDStoragePool>::of(
+            static_cast<VELDARO_RAIDStoragePool*>(endCopy(_frame, *end)));
+    }
+
+private:
+    const Frame& _frame;
+    VELDARO_RAIDStoragePool_Resource _raids;
+    std::vector<std::optional<Association_End<VELDARO_RAIDStoragePool>>> _ends;
+    Association_End<VELDARO_RAIDStoragePool> _outside = Association_End<VELDARO_RAIDStoragePool>::nothing();
+};
+
 // ---- primordial pool to RAID pools ----
 
 const char RAID_POOL_CONFLICT[] = "Table access conflict - Can't create RAIDStoragePool by searched RLU Index: %d";
 
-bool primordialToRaidPools(Frame& frame, Index_Range rlus)
+// kept: the enumeration's pools (null: each pool is built for its pair).
+bool primordialToRaidPools(Frame& frame, Index_Range rlus, Raid_Pool_Ends* kept = nullptr)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_RefTable table(frame.storage().c_str());
@@ -158,7 +228,9 @@ bool primordialToRaidPools(Frame& frame, Index_Range rlus)
         return withPrimordialPool(frame, [&](const Instance* primordial) {
             return Fixed_End_Walk::pairs<Allocated, VELDARO_RAIDStoragePool>(
                 frame, primordial, Fixed_End_Walk::Fixed::FIRST, rlus, Fixed_End_Walk::Far::OTHER_END, true,
-                Association_End<VELDARO_RAIDStoragePool>::byIndex(raids),
+                [&](int rlu) {
+                    return kept ? kept->copy(rlu) : Association_End<VELDARO_RAIDStoragePool>::build(raids, rlu);
+                },
                 [&](Allocated& a, const VELDARO_RAIDStoragePool&, int rlu) {
                     a.SpaceConsumed.set(raidDiskSpace(table, rlu));
                     a.VolumeConsumed.set(0);
@@ -190,16 +262,25 @@ bool primordialToOneRaidPool(Frame& frame, int rlu)
 
 // ---- RAID pools to volumes ----
 
-// Each RAID pool of the range in use and not excluded, built; body(table,
-// rlu, pool) pairs it. A failed build fails the walk.
+// Each RAID pool of the range in use and not excluded, built (or kept by
+// the enumeration); body(table, rlu, pool) pairs it. A failed build fails
+// the walk.
 template <class Body>
-bool eachRaidPool(Frame& frame, Index_Range rlus, std::uint8_t excludedModes, Body body)
+bool eachRaidPool(Frame& frame, Index_Range rlus, std::uint8_t excludedModes, Raid_Pool_Ends* kept, Body body)
 {
     VELDARO_RefTable table(frame.storage().c_str());
     VELDARO_RAIDStoragePool_Resource raids(frame.storage());
     for (int rlu = rlus.begin; rlu < rlus.end; ++rlu) {
         if (Group::isFree(table, rlu) || (table.getRluMode(rlu) & excludedModes))
             continue;
+        if (kept) {
+            auto& pool = kept->kept(rlu);
+            if (pool.failed())
+                return false;
+            if (pool.built() && !body(table, rlu, *pool))
+                return false;
+            continue;
+        }
         auto pool = Association_End<VELDARO_RAIDStoragePool>::build(raids, rlu);
         if (pool.failed())
             return false;
@@ -221,14 +302,16 @@ bool isRaidVolume(const VELDARO_RefTable& table, int slu, int rlu)
     return !((luType == LU_THIN || luType == LU_TIERING) && (table.getRluMode(rlu) & MODE_POOL));
 }
 
-bool raidPoolsToVolumes(Frame& frame, Index_Range rlus)
+bool raidPoolsToVolumes(Frame& frame, Index_Range rlus, Raid_Pool_Ends* kept = nullptr)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_StorageVolume_Resource volumes(frame.storage());
-        return eachRaidPool(frame, rlus, MODE_EXCLUDED, [&](const VELDARO_RefTable& table, int rlu,
+        Array<int> slices;
+        return eachRaidPool(frame, rlus, MODE_EXCLUDED, kept, [&](const VELDARO_RefTable& table, int rlu,
                                                             const VELDARO_RAIDStoragePool& pool) {
             const std::uint16_t rlun = table.getRluRlun(rlu);
-            std::set<std::uint16_t> paired;
+            // One bit per volume number: a set would allocate for each.
+            std::bitset<0x10000> paired;
             for (int k = 0; k < table.getRluSluCount(rlu); ++k) {
                 const std::uint16_t slun = table.getRluSlun(rlu, k);
                 const int slu = slun == NONE ? -1 : table.searchSlunFromSluTable(slun);
@@ -237,17 +320,18 @@ bool raidPoolsToVolumes(Frame& frame, Index_Range rlus)
                 const std::uint16_t number = table.getSluOlun(slu);
                 int olu = -1;
                 if (number != NONE) {
-                    olu = paired.count(number) ? -1 : table.searchOlunFromOluTable(number);
+                    olu = paired.test(number) ? -1 : table.searchOlunFromOluTable(number);
                     if (olu < 0)
                         continue;
                 }
-                auto volume = Association_End<VELDARO_StorageVolume>::build(volumes, slu);
+                auto volume = volumeEnd(frame, volumes, slu, table);
                 if (volume.failed())
                     return false;
                 if (!volume.built())
                     continue;
-                allocate(frame, clone(&pool), volume.release(), olu < 0 ? 0 : volumeSpaceInRaid(table, rlun, olu));
-                paired.insert(number);
+                allocate(frame, endCopy(frame, pool), volume.release(),
+                         olu < 0 ? 0 : volumeSpaceInRaid(table, rlun, olu, slices));
+                paired.set(number);
             }
             return true;
         });
@@ -302,7 +386,8 @@ bool volumeToRaidPools(Frame& frame, int slu)
                     SMIS_TraceLog::peg_error_log(__FILE__, __LINE__, Logger::SEVERE, RAID_POOL_CONFLICT, rlu);
                 return false;
             }
-            allocate(frame, pool.release(), volume.copy(), olu < 0 ? 0 : volumeSpaceInRaid(table, rlun, olu));
+            Array<int> room;
+            allocate(frame, pool.release(), volume.copy(), olu < 0 ? 0 : volumeSpaceInRaid(table, rlun, olu, room));
         }
         return true;
     });
@@ -315,11 +400,11 @@ std::uint64_t sliceBytes(const VELDARO_RefTable& table, int slu)
     return table.getSlbaCount(slu) * BLOCK;
 }
 
-bool raidPoolsToSdpvPools(Frame& frame, Index_Range rlus)
+bool raidPoolsToSdpvPools(Frame& frame, Index_Range rlus, Raid_Pool_Ends* kept = nullptr)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_SDPVPool_Resource sdpvs(frame.storage());
-        return eachRaidPool(frame, rlus, MODE_POOL | MODE_EXCLUDED, [&](const VELDARO_RefTable& table, int rlu,
+        return eachRaidPool(frame, rlus, MODE_POOL | MODE_EXCLUDED, kept, [&](const VELDARO_RefTable& table, int rlu,
                                                                       const VELDARO_RAIDStoragePool& pool) {
             Array<std::uint16_t> sluns;
             table.getSlunListWithRlu(table.getRluRlun(rlu), sluns);
@@ -331,7 +416,7 @@ bool raidPoolsToSdpvPools(Frame& frame, Index_Range rlus)
                 if (sdpv.failed())
                     return false;
                 if (sdpv.built())
-                    allocate(frame, clone(&pool), sdpv.release(), sliceBytes(table, slu));
+                    allocate(frame, endCopy(frame, pool), sdpv.release(), sliceBytes(table, slu));
             }
             return true;
         });
@@ -401,7 +486,7 @@ bool sdpvPoolsToSnapDataPools(Frame& frame, Index_Range slus, const String* only
                                  [&](const VELDARO_SnapDataPool& pool, int slu) {
             auto sdpv = Association_End<VELDARO_SDPVPool>::build(sdpvs, slu);
             if (sdpv.built())
-                allocate(frame, sdpv.release(), clone(&pool), sliceBytes(table, slu));
+                allocate(frame, sdpv.release(), endCopy(frame, pool), sliceBytes(table, slu));
             return !sdpv.failed();
         });
     });
@@ -417,9 +502,9 @@ bool snapDataPoolsToVolumes(Frame& frame, Index_Range slus, const String* only)
                                      const auto space = snapSessionSpace(frame.storage(), table, slu);
                                      if (!space)
                                          return true;
-                                     auto volume = Association_End<VELDARO_StorageVolume>::build(volumes, slu);
+                                     auto volume = volumeEnd(frame, volumes, slu, table);
                                      if (volume.built())
-                                         allocate(frame, clone(&pool), volume.release(), *space);
+                                         allocate(frame, endCopy(frame, pool), volume.release(), *space);
                                      return !volume.failed();
                                  });
     });
@@ -477,7 +562,7 @@ bool poolEntryToRaidPools(Frame& frame, int tpp, int (VELDARO_RefTable::*groups)
             if (raid.failed())
                 return false;
             if (raid.built())
-                allocate(frame, raid.release(), pool.copy(), table.getRlbaCount(rlus[k]) * BLOCK);
+                allocate(frame, raid.release(), endCopy(frame, *pool), table.getRlbaCount(rlus[k]) * BLOCK);
         }
         return true;
     });
@@ -510,12 +595,12 @@ bool poolToVolumes(Frame& frame, const VELDARO_RefTable& table, const Thin_Volum
                 const auto allocation = allocations.of(number);
                 if (!allocation || paired.count(number))
                     continue;
-                auto volume = Association_End<VELDARO_StorageVolume>::build(volumes, slu);
+                auto volume = volumeEnd(frame, volumes, slu, table);
                 if (volume.failed())
                     return false;
                 if (!volume.built())
                     continue;
-                allocate(frame, clone(&pool), volume.release(), allocation->consumed, allocation->volume);
+                allocate(frame, endCopy(frame, pool), volume.release(), allocation->consumed, allocation->volume);
                 paired.insert(number);
             }
         }
@@ -621,7 +706,7 @@ bool subPoolsToLayerixPools(Frame& frame, Index_Range lxrps)
                     if (sub.failed())
                         return false;
                     if (sub.built())
-                        allocate(frame, sub.release(), pool.copy(), table.getTppMaxPoolLbaCount(tpp) * BLOCK);
+                        allocate(frame, sub.release(), endCopy(frame, *pool), table.getTppMaxPoolLbaCount(tpp) * BLOCK);
                 }
                 return true;
             });
@@ -658,8 +743,9 @@ bool everyPair(Frame& frame)
     const auto slus = Index_Range::all(sluCount(table));
     const auto tpps = Index_Range::all(Table_Entries::THIN_POOLS);
     const auto lxrps = Index_Range::all(Table_Entries::LAYERIX_POOLS);
-    return primordialToRaidPools(frame, rlus) && raidPoolsToVolumes(frame, rlus) &&
-           raidPoolsToSdpvPools(frame, rlus) && sdpvPoolsToSnapDataPools(frame, slus, nullptr) &&
+    Raid_Pool_Ends pools(frame, rluCount(table));
+    return primordialToRaidPools(frame, rlus, &pools) && raidPoolsToVolumes(frame, rlus, &pools) &&
+           raidPoolsToSdpvPools(frame, rlus, &pools) && sdpvPoolsToSnapDataPools(frame, slus, nullptr) &&
            snapDataPoolsToVolumes(frame, slus, nullptr) &&
            raidPoolsToPoolEntries<VELDARO_ThinProvisioningPool, VELDARO_ThinProvisioningPool_Resource>(
                frame, rlus, &VELDARO_RefTable::isThinproPoolInRluMode) &&

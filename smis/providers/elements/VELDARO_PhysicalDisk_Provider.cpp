@@ -29,12 +29,12 @@ struct Physical_Disk_Frame {
         return VELDARO_PhysicalDisk_Resource(address).createInstance(instance, index);
     }
 
-    static int enumAll(const String& address, const VELDARO_RefTable&, Enum_Instances_Handler<Model>* handler)
+    static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         VELDARO_PhysicalDisk_Resource resource(address);
         return Instance_Provider_Frame::enumIndexes<Model>(
             Disk_Entry::DISK_TABLE_SIZE, handler,
-            [&](int i, Model*& instance) { return resource.createInstance(instance, i); });
+            [&](int i, Model*& instance) { return resource.createInstance(instance, i, table); });
     }
 };
 

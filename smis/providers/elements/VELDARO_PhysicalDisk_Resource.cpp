@@ -3,61 +3,99 @@
 #include "VELDARO_PhysicalDisk_Resource.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Disk_Entry.h"
 #include "Instance_Provider_Frame.h"
+#include "Number_Text.h"
 #include "Physical_Element_Values.h"
-#include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
 
 namespace cimple {
 
+namespace {
+
+// The fixed texts, made once: copying a made text needs no length count.
+const String CLASS("VELDARO_PhysicalDisk");
+const String CAPTION("Physical Disk");
+
+// "0x" and value in at least four lower-case hex digits ("0x%04x").
+String hex4(unsigned value)
+{
+    char text[2 + Number_Text::MAX] = {'0', 'x'};
+    return String(text, static_cast<std::size_t>(Number_Text::put(text + 2, value, 16, 4) - text));
+}
+
+}  // namespace
+
 int VELDARO_PhysicalDisk_Resource::createInstance(VELDARO_PhysicalDisk*& instance, int diskIndex)
+{
+    instance = nullptr;
+    try {
+        VELDARO_RefTable table(_storage.c_str());
+        return createInstance(instance, diskIndex, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_PhysicalDisk_Resource::createInstance(VELDARO_PhysicalDisk*& instance, int diskIndex,
+                                                  const VELDARO_RefTable& table)
 {
     using V = Physical_Element_Values;
     instance = nullptr;
     VELDARO_PhysicalDisk* made = nullptr;
     try {
-        VELDARO_RefTable table(_storage.c_str());
         Disk_Entry disk;
         const int read = Disk_Entry::read(table, diskIndex, disk);
         if (read != Disk_Entry::PRESENT)
             return read == Disk_Entry::ABSENT ? 0 : 1;
-        RefTable_Text vendor(table.getDiskVenderId(diskIndex));
-        RefTable_Text product(table.getDiskProductId(diskIndex));
-        RefTable_Text serial(table.getDiskSerialNo(diskIndex));
-        RefTable_Text revision(table.getDiskRevision(diskIndex));
-        if (vendor.missing() || product.missing() || serial.missing() || revision.missing()) {
-            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-            return 1;
-        }
-        const String type = VELDARO_ValueConv::convDiskKindToString(table.getDiskKind(diskIndex));
-        const String chassis = VELDARO_ValueConv::convDeIdToChassisID(static_cast<std::uint8_t>(disk.de));
+        // The texts are read into rooms on the stack: an enumeration reads
+        // them for every disk.
+        VELDARO_RefTable::Text vendor;
+        VELDARO_RefTable::Text product;
+        VELDARO_RefTable::Text serial;
+        VELDARO_RefTable::Text revision;
+        table.getDiskVenderId(diskIndex, vendor);
+        table.getDiskProductId(diskIndex, product);
+        table.getDiskSerialNo(diskIndex, serial);
+        table.getDiskRevision(diskIndex, revision);
         const unsigned factor = table.getDiskFactor(diskIndex);
         const std::uint16_t rotation = table.getDiskRotation(diskIndex);
 
         made = Instance_Provider_Frame::newInstance<VELDARO_PhysicalDisk>();
-        const String name = V::format("Physical Disk - DE0x%02x:Disk%02u", disk.de, disk.slot);
-        made->Tag.set(V::format("PD0x%04x_%s", static_cast<unsigned>(disk.number), _storage.c_str()));
-        made->CreationClassName.set("VELDARO_PhysicalDisk");
-        made->Caption.set("Physical Disk");
-        made->Description.set("Physical Disk");
-        made->ElementName.set(name);
-        made->Name.set(name);
+        // "Physical Disk - DE0x%02x:Disk%02u" and "PD0x%04x_" + address,
+        // without printf.
+        char name[64] = "Physical Disk - DE0x";
+        char* at = Number_Text::put(name + 20, disk.de, 16, 2);
+        std::memcpy(at, ":Disk", 5);
+        at = Number_Text::put(at + 5, disk.slot, 10, 2);
+        const String nameText(name, static_cast<std::size_t>(at - name));
+        String tag("PD0x");
+        Number_Text::append(tag, disk.number, 16, 4);
+        tag.append('_');
+        tag.append(_storage);
+        made->Tag.set(static_cast<String&&>(tag));
+        made->CreationClassName.set(CLASS);
+        made->Caption.set(CAPTION);
+        made->Description.set(CAPTION);
+        made->ElementName.set(nameText);
+        made->Name.set(nameText);
         made->OperationalStatus.set(V::statusList(disk.status));
         made->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(disk.status));
-        made->Manufacturer.set(vendor.str());
-        made->Model.set(product.str());
-        made->SerialNumber.set(serial.str());
-        made->Version.set(revision.str());
-        made->PartNumber.set(V::format("0x%04x", static_cast<unsigned>(disk.number)));
+        made->Manufacturer.set(String(vendor.get()));
+        made->Model.set(String(product.get()));
+        made->SerialNumber.set(String(serial.get()));
+        made->Version.set(String(revision.get()));
+        made->PartNumber.set(hex4(disk.number));
         made->CanBeFRUed.set(true);
         made->RemovalConditions.set(V::REMOVABLE_WHEN_ON);
         made->DeID.set(disk.de);
-        made->Type.set(type);
-        made->ChassisID.set(chassis);
-        made->Factor.set(V::format("0x%04x", factor));
+        made->Type.set(VELDARO_ValueConv::convDiskKindToString(table.getDiskKind(diskIndex)));
+        made->ChassisID.set(VELDARO_ValueConv::convDeIdToChassisID(static_cast<std::uint8_t>(disk.de)));
+        made->Factor.set(hex4(factor));
         made->RPM.set(rotation);
         made->SpindleSpeed.set(rotation);
         instance = made;

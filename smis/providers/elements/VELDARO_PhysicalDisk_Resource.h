@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "VELDARO_PhysicalDisk.h"
+#include "VELDARO_RefTable.h"
 
 namespace cimple {
 
@@ -16,6 +17,8 @@ public:
 
     // 0 with an instance, 0 without one (no disk in the entry), 1 error (logged).
     int createInstance(VELDARO_PhysicalDisk*& instance, int diskIndex);
+    // The same on a view the caller holds (an enumeration's, for every disk).
+    int createInstance(VELDARO_PhysicalDisk*& instance, int diskIndex, const VELDARO_RefTable& table);
 
     // Key "PD0x%04x...": the physical disk number.
     static bool divide_Tag(const char* key, std::uint16_t* diskNumber);

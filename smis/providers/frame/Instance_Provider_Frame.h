@@ -270,7 +270,7 @@ public:
                     if (result == BUILD_ERROR)
                         return false;
                     if (result == BUILD_OK)
-                        cloneAll(Traits::list(builder), stage.handler());
+                        handAll(Traits::list(builder), stage.handler());
                     return true;
                 },
                 [&](bool) { stage.publish(); }, [&] { stage.drop(); });
@@ -386,6 +386,20 @@ private:
             if (list[i] && same_instance(list[i], model))
                 return list[i]->clone();
         return nullptr;
+    }
+
+    // Hands every instance of a builder's own list over to the handler
+    // (the builder goes right after, so its instances need no copy); the
+    // list keeps empty slots, which the builder's end passes over.
+    template <class Model>
+    static void handAll(Array<Model*>& list, Enum_Instances_Handler<Model>* handler)
+    {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (Model* instance = list[i]) {
+                list[i] = nullptr;
+                handler->handle(instance);
+            }
+        }
     }
 
     template <class Model>

@@ -8,8 +8,8 @@
 //       return Masking_Port_Map::eachGroup(table, port.map, [&](int affinity) { ...; return true; });
 //   });
 
+#include <bitset>
 #include <cstdint>
-#include <set>
 
 #include "CA_Port_Name.h"
 #include "Table_Entries.h"
@@ -115,11 +115,13 @@ public:
     template <class Body>
     static bool eachGroup(const VELDARO_RefTable& table, int map, Body body)
     {
-        std::set<std::uint16_t> seen;
+        // One bit per group number: a set would allocate for every group.
+        std::bitset<NONE> seen;
         for (int slot = 0; slot < SLOTS; ++slot) {
             const std::uint16_t affinity = table.getMapAffinityTableNo(map, slot);
-            if (affinity == NONE || !seen.insert(affinity).second)
+            if (affinity == NONE || seen.test(affinity))
                 continue;
+            seen.set(affinity);
             if (!body(static_cast<int>(affinity)))
                 return false;
         }

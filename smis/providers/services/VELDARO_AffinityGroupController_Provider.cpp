@@ -36,10 +36,14 @@ struct Affinity_Group_Controller_Frame {
     {
         VELDARO_AffinityGroupController_Resource resource(address);
         int result = 0;
+        VELDARO_AffinityGroupController_Resource::Port port;
         Masking_Port_Map::eachAllocated(table, [&](int map, const CA_Port_Name& n) {
+            // What the port's controllers share is read once for all of them.
+            port = VELDARO_AffinityGroupController_Resource::Port();
+            VELDARO_AffinityGroupController_Resource::portOf(table, n.cm, n.ca, n.port, port);
             return Masking_Port_Map::eachGroup(table, map, [&](int affinity) {
                 Model* instance = nullptr;
-                result = resource.createInstance(instance, affinity, n.cm, n.ca, n.port);
+                result = resource.createInstance(instance, table, port, affinity, map);
                 if (instance)
                     Instance_Provider_Frame::deliver(handler, instance);
                 return result == 0;

@@ -4,54 +4,102 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "CA_Port_Name.h"
 #include "Instance_Provider_Frame.h"
 #include "Masking_Port_Map.h"
-#include "RefTable_Text.h"
+#include "Number_Text.h"
 #include "VELDARO_RefTable.h"
 #include "Key_Pattern.h"
 
 namespace cimple {
+
+namespace {
+
+// The fixed texts, made once: copying a made text needs no length count.
+const String CAPTION("Affinity Group");
+const String SYSTEM_CLASS("VELDARO_StorageComputerSystem");
+const String CLASS("VELDARO_AffinityGroupController");
+const String OTHER_NAME_FORMAT("AffinityGroupName");
+constexpr char KEY_PREFIX[] = "AFG";
+constexpr std::size_t MAX_NAME = 256;
+
+}  // namespace
 
 int VELDARO_AffinityGroupController_Resource::createInstance(VELDARO_AffinityGroupController*& instance,
                                                              int affinityIndex, std::uint16_t cm, std::uint16_t ca,
                                                              std::uint16_t port)
 {
     instance = nullptr;
+    try {
+        VELDARO_RefTable table(_storage.c_str());
+        Port facts;
+        portOf(table, cm, ca, port, facts);
+        return createInstance(instance, table, facts, affinityIndex, -1);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+void VELDARO_AffinityGroupController_Resource::portOf(const VELDARO_RefTable& table, std::uint16_t cm,
+                                                      std::uint16_t ca, std::uint16_t number, Port& port)
+{
+    const CA_Port_Name fields = CA_Port_Name::fields(cm, ca, number);
+    // The key names the port as the table's numbers give it back.
+    port.name = CA_Port_Name::of(fields.moduleId(), fields.portNumber());
+    port.alias.value[0] = '\0';
+    if (!fields.valid())
+        return;
+    port.map = table.searchCAModuleIdAndCAPortNoFromMapTable(fields.moduleId(), fields.portNumber());
+    if (port.map < 0)
+        return;
+    port.caIndex = table.searchCAModuleIdFromCATable(fields.moduleId());
+    if (port.caIndex < 0)
+        return;
+    port.portIndex = table.searchCAPortNoFromPortTable(port.caIndex, fields.portNumber());
+    if (port.portIndex < 0)
+        return;
+    port.realType = table.getMaskCARealType(port.caIndex);
+    if (port.realType == 0x2000 || port.realType == 0x3000)
+        table.getCAPortAliasName(port.caIndex, port.portIndex, port.alias);
+}
+
+int VELDARO_AffinityGroupController_Resource::createInstance(VELDARO_AffinityGroupController*& instance,
+                                                             const VELDARO_RefTable& table, const Port& port,
+                                                             int affinityIndex, int fromMap)
+{
+    instance = nullptr;
     VELDARO_AffinityGroupController* made = nullptr;
     try {
-        const CA_Port_Name fields = CA_Port_Name::fields(cm, ca, port);
-        const std::uint8_t moduleId = fields.moduleId();
-        const std::uint8_t portNo = fields.portNumber();
-        VELDARO_RefTable table(_storage.c_str());
-        const int caIndex = Masking_Port_Map::boundCA(table, fields, affinityIndex, Masking_Port_Map::NONE);
-        const int portIndex = caIndex < 0 ? -1 : table.searchCAPortNoFromPortTable(caIndex, portNo);
-        if (portIndex < 0)
+        // The group is bound on the port (for any host), defined, and the
+        // port's CA and port entries are in the table.
+        if (port.map < 0 || affinityIndex < 0 ||
+            affinityIndex >= int(VELDARO_RefTable::getAffinityGrpPerModelMaxCount()))
             return 0;
-        const std::uint16_t realType = table.getMaskCARealType(caIndex);
-        const std::uint16_t group = table.getAffinityGroupNumber(affinityIndex);
-        RefTable_Text groupName(table.getAffinityGroupName(affinityIndex));
-        if (groupName.missing()) {
-            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-            return 1;
-        }
-        made = Instance_Provider_Frame::newInstance<VELDARO_AffinityGroupController>();
-        if (realType == 0x2000 || realType == 0x3000) {
-            RefTable_Text alias(table.getCAPortAliasName(caIndex, portIndex));
-            if (alias.missing()) {
-                destroy(made);
-                Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                return 1;
-            }
-            setAffinityGroupController(made, moduleId, portNo, group, alias.c_str(), groupName.c_str(), 3, _storage);
-        } else if (realType == 0x0000 || realType == 0x5000 || realType == 0xA000) {
-            setAffinityGroupController(made, moduleId, portNo, group, nullptr, groupName.c_str(), 1, _storage);
+        if (fromMap != port.map && !table.isSetToMapTable(port.map, affinityIndex, Masking_Port_Map::NONE))
+            return 0;
+        if (table.getAffinityDefinition(affinityIndex) == 0 || port.caIndex < 0 || port.portIndex < 0)
+            return 0;
+        const char* alias = nullptr;
+        std::uint16_t nameFormat = 0;
+        if (port.realType == 0x2000 || port.realType == 0x3000) {
+            alias = port.alias.get();
+            nameFormat = 3;
+        } else if (port.realType == 0x0000 || port.realType == 0x5000 || port.realType == 0xA000) {
+            nameFormat = 1;
         } else {
-            destroy(made);
             return 0;
         }
+        const std::uint16_t group = table.getAffinityGroupNumber(affinityIndex);
+        // Read into a room on the stack: an enumeration reads one per
+        // controller.
+        VELDARO_RefTable::Text groupName;
+        table.getAffinityGroupName(affinityIndex, groupName);
+        made = Instance_Provider_Frame::newInstance<VELDARO_AffinityGroupController>();
+        fill(made, port.name, group, alias, groupName.get(), std::strlen(groupName.get()), nameFormat, _storage);
         instance = made;
         return 0;
     } catch (...) {
@@ -66,26 +114,65 @@ void VELDARO_AffinityGroupController_Resource::setAffinityGroupController(
     VELDARO_AffinityGroupController* instance, std::uint8_t moduleId, std::uint8_t portNo, std::uint16_t group,
     const char* alias, const char* groupName, std::uint16_t nameFormat, const String& storage)
 {
-    const CA_Port_Name n = CA_Port_Name::of(moduleId, portNo);
+    fill(instance, CA_Port_Name::of(moduleId, portNo), group, alias, groupName ? groupName : "",
+         groupName ? std::strlen(groupName) : 0, nameFormat, storage);
+}
+
+void VELDARO_AffinityGroupController_Resource::fill(VELDARO_AffinityGroupController* instance,
+                                                    const CA_Port_Name& n, std::uint16_t group, const char* alias,
+                                                    const char* groupName, std::size_t groupNameLength,
+                                                    std::uint16_t nameFormat, const String& storage)
+{
+    // "AFG%04u_CM%02uCA%02uP%02u", made without printf.
+    char number[Number_Text::MAX];
+    const std::size_t numberLength = static_cast<std::size_t>(Number_Text::put(number, group, 10, 4) - number);
     char key[64];
-    std::snprintf(key, sizeof key, "AFG%04u_%s", unsigned(group), n.text().c_str());
-    const std::string name = groupName ? groupName : "";
-    instance->Caption.set("Affinity Group");
-    instance->Description.set("Affinity Group");
+    char* at = key;
+    std::memcpy(at, KEY_PREFIX, sizeof KEY_PREFIX - 1);
+    at += sizeof KEY_PREFIX - 1;
+    std::memcpy(at, number, numberLength);
+    at += numberLength;
+    *at++ = '_';
+    *at++ = 'C';
+    *at++ = 'M';
+    at = Number_Text::put(at, n.cm, 10, 2);
+    *at++ = 'C';
+    *at++ = 'A';
+    at = Number_Text::put(at, n.ca, 10, 2);
+    *at++ = 'P';
+    at = Number_Text::put(at, n.port, 10, 2);
+
+    instance->Caption.set(CAPTION);
+    instance->Description.set(CAPTION);
     if (alias) {
         instance->ElementName.set(alias);
     } else {
-        char number[8];
-        std::snprintf(number, sizeof number, "%04u", unsigned(group));
-        instance->ElementName.set(String(("Affinity Group" + std::string(number) + "(" + name + ")").c_str()));
-        instance->OtherNameFormat.set("AffinityGroupName");
+        // "Affinity Group" + number + "(" + group name + ")": on the stack
+        // unless the name is longer than any the tables give.
+        constexpr char NAME_PREFIX[] = "Affinity Group";
+        const std::size_t need = sizeof NAME_PREFIX + numberLength + groupNameLength + 2;
+        char room[sizeof NAME_PREFIX + Number_Text::MAX + MAX_NAME + 2];
+        std::unique_ptr<char[]> large;
+        char* name = need <= sizeof room ? room : (large = std::make_unique<char[]>(need)).get();
+        char* end = name;
+        std::memcpy(end, NAME_PREFIX, sizeof NAME_PREFIX - 1);
+        end += sizeof NAME_PREFIX - 1;
+        std::memcpy(end, number, numberLength);
+        end += numberLength;
+        *end++ = '(';
+        if (groupNameLength)
+            std::memcpy(end, groupName, groupNameLength);
+        end += groupNameLength;
+        *end++ = ')';
+        instance->ElementName.set(String(name, static_cast<std::size_t>(end - name)));
+        instance->OtherNameFormat.set(OTHER_NAME_FORMAT);
     }
-    instance->Name.set(name.c_str());
+    instance->Name.set(String(groupName, groupNameLength));
     instance->HealthState.set(0);
-    instance->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
+    instance->SystemCreationClassName.set(SYSTEM_CLASS);
     instance->SystemName.set(storage);
-    instance->CreationClassName.set("VELDARO_AffinityGroupController");
-    instance->DeviceID.set(key);
+    instance->CreationClassName.set(CLASS);
+    instance->DeviceID.set(String(key, static_cast<std::size_t>(at - key)));
     instance->MaxUnitsControlled.set(256);
     instance->NameFormat.set(nameFormat);
     instance->AffinityGroupNumber.set(group);

@@ -6,9 +6,12 @@
 
 #include <cimple/cimple.h>
 
+#include <cstddef>
 #include <cstdint>
 
+#include "CA_Port_Name.h"
 #include "VELDARO_AffinityGroupController.h"
+#include "VELDARO_RefTable.h"
 
 namespace cimple {
 
@@ -20,6 +23,29 @@ public:
     // or the numbers or tables do not qualify), 1 error (logged).
     int createInstance(VELDARO_AffinityGroupController*& instance, int affinityIndex, std::uint16_t cm,
                        std::uint16_t ca, std::uint16_t port);
+
+    // What every controller on one port shares, read once per port: the
+    // port's numbers as its keys write them, the first map entry holding
+    // the port (-1: none, or the port is not allocated), its CA and port
+    // entries (-1: none), the CA's real type and, for an iSCSI CA, the
+    // port's alias (the ElementName of its controllers).
+    struct Port {
+        CA_Port_Name name;
+        int map = -1;
+        int caIndex = -1;
+        int portIndex = -1;
+        std::uint16_t realType = 0;
+        VELDARO_RefTable::Text alias;
+    };
+    // The port of the given numbers as table holds it (into port).
+    static void portOf(const VELDARO_RefTable& table, std::uint16_t cm, std::uint16_t ca, std::uint16_t number,
+                       Port& port);
+    // createInstance on a port portOf read from table. fromMap: the map
+    // entry the group was read from (-1: none); when it is the port's own
+    // entry the group is known to be bound there and the entry is not
+    // searched for it.
+    int createInstance(VELDARO_AffinityGroupController*& instance, const VELDARO_RefTable& table, const Port& port,
+                       int affinityIndex, int fromMap);
 
     // Fills every property; alias null for an FC/SAS port.
     void setAffinityGroupController(VELDARO_AffinityGroupController* instance, std::uint8_t moduleId,
@@ -35,6 +61,12 @@ public:
                                 std::uint16_t* port);
 
 private:
+    // Fills every property from texts of known lengths; alias null for an
+    // FC/SAS port.
+    void fill(VELDARO_AffinityGroupController* instance, const CA_Port_Name& name, std::uint16_t group,
+              const char* alias, const char* groupName, std::size_t groupNameLength, std::uint16_t nameFormat,
+              const String& storage);
+
     String _storage;
 };
 

@@ -40,9 +40,11 @@ struct Authorized_Privilege_Frame {
         Resource resource(address);
         int result = 0;
         Masking_Port_Map::eachAllocated(table, [&](int map, const CA_Port_Name& n) {
+            // What the port's privileges share is read once for all of them.
+            const Resource::Port port = resource.portOf(table, n.cm, n.ca, n.port);
             return Masking_Port_Map::eachBinding(table, map, [&](int affinity, int host) {
                 Model* instance = nullptr;
-                result = resource.createInstance(instance, affinity, n.cm, n.ca, n.port, host);
+                result = resource.createInstance(instance, table, port, affinity, host, map);
                 if (instance)
                     Instance_Provider_Frame::deliver(handler, instance);
                 return result == 0;

@@ -4,12 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "CA_Port_Name.h"
 #include "Instance_Provider_Frame.h"
 #include "Masking_Port_Map.h"
-#include "RefTable_Text.h"
+#include "Number_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_StorageHardwareID_Resource.h"
 
@@ -18,50 +19,103 @@ namespace cimple {
 namespace {
 
 constexpr std::size_t MAX_MIDDLE = 240;
+constexpr char KEY_PREFIX[] = "VELDARO:AP";
+constexpr char NAME_PREFIX[] = "Affinity Group - ";
+constexpr char NAME_SUFFIX[] = "_AP";
+// Caption and Description, made once: copying a made text needs no length
+// count.
+const String CAPTION("Authorized Privilege");
+
+// Activities: read and write.
+Array<uint16> activities()
+{
+    Array<uint16> list;
+    list.append(5);
+    list.append(6);
+    return list;
+}
+const Array<uint16> ACTIVITIES = activities();
 
 }  // namespace
+
+VELDARO_AuthorizedPrivilege_Resource::VELDARO_AuthorizedPrivilege_Resource(const String& storage) : _storage(storage)
+{
+}
+
+VELDARO_AuthorizedPrivilege_Resource::Port VELDARO_AuthorizedPrivilege_Resource::portOf(const VELDARO_RefTable& table,
+                                                                                        std::uint16_t cm,
+                                                                                        std::uint16_t ca,
+                                                                                        std::uint16_t port) const
+{
+    Port out;
+    const CA_Port_Name fields = CA_Port_Name::fields(cm, ca, port);
+    // The key names the port as the table's numbers give it back.
+    out.name = CA_Port_Name::of(fields.moduleId(), fields.portNumber());
+    out.keyEnd = out.name.text();
+    out.keyEnd += '_';
+    out.keyEnd.append(_storage.c_str(), _storage.size());
+    if (!fields.valid())
+        return out;
+    out.map = table.searchCAModuleIdAndCAPortNoFromMapTable(fields.moduleId(), fields.portNumber());
+    if (out.map < 0)
+        return out;
+    out.caIndex = table.searchCAModuleIdFromCATable(fields.moduleId());
+    if (out.caIndex >= 0)
+        out.idType = Masking_Port_Map::idTypeOf(table, out.caIndex);
+    return out;
+}
 
 int VELDARO_AuthorizedPrivilege_Resource::createInstance(VELDARO_AuthorizedPrivilege*& instance, int affinityIndex,
                                                          std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
                                                          int hostIndex)
 {
     instance = nullptr;
-    VELDARO_AuthorizedPrivilege* made = nullptr;
     try {
-        const CA_Port_Name fields = CA_Port_Name::fields(cm, ca, port);
         if (hostIndex < 0 || hostIndex >= VELDARO_StorageHardwareID_Resource::HOST_TABLE_SIZE)
             return 0;
         VELDARO_RefTable table(_storage.c_str());
-        const int caIndex = Masking_Port_Map::boundCA(table, fields, affinityIndex, hostIndex);
-        if (caIndex < 0)
+        return createInstance(instance, table, portOf(table, cm, ca, port), affinityIndex, hostIndex, -1);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_AuthorizedPrivilege_Resource::createInstance(VELDARO_AuthorizedPrivilege*& instance,
+                                                         const VELDARO_RefTable& table, const Port& port,
+                                                         int affinityIndex, int hostIndex, int fromMap)
+{
+    instance = nullptr;
+    VELDARO_AuthorizedPrivilege* made = nullptr;
+    try {
+        // The binding: the host is in the table's range, the port's map
+        // entry binds the group for that host, the group is defined and the
+        // port's CA is in the table.
+        if (hostIndex < 0 || hostIndex >= VELDARO_StorageHardwareID_Resource::HOST_TABLE_SIZE || port.map < 0)
             return 0;
-        const std::uint8_t moduleId = fields.moduleId();
-        const std::uint8_t portNo = fields.portNumber();
+        if (affinityIndex < 0 || affinityIndex >= int(VELDARO_RefTable::getAffinityGrpPerModelMaxCount()))
+            return 0;
+        if (fromMap != port.map && !table.isSetToMapTable(port.map, affinityIndex, hostIndex))
+            return 0;
+        if (table.getAffinityDefinition(affinityIndex) == 0 || port.caIndex < 0)
+            return 0;
         const std::uint16_t group = table.getAffinityGroupNumber(affinityIndex);
-        const int idType = Masking_Port_Map::idTypeOf(table, caIndex);
-        std::string hostId;
-        std::string address;
-        if (idType == VELDARO_StorageHardwareID_Resource::ID_TYPE_ISCSI) {
-            RefTable_Text name(table.getiSCSIHostiSCSIName(hostIndex));
-            RefTable_Text ip(table.getiSCSIHostiSCSIIPAddress(hostIndex));
-            if (name.missing() || ip.missing()) {
-                Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                return 1;
-            }
-            hostId = name.c_str();
-            address = ip.c_str();
-        } else if (idType != 0) {
-            RefTable_Text wwn(table.getHostWWN(hostIndex));
-            if (wwn.missing()) {
-                Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                return 1;
-            }
-            hostId = wwn.c_str();
+        // The texts are read into rooms on the stack: an enumeration reads
+        // them for every binding.
+        VELDARO_RefTable::Text hostId;
+        VELDARO_RefTable::Text address;
+        address.value[0] = '\0';
+        if (port.idType == VELDARO_StorageHardwareID_Resource::ID_TYPE_ISCSI) {
+            table.getiSCSIHostiSCSIName(hostIndex, hostId);
+            table.getiSCSIHostiSCSIIPAddress(hostIndex, address);
+        } else if (port.idType != 0) {
+            table.getHostWWN(hostIndex, hostId);
         } else {
             return 0;
         }
         made = Instance_Provider_Frame::newInstance<VELDARO_AuthorizedPrivilege>();
-        setAuthorizedPrivilege(made, moduleId, portNo, group, hostId.c_str(), address.c_str());
+        fill(made, port.name, port.keyEnd.data(), port.keyEnd.size(), group, hostId.get(), std::strlen(hostId.get()),
+             address.get(), std::strlen(address.get()));
         instance = made;
         return 0;
     } catch (...) {
@@ -78,29 +132,66 @@ void VELDARO_AuthorizedPrivilege_Resource::setAuthorizedPrivilege(VELDARO_Author
                                                                   const char* address)
 {
     const CA_Port_Name n = CA_Port_Name::of(moduleId, portNo);
-    const std::string host = hostId ? hostId : "";
-    char number[8];
-    std::snprintf(number, sizeof number, "%04u", unsigned(group));
-    std::string key = std::string("VELDARO:AP") + number + "_" + host;
-    if (!address)
-        key += "_0.0.0.0";
-    else if (*address)
-        key += std::string("_") + address;
-    key += n.text() + "_" + _storage.c_str();
+    std::string keyEnd = n.text();
+    keyEnd += '_';
+    keyEnd.append(_storage.c_str(), _storage.size());
+    fill(instance, n, keyEnd.data(), keyEnd.size(), group, hostId ? hostId : "", hostId ? std::strlen(hostId) : 0,
+         address, address ? std::strlen(address) : 0);
+}
 
-    instance->Caption.set("Authorized Privilege");
-    instance->Description.set("Authorized Privilege");
-    instance->ElementName.set(String(("Affinity Group - " + std::string(number) + host + "_AP").c_str()));
-    instance->InstanceID.set(String(key.c_str()));
-    Array<uint16> activities;
-    activities.append(5);
-    activities.append(6);
-    instance->Activities.set(activities);
-    instance->StorageID.set(String(host.c_str()));
+void VELDARO_AuthorizedPrivilege_Resource::fill(VELDARO_AuthorizedPrivilege* instance, const CA_Port_Name& name,
+                                                const char* keyEnd, std::size_t keyEndLength, std::uint16_t group,
+                                                const char* hostId, std::size_t hostLength, const char* address,
+                                                std::size_t addressLength)
+{
+    // The key and the name are made in rooms on the stack (unless a host
+    // text is longer than any the tables give) and set at once.
+    char number[Number_Text::MAX];
+    const std::size_t numberLength = static_cast<std::size_t>(Number_Text::put(number, group, 10, 4) - number);
+    const std::size_t keyNeed = sizeof KEY_PREFIX + numberLength + 1 + hostLength + 1 +
+                                (address ? addressLength : 7) + keyEndLength;
+    const std::size_t nameNeed = sizeof NAME_PREFIX + numberLength + hostLength + sizeof NAME_SUFFIX;
+    char room[640];
+    std::unique_ptr<char[]> large;
+    const std::size_t need = keyNeed + nameNeed;
+    char* key = need <= sizeof room ? room : (large = std::make_unique<char[]>(need)).get();
+    char* text = key + keyNeed;
+
+    char* at = key;
+    const auto put = [&at](const char* part, std::size_t length) {
+        if (length)
+            std::memcpy(at, part, length);
+        at += length;
+    };
+    put(KEY_PREFIX, sizeof KEY_PREFIX - 1);
+    put(number, numberLength);
+    put("_", 1);
+    put(hostId, hostLength);
+    if (!address) {
+        put("_0.0.0.0", 8);
+    } else if (addressLength) {
+        put("_", 1);
+        put(address, addressLength);
+    }
+    put(keyEnd, keyEndLength);
+    const std::size_t keyLength = static_cast<std::size_t>(at - key);
+
+    at = text;
+    put(NAME_PREFIX, sizeof NAME_PREFIX - 1);
+    put(number, numberLength);
+    put(hostId, hostLength);
+    put(NAME_SUFFIX, sizeof NAME_SUFFIX - 1);
+
+    instance->Caption.set(CAPTION);
+    instance->Description.set(CAPTION);
+    instance->ElementName.set(String(text, static_cast<std::size_t>(at - text)));
+    instance->InstanceID.set(String(key, keyLength));
+    instance->Activities.set(ACTIVITIES);
+    instance->StorageID.set(String(hostId, hostLength));
     instance->AffinityGroupNumber.set(group);
-    instance->CMSlotNumber.set(n.cm);
-    instance->CASlotNumber.set(n.ca);
-    instance->PortNo.set(n.port);
+    instance->CMSlotNumber.set(name.cm);
+    instance->CASlotNumber.set(name.ca);
+    instance->PortNo.set(name.port);
 }
 
 int VELDARO_AuthorizedPrivilege_Resource::setKeyProperties(VELDARO_AuthorizedPrivilege* instance,

@@ -8,10 +8,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
+#include "CA_Port_Name.h"
 #include "VELDARO_AuthorizedPrivilege.h"
 
 namespace cimple {
+
+class VELDARO_RefTable;
 
 class VELDARO_AuthorizedPrivilege_Resource {
 public:
@@ -19,7 +23,23 @@ public:
     static constexpr std::size_t IDENTIFIER_SIZE = 225;
     static constexpr std::size_t ADDRESS_SIZE = 16;
 
-    explicit VELDARO_AuthorizedPrivilege_Resource(const String& storage) : _storage(storage) {}
+    explicit VELDARO_AuthorizedPrivilege_Resource(const String& storage);
+
+    // What every privilege on one port shares, read once per port: the
+    // port's numbers as its keys write them, the first map entry holding the
+    // port (-1: none, or the port is not allocated), the port's CA entry
+    // (-1: none), the kind of host identifier the CA takes
+    // (Masking_Port_Map::idTypeOf) and the end of every key on the port
+    // ("CM..CA..P.." + "_" + storage address).
+    struct Port {
+        CA_Port_Name name;
+        int map = -1;
+        int caIndex = -1;
+        int idType = 0;
+        std::string keyEnd;
+    };
+    // The port of the given numbers as table holds it.
+    Port portOf(const VELDARO_RefTable& table, std::uint16_t cm, std::uint16_t ca, std::uint16_t port) const;
 
     // The privilege of host hostIndex (in the host table of the port's CA
     // kind) to affinity table entry affinityIndex on the port: 0 with or
@@ -27,6 +47,11 @@ public:
     // tables do not qualify), 1 error (logged).
     int createInstance(VELDARO_AuthorizedPrivilege*& instance, int affinityIndex, std::uint16_t cm,
                        std::uint16_t ca, std::uint16_t port, int hostIndex);
+    // The same on a port portOf read from table. fromMap: the map entry the
+    // binding was read from (-1: none); when it is the port's own entry the
+    // binding is known to be there and the entry is not searched for it.
+    int createInstance(VELDARO_AuthorizedPrivilege*& instance, const VELDARO_RefTable& table, const Port& port,
+                       int affinityIndex, int hostIndex, int fromMap);
 
     // Fills every property. address: the host address text of an iSCSI
     // host, "" for none; null gives the address part "_0.0.0.0".
@@ -45,6 +70,12 @@ public:
                                   std::uint16_t* ca, std::uint16_t* port, char* identifier, char* address);
 
 private:
+    // Fills every property from texts of known lengths; address null gives
+    // the address part "_0.0.0.0", "" none.
+    void fill(VELDARO_AuthorizedPrivilege* instance, const CA_Port_Name& name, const char* keyEnd,
+              std::size_t keyEndLength, std::uint16_t group, const char* hostId, std::size_t hostLength,
+              const char* address, std::size_t addressLength);
+
     String _storage;
 };
 

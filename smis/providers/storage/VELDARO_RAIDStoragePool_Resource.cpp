@@ -3,9 +3,9 @@
 
 #include "VELDARO_RAIDStoragePool_Resource.h"
 
-#include <cstdio>
 
 #include "Instance_Provider_Frame.h"
+#include "Number_Text.h"
 #include "Pool_Capacity.h"
 #include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
@@ -99,9 +99,13 @@ int VELDARO_RAIDStoragePool_Resource::createKeys(VELDARO_RAIDStoragePool*& insta
 
 String VELDARO_RAIDStoragePool_Resource::instanceID(std::uint16_t number) const
 {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "VELDARO:RSP%04d_%s", number, _storage.c_str());
-    return String(buf);
+    // "VELDARO:RSP%04d_" + address, without printf: every pool of an
+    // enumeration and every pool end of an association is keyed so.
+    String id("VELDARO:RSP");
+    Number_Text::append(id, number, 10, 4);
+    id.append('_');
+    id.append(_storage);
+    return id;
 }
 
 VELDARO_RAIDStoragePool* VELDARO_RAIDStoragePool_Resource::keyInstance(std::uint16_t number) const
@@ -116,14 +120,18 @@ int VELDARO_RAIDStoragePool_Resource::setRAIDStoragePool(VELDARO_RAIDStoragePool
                                                          int spareDisks, const char* name)
 {
     const String level = VELDARO_ValueConv::convRaidLevelToString(raidLevel);
-    char buf[128];
     instance->InstanceID.set(instanceID(rlun));
     instance->Caption.set("RAID Storage Pool");
     instance->Description.set("RAID Storage Pool");
     instance->ElementName.set(name ? name : "");
-    std::snprintf(buf, sizeof buf, "RAID Group%04d(%s)", rlun, level.c_str());
-    instance->Name.set(buf);
-    instance->PoolID.set(buf);
+    // "RAID Group%04d(%s)" with the level, without printf.
+    String poolName("RAID Group");
+    Number_Text::append(poolName, rlun, 10, 4);
+    poolName.append('(');
+    poolName.append(level);
+    poolName.append(')');
+    instance->Name.set(poolName);
+    instance->PoolID.set(poolName);
     Array<uint16> operational;
     operational.append(static_cast<uint16>(status));
     instance->OperationalStatus.set(operational);
@@ -137,8 +145,8 @@ int VELDARO_RAIDStoragePool_Resource::setRAIDStoragePool(VELDARO_RAIDStoragePool
     instance->RaidLevel.set(level);
     instance->InternalStatus.set(
         VELDARO_ValueConv::convRluStatusToInternalStatus(static_cast<std::uint8_t>(statusWord & 0xFF)));
-    std::snprintf(buf, sizeof buf, "%d", currentCMMID & 0x07);
-    instance->Owner.set(buf);
+    const char owner[2] = {static_cast<char>('0' + (currentCMMID & 0x07)), '\0'};
+    instance->Owner.set(String(owner, 1));
     instance->MemberDisks.set(static_cast<uint32>(memberDisks < 0 ? 0 : memberDisks));
     instance->LocalSpares.set(static_cast<uint32>(spareDisks < 0 ? 0 : spareDisks));
     return 0;

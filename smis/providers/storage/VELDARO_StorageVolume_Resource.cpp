@@ -214,8 +214,9 @@ int VELDARO_StorageVolume_Resource::createKeys(VELDARO_StorageVolume*& instance,
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
-        // A volume's Name (the device identifier, or the vendor text with the
-        // number) is never empty, so createInstance fails on none here.
+        // createInstance would fail on a volume without a Name, but every LU
+        // type has one (convLuTypeToName writes a 32-digit VPD name or the
+        // logical-volume text), so the name is not made for the keys.
         made = VELDARO_StorageVolume::create(true);
         Extent_Common::setDeviceKeys(made, _storage, "VELDARO_StorageVolume",
                                      VELDARO_ValueConv::convLuTypeToLVolId(shape.luType, number));

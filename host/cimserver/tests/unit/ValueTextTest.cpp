@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 
 namespace cimserver {
@@ -62,6 +63,33 @@ TEST(ValueText, ScalarsReadBackWhatTheyWrite)
     EXPECT_EQ(round_trip<Datetime>(DATETIME, "00000001020304.000005:000", ok),
               std::vector<std::string>{"00000001020304.000005:000"});
     EXPECT_TRUE(ok);
+}
+
+// Reals are written as printf's "%.17g" writes them, whole numbers (written
+// without printf) and fractions, signs and exponents alike.
+TEST(ValueText, RealsAreWrittenAsPrintfWritesThem)
+{
+    const double values[] = {0.0, -0.0, 1.0, -5.0, 12.0, 4096.0, 1e16, -1e16, 99999999999999984.0, 1e17, 1e300,
+                             0.5, -2.25, 1e-7, 123456789.125, std::numeric_limits<double>::infinity()};
+    for (const double v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.17g", v);
+        Holder<real64> h64;
+        h64.field.set(v);
+        Meta_Property mp64 = record<real64>(REAL64);
+        std::vector<std::string> out;
+        ASSERT_TRUE(property_texts(&h64.head, &mp64, out));
+        EXPECT_EQ(out, std::vector<std::string>{expected}) << v;
+
+        const auto f = static_cast<real32>(v);
+        std::snprintf(expected, sizeof expected, "%.17g", static_cast<double>(f));
+        Holder<real32> h32;
+        h32.field.set(f);
+        Meta_Property mp32 = record<real32>(REAL32);
+        out.clear();
+        ASSERT_TRUE(property_texts(&h32.head, &mp32, out));
+        EXPECT_EQ(out, std::vector<std::string>{expected}) << f;
+    }
 }
 
 // True when the text is refused and the field stays null.
