@@ -27,14 +27,14 @@ struct Thin_Provisioning_Extent_Frame {
         const int index = table.searchPoolNoFromTppTable(pool);
         if (index < 0)
             return 1;
-        return Resource(address).createInstance(instance, index);
+        return Resource(address).createInstance(instance, index, table);
     }
 
-    static int enumAll(const String& address, const VELDARO_RefTable&, Enum_Instances_Handler<Model>* handler)
+    static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         Resource resource(address);
         return Instance_Provider_Frame::enumIndexes<Model>(
-            Resource::TPP_TABLE_SIZE, handler, [&](int i, Model*& instance) { return resource.createInstance(instance, i); });
+            Resource::TPP_TABLE_SIZE, handler, [&](int i, Model*& instance) { return resource.createInstance(instance, i, table); });
     }
 };
 
