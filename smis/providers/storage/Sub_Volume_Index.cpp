@@ -1,7 +1,5 @@
 #include "Sub_Volume_Index.h"
 
-#include <cstdint>
-
 namespace cimple {
 
 namespace {
@@ -17,9 +15,12 @@ Sub_Volume_Index::Sub_Volume_Index(const VELDARO_RefTable& table)
             _concatenated.push_back(i);
     const int slus = static_cast<int>(table.getSLUMaxCount());
     for (int i = 0; i < slus; ++i) {
+        const bool snapDataPool = table.getLuType(i) == LU_SNAP_DATA_POOL;
+        if (snapDataPool)
+            ++_snapDataPoolCount[table.getSluSDPID(i)];
         if ((table.getSluStatus(i) & 0xFF) == 6)
             continue;
-        if (table.getLuType(i) == LU_SNAP_DATA_POOL)
+        if (snapDataPool)
             _snapDataPool.push_back(i);
         const int olu = table.searchOlunFromOluTable(table.getSluOlun(i));
         if (olu >= 0 && table.isConcatenatedLogicalVolume(olu))
