@@ -3,6 +3,7 @@
 #include "VELDARO_ConcatenatedExtent_Provider.h"
 
 #include "Instance_Provider_Frame.h"
+#include "Sub_Volume_Index.h"
 #include "VELDARO_ConcatenatedExtent_Resource.h"
 
 namespace cimple {
@@ -25,14 +26,17 @@ struct Concatenated_Extent_Frame {
         const int index = table.searchOlunFromOluTable(olun);
         if (index < 0)
             return 1;
-        return VELDARO_ConcatenatedExtent_Resource(address).createInstance(instance, index);
+        return VELDARO_ConcatenatedExtent_Resource(address).createInstance(instance, index, table);
     }
 
     static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         VELDARO_ConcatenatedExtent_Resource resource(address);
-        return Instance_Provider_Frame::enumIndexes<Model>(
-            table.getOLUMaxCount(), handler, [&](int i, Model*& instance) { return resource.createInstance(instance, i); });
+        // Only the entries that can make one are walked.
+        const auto index = Sub_Volume_Index::of(table);
+        return Instance_Provider_Frame::enumEntries<Model>(
+            index ? &index->concatenatedVolumes() : nullptr, table.getOLUMaxCount(), handler,
+            [&](int i, Model*& instance) { return resource.createInstance(instance, i, table); });
     }
 };
 

@@ -14,9 +14,21 @@ namespace cimple {
 int VELDARO_ConcatenatedExtent_Resource::createInstance(VELDARO_ConcatenatedExtent*& instance, int oluIndex)
 {
     instance = nullptr;
-    VELDARO_ConcatenatedExtent* made = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
+        return createInstance(instance, oluIndex, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_ConcatenatedExtent_Resource::createInstance(VELDARO_ConcatenatedExtent*& instance, int oluIndex,
+    const VELDARO_RefTable& table)
+{
+    instance = nullptr;
+    VELDARO_ConcatenatedExtent* made = nullptr;
+    try {
         if (oluIndex < 0 || static_cast<std::uint32_t>(oluIndex) >= table.getOLUMaxCount())
             return 1;
         if ((table.getOluStatus(oluIndex) & 0xFF) == 6 || !table.isConcatenatedLogicalVolume(oluIndex))

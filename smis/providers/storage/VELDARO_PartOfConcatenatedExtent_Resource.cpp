@@ -11,13 +11,24 @@
 
 namespace cimple {
 
-int VELDARO_PartOfConcatenatedExtent_Resource::createInstance(VELDARO_PartOfConcatenatedExtent*& instance,
-                                                              int sluIndex)
+int VELDARO_PartOfConcatenatedExtent_Resource::createInstance(VELDARO_PartOfConcatenatedExtent*& instance, int sluIndex)
+{
+    instance = nullptr;
+    try {
+        VELDARO_RefTable table(_storage.c_str());
+        return createInstance(instance, sluIndex, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_PartOfConcatenatedExtent_Resource::createInstance(VELDARO_PartOfConcatenatedExtent*& instance, int sluIndex,
+    const VELDARO_RefTable& table)
 {
     instance = nullptr;
     VELDARO_PartOfConcatenatedExtent* made = nullptr;
     try {
-        VELDARO_RefTable table(_storage.c_str());
         if (sluIndex < 0 || static_cast<std::uint32_t>(sluIndex) >= table.getSLUMaxCount())
             return 1;
         if ((table.getSluStatus(sluIndex) & 0xFF) == 6)

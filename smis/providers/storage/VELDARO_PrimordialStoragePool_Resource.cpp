@@ -8,13 +8,10 @@
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
 #include "Pool_Capacity.h"
+#include "Primordial_Capacity.h"
 #include "VELDARO_RefTable.h"
 
 namespace cimple {
-
-namespace {
-constexpr std::uint32_t DISK_ITEM_ID = 0x80000000u;
-}
 
 VELDARO_PrimordialStoragePool_Resource::~VELDARO_PrimordialStoragePool_Resource()
 {
@@ -29,21 +26,12 @@ int VELDARO_PrimordialStoragePool_Resource::createPrimordialStoragePool()
         const int first = Instance_Common::icFirstCommonProcess(&table);
         if (first != 0)
             return first;
-        std::uint64_t used = 0, free = 0;
-        for (int d = 0; d < DISK_TABLE_SIZE; ++d) {
-            if ((table.getDiskStatus(d) & 0xFF) == 2)
-                continue;  // slot without a disk
-            // An image without a disk table leaves its entries zero: an entry
-            // whose item id is not a disk's holds no disk either.
-            if ((table.getDiskItemId(d) & 0xFF000000u) != DISK_ITEM_ID)
-                continue;
-            const std::uint64_t blocks =
-                (table.getDiskUsage(d) & 0x02) ? table.getDiskWholeBlockCount(d) : table.getDiskBlockCount(d);
-            if (table.checkPluInUse(table.getDiskDlun(d), table.getDiskPlun(d)))
-                used = Pool_Capacity::sum(used, blocks);
-            else
-                free = Pool_Capacity::sum(free, blocks);
+        const auto capacity = Primordial_Capacity::of(table);
+        if (!capacity) {
+            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+            return 1;
         }
+        const std::uint64_t used = capacity->usedBlocks(), free = capacity->freeBlocks();
         const std::uint64_t total = Pool_Capacity::bytesOf(Pool_Capacity::sum(used, free));
 
         made = Instance_Provider_Frame::newInstance<VELDARO_PrimordialStoragePool>();

@@ -3,6 +3,7 @@
 #include "VELDARO_SDPVExtent_Provider.h"
 
 #include "Instance_Provider_Frame.h"
+#include "Sub_Volume_Index.h"
 #include "VELDARO_SDPVExtent_Resource.h"
 
 namespace cimple {
@@ -27,14 +28,17 @@ struct SDPV_Extent_Frame {
         const int slu = table.searchLunByLuTypeFromSluTable(Resource::LU_SNAP_DATA_POOL, olun);
         if (slu < 0)
             return 1;
-        return Resource(address).createInstance(instance, slu);
+        return Resource(address).createInstance(instance, slu, table);
     }
 
     static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         Resource resource(address);
-        return Instance_Provider_Frame::enumIndexes<Model>(
-            table.getSLUMaxCount(), handler, [&](int i, Model*& instance) { return resource.createInstance(instance, i); });
+        // Only the entries that can make one are walked.
+        const auto index = Sub_Volume_Index::of(table);
+        return Instance_Provider_Frame::enumEntries<Model>(
+            index ? &index->snapDataPoolVolumes() : nullptr, table.getSLUMaxCount(), handler,
+            [&](int i, Model*& instance) { return resource.createInstance(instance, i, table); });
     }
 };
 

@@ -14,9 +14,21 @@ namespace cimple {
 int VELDARO_SDPVExtent_Resource::createInstance(VELDARO_SDPVExtent*& instance, int sluIndex)
 {
     instance = nullptr;
-    VELDARO_SDPVExtent* made = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
+        return createInstance(instance, sluIndex, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_SDPVExtent_Resource::createInstance(VELDARO_SDPVExtent*& instance, int sluIndex,
+    const VELDARO_RefTable& table)
+{
+    instance = nullptr;
+    VELDARO_SDPVExtent* made = nullptr;
+    try {
         if (sluIndex < 0 || static_cast<std::uint32_t>(sluIndex) >= table.getSLUMaxCount())
             return 1;
         if ((table.getSluStatus(sluIndex) & 0xFF) == 6 || table.getLuType(sluIndex) != LU_SNAP_DATA_POOL)

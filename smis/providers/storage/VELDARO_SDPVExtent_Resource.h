@@ -10,6 +10,8 @@
 
 namespace cimple {
 
+class VELDARO_RefTable;
+
 class VELDARO_SDPVExtent_Resource {
 public:
     static constexpr std::uint8_t LU_SNAP_DATA_POOL = 7;
@@ -18,6 +20,8 @@ public:
 
     // 0 with an instance, 0 without one (entry skipped), 1 error.
     int createInstance(VELDARO_SDPVExtent*& instance, int sluIndex);
+    // The same on a view the caller holds (an enumeration's, for every entry).
+    int createInstance(VELDARO_SDPVExtent*& instance, int sluIndex, const VELDARO_RefTable& table);
 
     // Fills the instance: 0, or 1 (logged) on failure.
     int setSDPVExtent(VELDARO_SDPVExtent* instance, std::uint8_t raidLevel, std::uint16_t rlun, std::uint16_t olun,

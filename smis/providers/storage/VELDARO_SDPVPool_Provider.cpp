@@ -4,6 +4,7 @@
 #include "VELDARO_SDPVPool_Provider.h"
 
 #include "Instance_Provider_Frame.h"
+#include "Sub_Volume_Index.h"
 #include "VELDARO_SDPVPool_Resource.h"
 
 namespace cimple {
@@ -27,14 +28,17 @@ struct SDPV_Pool_Frame {
         const int index = table.searchLunByLuTypeFromSluTable(VELDARO_SDPVPool_Resource::LU_TYPE_SDPV, olun);
         if (index < 0)
             return 1;
-        return VELDARO_SDPVPool_Resource(address).createInstance(instance, index);
+        return VELDARO_SDPVPool_Resource(address).createInstance(instance, index, table);
     }
 
     static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         VELDARO_SDPVPool_Resource resource(address);
-        return Instance_Provider_Frame::enumIndexes<Model>(
-            table.getSLUMaxCount(), handler, [&](int i, Model*& instance) { return resource.createInstance(instance, i); });
+        // Only the entries that can make one are walked.
+        const auto index = Sub_Volume_Index::of(table);
+        return Instance_Provider_Frame::enumEntries<Model>(
+            index ? &index->snapDataPoolVolumes() : nullptr, table.getSLUMaxCount(), handler,
+            [&](int i, Model*& instance) { return resource.createInstance(instance, i, table); });
     }
 };
 

@@ -15,9 +15,21 @@ namespace cimple {
 int VELDARO_SDPVPool_Resource::createInstance(VELDARO_SDPVPool*& instance, int sluIndex)
 {
     instance = nullptr;
-    VELDARO_SDPVPool* made = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
+        return createInstance(instance, sluIndex, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_SDPVPool_Resource::createInstance(VELDARO_SDPVPool*& instance, int sluIndex,
+    const VELDARO_RefTable& table)
+{
+    instance = nullptr;
+    VELDARO_SDPVPool* made = nullptr;
+    try {
         if (sluIndex < 0 || static_cast<std::uint32_t>(sluIndex) >= table.getSLUMaxCount())
             return 1;
         if ((table.getSluStatus(sluIndex) & 0xFF) == 6 || table.getLuType(sluIndex) != LU_TYPE_SDPV)

@@ -12,6 +12,8 @@
 
 namespace cimple {
 
+class VELDARO_RefTable;
+
 class VELDARO_SDPVPool_Resource {
 public:
     static constexpr std::uint8_t LU_TYPE_SDPV = 7;
@@ -20,6 +22,8 @@ public:
 
     // 0 with an instance, 0 without one (entry not published), 1 error.
     int createInstance(VELDARO_SDPVPool*& instance, int sluIndex);
+    // The same on a view the caller holds (an enumeration's, for every entry).
+    int createInstance(VELDARO_SDPVPool*& instance, int sluIndex, const VELDARO_RefTable& table);
 
     // Fills every property of the class; 0.
     int setSDPVPool(VELDARO_SDPVPool* instance, std::uint16_t rlun, std::uint16_t olun, int status,

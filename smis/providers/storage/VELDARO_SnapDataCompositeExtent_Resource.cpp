@@ -10,13 +10,12 @@
 #include "Extent_Common.h"
 #include "Instance_Provider_Frame.h"
 #include "SMIS_CopyLib.h"
+#include "Sub_Volume_Index.h"
 #include "VELDARO_RefTable.h"
 
 namespace cimple {
 
 namespace {
-
-constexpr std::uint8_t LU_SNAP_DATA_POOL = 7;
 
 struct Free_Deleter {
     void operator()(void* p) const { std::free(p); }
@@ -60,16 +59,16 @@ int VELDARO_SnapDataCompositeExtent_Resource::createSnapDataCompositeExtent()
         if (!records)
             count = 0;
 
-        const std::uint32_t sluCount = table.getSLUMaxCount();
+        const auto index = Sub_Volume_Index::of(table);
+        if (!index) {
+            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+            return 1;
+        }
         for (unsigned r = 0; r < count; ++r) {
             const SMIS_COPY_SDP_INFO& record = records.get()[r];
             const std::uint8_t pool = record.PoolNumber;
             const std::uint64_t blocks = poolBlocks(record);
-            std::uint64_t volumes = 0;
-            for (std::uint32_t i = 0; i < sluCount; ++i)
-                if (table.getLuType(static_cast<int>(i)) == LU_SNAP_DATA_POOL &&
-                    table.getSluSDPID(static_cast<int>(i)) == pool)
-                    ++volumes;
+            const std::uint64_t volumes = index->snapDataPoolVolumeCount(pool);
 
             made = Instance_Provider_Frame::newInstance<VELDARO_SnapDataCompositeExtent>();
             char buf[64];

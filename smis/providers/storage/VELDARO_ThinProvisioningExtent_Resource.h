@@ -11,6 +11,8 @@
 
 namespace cimple {
 
+class VELDARO_RefTable;
+
 class VELDARO_ThinProvisioningExtent_Resource {
 public:
     // The TPP table always has this many entries.
@@ -20,6 +22,8 @@ public:
 
     // 0 with an instance, 0 without one (entry skipped), 1 error.
     int createInstance(VELDARO_ThinProvisioningExtent*& instance, int tppIndex);
+    // The same on a view the caller holds (an enumeration's, for every entry).
+    int createInstance(VELDARO_ThinProvisioningExtent*& instance, int tppIndex, const VELDARO_RefTable& table);
 
     // Key "TPP%04d" of the pool number.
     static bool divide_DeviceID(const char* key, std::uint16_t* poolNumber);

@@ -3,6 +3,7 @@
 #include "VELDARO_ThinProvisioningFreeExtent_Provider.h"
 
 #include "Instance_Provider_Frame.h"
+#include "Thin_Pool_Index.h"
 #include "VELDARO_ThinProvisioningFreeExtent_Resource.h"
 
 namespace cimple {
@@ -28,14 +29,17 @@ struct Thin_Provisioning_Free_Frame {
         const int index = table.searchPoolNoFromTppTable(pool);
         if (index < 0)
             return 1;
-        return Resource(address).createInstance(instance, index);
+        return Resource(address).createInstance(instance, index, table);
     }
 
-    static int enumAll(const String& address, const VELDARO_RefTable&, Enum_Instances_Handler<Model>* handler)
+    static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         Resource resource(address);
-        return Instance_Provider_Frame::enumIndexes<Model>(
-            Resource::TPP_TABLE_SIZE, handler, [&](int i, Model*& instance) { return resource.createInstance(instance, i); });
+        // Only the pools in use are walked.
+        const auto index = Thin_Pool_Index::of(table);
+        return Instance_Provider_Frame::enumEntries<Model>(
+            index ? &index->pools() : nullptr, Resource::TPP_TABLE_SIZE, handler,
+            [&](int i, Model*& instance) { return resource.createInstance(instance, i, table); });
     }
 };
 

@@ -56,15 +56,26 @@ std::uint64_t freeBlocksOf(const String& storage, std::uint16_t pool, bool& noCa
 
 }  // namespace
 
-int VELDARO_ThinProvisioningFreeExtent_Resource::createInstance(VELDARO_ThinProvisioningFreeExtent*& instance,
-                                                                int tppIndex)
+int VELDARO_ThinProvisioningFreeExtent_Resource::createInstance(VELDARO_ThinProvisioningFreeExtent*& instance, int tppIndex)
+{
+    instance = nullptr;
+    try {
+        VELDARO_RefTable table(_storage.c_str());
+        return createInstance(instance, tppIndex, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_ThinProvisioningFreeExtent_Resource::createInstance(VELDARO_ThinProvisioningFreeExtent*& instance, int tppIndex,
+    const VELDARO_RefTable& table)
 {
     instance = nullptr;
     VELDARO_ThinProvisioningFreeExtent* made = nullptr;
     try {
         if (tppIndex < 0 || tppIndex >= TPP_TABLE_SIZE)
             return 0;
-        VELDARO_RefTable table(_storage.c_str());
         if (table.getTppMemDiskCnt(tppIndex) == 0 || table.isLayerixSubPool(tppIndex))
             return 0;
         const std::uint16_t pool = table.getTppPoolNumber(tppIndex);

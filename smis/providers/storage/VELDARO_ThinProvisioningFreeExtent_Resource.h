@@ -14,6 +14,8 @@
 
 namespace cimple {
 
+class VELDARO_RefTable;
+
 class VELDARO_ThinProvisioningFreeExtent_Resource {
 public:
     static constexpr int TPP_TABLE_SIZE = Table_Entries::THIN_POOLS;
@@ -23,6 +25,8 @@ public:
     // 0 with an instance, 0 without one (entry skipped or nothing free),
     // 1 error.
     int createInstance(VELDARO_ThinProvisioningFreeExtent*& instance, int tppIndex);
+    // The same on a view the caller holds (an enumeration's, for every entry).
+    int createInstance(VELDARO_ThinProvisioningFreeExtent*& instance, int tppIndex, const VELDARO_RefTable& table);
 
     // Key "TPFE%04d_F%03d" of the pool number and the ordinal (always 0).
     static bool divide_DeviceID(const char* key, std::uint16_t* poolNumber, int* ordinal);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Instance_Provider_Frame.h"
+#include "Thin_Pool_Index.h"
 #include "Pool_Methods.h"
 #include "SMISMethodCom.h"
 #include "SMISProviderTPVConfiguration.h"
@@ -34,15 +35,17 @@ struct Thin_Pool_Frame {
         const int index = table.searchPoolNoFromTppTable(pool);
         if (index < 0)
             return 1;
-        return VELDARO_ThinProvisioningPool_Resource(address).createInstance(instance, index);
+        return VELDARO_ThinProvisioningPool_Resource(address).createInstance(instance, index, table);
     }
 
-    static int enumAll(const String& address, const VELDARO_RefTable&, Enum_Instances_Handler<Model>* handler)
+    static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         VELDARO_ThinProvisioningPool_Resource resource(address);
-        return Instance_Provider_Frame::enumIndexes<Model>(
-            VELDARO_ThinProvisioningPool_Resource::TPP_TABLE_SIZE, handler,
-            [&](int i, Model*& instance) { return resource.createInstance(instance, i); });
+        // Only the pools in use are walked.
+        const auto index = Thin_Pool_Index::of(table);
+        return Instance_Provider_Frame::enumEntries<Model>(
+            index ? &index->pools() : nullptr, VELDARO_ThinProvisioningPool_Resource::TPP_TABLE_SIZE, handler,
+            [&](int i, Model*& instance) { return resource.createInstance(instance, i, table); });
     }
 };
 

@@ -13,6 +13,8 @@
 
 namespace cimple {
 
+class VELDARO_RefTable;
+
 class VELDARO_ThinProvisioningPool_Resource {
 public:
     static constexpr int TPP_TABLE_SIZE = Table_Entries::THIN_POOLS;
@@ -21,6 +23,8 @@ public:
 
     // 0 with an instance, 0 without one (entry not published), 1 error.
     int createInstance(VELDARO_ThinProvisioningPool*& instance, int tppIndex);
+    // The same on a view the caller holds (an enumeration's, for every entry).
+    int createInstance(VELDARO_ThinProvisioningPool*& instance, int tppIndex, const VELDARO_RefTable& table);
 
     // Fills every property of the class; 0.
     int setThinProvisioningPool(VELDARO_ThinProvisioningPool* instance, std::uint8_t raidLevel, std::uint16_t pool,

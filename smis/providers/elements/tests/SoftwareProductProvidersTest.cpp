@@ -205,6 +205,32 @@ TEST_F(SoftwareProductProviders, StorageAndDiskProducts)
     EXPECT_EQ(status, 70);
 }
 
+TEST_F(SoftwareProductProviders, DiskProductsOfEachNewImage)
+{
+    // The products are kept per table image: a new image of the same array
+    // answers its own disks, not those of the image read first.
+    const auto products = [&] {
+        int status = -1;
+        Instance_List disks = enumerate("VELDARO_DiskProduct", &status);
+        EXPECT_EQ(status, 0);
+        std::vector<std::string> seen;
+        for (const Instance_Ptr& p : disks) {
+            const auto* d = as<cimple::VELDARO_DiskProduct>(p);
+            seen.push_back(std::string(d->IdentifyingNumber.value.c_str()) + " " + d->Version.value.c_str());
+        }
+        return seen;
+    };
+    install({{A, &a}}, {A});
+    EXPECT_EQ(products(), (std::vector<std::string>{"PROD1 R1", "PROD2 R1", "PROD1 R2"}));
+    EXPECT_EQ(products(), (std::vector<std::string>{"PROD1 R1", "PROD2 R1", "PROD1 R2"})) << "asked again";
+
+    CMTBuilder changed;
+    buildA(changed);
+    disk(changed, 0x80000108, 0x0108, "PROD4", "R9");  // a disk added between 0x0107 and 0x010A
+    install({{A, &changed}}, {A});
+    EXPECT_EQ(products(), (std::vector<std::string>{"PROD1 R1", "PROD2 R1", "PROD4 R9", "PROD1 R2"}));
+}
+
 TEST_F(SoftwareProductProviders, Location)
 {
     install({{A, &a}, {B, &b}}, {A, B});

@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <vector>
+
 #include "ProviderTestBed.h"
+#include "Sub_Volume_Index.h"
+#include "VELDARO_ConcatenatedExtent_Resource.h"
+#include "VELDARO_PartOfConcatenatedExtent_Resource.h"
+#include "VELDARO_RefTable.h"
 #include "VELDARO_ConcatenatedExtent.h"
 #include "VELDARO_PartOfConcatenatedExtent.h"
 
@@ -115,6 +122,41 @@ TEST_F(ConcatenatedExtents, PartsOfWholeVolumes)
 
     for (const char* key : {"PVD7", "PVD00000", "PVD00005", "PVD00013", "PVD00014", "CAT00007"})
         EXPECT_EQ(getStatus<VELDARO_PartOfConcatenatedExtent>(*ad, A, key), 60) << key;
+}
+
+// The kept entry lists hold exactly the entries of which the builders make
+// an extent, over every entry of the block's counts.
+TEST_F(ConcatenatedExtents, TheKeptListsHoldEveryEntryThatBuilds)
+{
+    cimple::VELDARO_RefTable table(A);
+    const auto index = cimple::Sub_Volume_Index::of(table);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(cimple::Sub_Volume_Index::of(table), index) << "one index per image";
+    const auto built = [&](auto& resource, int count) {
+        std::vector<int> entries;
+        for (int i = 0; i < count; ++i) {
+            typename std::remove_reference_t<decltype(resource)>::Made* made = nullptr;
+            EXPECT_EQ(resource.createInstance(made, i, table), 0) << i;
+            if (made) {
+                entries.push_back(i);
+                cimple::destroy(made);
+            }
+        }
+        return entries;
+    };
+    struct Whole : cimple::VELDARO_ConcatenatedExtent_Resource {
+        using VELDARO_ConcatenatedExtent_Resource::VELDARO_ConcatenatedExtent_Resource;
+        using Made = VELDARO_ConcatenatedExtent;
+    } whole(A);
+    struct Part : cimple::VELDARO_PartOfConcatenatedExtent_Resource {
+        using VELDARO_PartOfConcatenatedExtent_Resource::VELDARO_PartOfConcatenatedExtent_Resource;
+        using Made = VELDARO_PartOfConcatenatedExtent;
+    } part(A);
+    EXPECT_EQ(index->concatenatedVolumes(), built(whole, static_cast<int>(table.getOLUMaxCount())));
+    EXPECT_EQ(index->concatenationParts(), built(part, static_cast<int>(table.getSLUMaxCount())));
+    EXPECT_EQ(index->concatenatedVolumes().size(), 2u) << "volumes 12 and 255";
+    EXPECT_EQ(index->concatenationParts().size(), 5u);
+    EXPECT_TRUE(index->snapDataPoolVolumes().empty());
 }
 
 }  // namespace

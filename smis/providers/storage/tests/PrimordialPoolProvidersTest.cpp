@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+
 #include "CIM_StoragePool.h"
 #include "PoolFixture.h"
 #include "VELDARO_PrimordialStoragePool.h"
@@ -49,6 +52,31 @@ TEST_F(PoolProviders, PrimordialPool)
         EXPECT_EQ(r->return_value.value, result) << type;
         EXPECT_TRUE(r->MaximumVolumeSize.null) << "a range is never computed";
     }
+}
+
+TEST_F(PoolProviders, PrimordialPoolOfEachNewImage)
+{
+    // The disks' capacity is kept per table image: a new image of the array
+    // answers its own disks.
+    install({A});
+    auto ad = adapter("VELDARO_PrimordialStoragePool");
+    using P = cimple::VELDARO_PrimordialStoragePool;
+    using Sizes = std::pair<std::uint64_t, std::uint64_t>;  // total, remaining
+    const auto sizes = [&] {
+        Instance_List list;
+        EXPECT_EQ(ad->enum_instances(list), 0);
+        const P* p = find<P>(list, "VELDARO:PSP_10.0.0.1");
+        return p ? Sizes(p->TotalManagedSpace.value, p->RemainingManagedSpace.value) : Sizes(0, 0);
+    };
+    EXPECT_EQ(sizes(), Sizes(8000000ull * 512, 5000000ull * 512));
+    EXPECT_EQ(sizes(), Sizes(8000000ull * 512, 5000000ull * 512)) << "asked again";
+
+    CMTBuilder more;
+    buildArrayA(more);
+    more.disk(0x80000104, 0x0104).Status(0).Usage(2).Dlun(0xFFFF).WholeBlockCount(1000000);  // a free disk added
+    SMIS_CMTAccess::destroy();
+    more.installCmf(A);
+    EXPECT_EQ(sizes(), Sizes(9000000ull * 512, 6000000ull * 512));
 }
 
 }  // namespace
