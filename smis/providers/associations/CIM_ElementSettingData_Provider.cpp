@@ -26,6 +26,7 @@
 #include "VELDARO_iSCSIProtocolEndpoint_Resource.h"
 #include "VELDARO_iSCSISessionSettings_Resource.h"
 #include "Volume_Level_Index.h"
+#include "Instance_Common.h"
 #include "Instance_Keys.h"
 
 namespace cimple {
@@ -55,6 +56,25 @@ void relate(Frame& frame, Instance* element, Instance* setting)
 
 using Settings = Array<VELDARO_StorageSetting*>;
 
+// A built volume of one SLU entry with its setting, when the settings
+// hold one.
+void pairBuilt(Frame& frame, const VELDARO_RefTable& table, Association_End<VELDARO_StorageVolume>& volume,
+               const Settings& settings, int slu)
+{
+    const std::uint8_t luType = table.getLuType(slu);
+    const VELDARO_StorageSetting* setting =
+        Setting_Match::firstFor(settings, *volume, luType == LU_THIN || luType == LU_TIERING);
+    if (!setting)
+        return;
+    const std::uint16_t isDefault = Setting_Match::isDefaultLevel(volume->RaidLevel) ? IS_DEFAULT : NOT_DEFAULT;
+    Instance* v = volume.release();
+    Instance* s = clone(setting);
+    frame.emit<Setting_Of>(v, s, frame.otherEnd(v, s), false, [&](Setting_Of& a) {
+        a.IsDefault.set(isDefault);
+        a.IsCurrent.set(IS_CURRENT);
+    });
+}
+
 // The volume of one SLU entry with its setting; false when the volume
 // cannot be built.
 bool pairVolume(Frame& frame, const VELDARO_RefTable& table, VELDARO_StorageVolume_Resource& volumes,
@@ -63,21 +83,38 @@ bool pairVolume(Frame& frame, const VELDARO_RefTable& table, VELDARO_StorageVolu
     auto volume = Association_End<VELDARO_StorageVolume>::build(volumes, slu);
     if (volume.failed())
         return false;
-    if (!volume.built())
-        return true;
-    const std::uint8_t luType = table.getLuType(slu);
-    const VELDARO_StorageSetting* setting =
-        Setting_Match::firstFor(settings, *volume, luType == LU_THIN || luType == LU_TIERING);
-    if (!setting)
-        return true;
-    const std::uint16_t isDefault = Setting_Match::isDefaultLevel(volume->RaidLevel) ? IS_DEFAULT : NOT_DEFAULT;
-    Instance* v = volume.release();
-    Instance* s = clone(setting);
-    frame.emit<Setting_Of>(v, s, frame.otherEnd(v, s), false, [&](Setting_Of& a) {
-        a.IsDefault.set(isDefault);
-        a.IsCurrent.set(IS_CURRENT);
-    });
+    if (volume.built())
+        pairBuilt(frame, table, volume, settings, slu);
     return true;
+}
+
+// The volume of one SLU entry with its setting, built alone: only the
+// setting of the volume's level and pool kind is made.
+bool oneVolumeSetting(Frame& frame, int slu)
+{
+    return Common::guard(__FILE__, __LINE__, [&] {
+        VELDARO_RefTable table(frame.storage().c_str());
+        // A table the settings cannot be made from pairs nothing.
+        const int check = Instance_Common::icFirstCommonProcess(&table);
+        if (check != 0)
+            return check != 1;
+        if (slu < 0 || slu >= static_cast<int>(table.getSLUMaxCount()) ||
+            (table.getSluStatus(slu) & 0xFF) == VELDARO_StorageVolume_Resource::FREE_ENTRY)
+            return true;
+        VELDARO_StorageVolume_Resource volumes(frame.storage());
+        auto volume = Association_End<VELDARO_StorageVolume>::build(volumes, slu);
+        if (volume.failed())
+            return false;
+        if (!volume.built() || volume->RaidLevel.null)
+            return true;
+        const std::uint8_t luType = table.getLuType(slu);
+        VELDARO_StorageSetting_Resource settingList(frame.storage());
+        if (settingList.createStorageSettingFor(volume->RaidLevel.value, luType == LU_THIN || luType == LU_TIERING) ==
+            1)
+            return false;
+        pairBuilt(frame, table, volume, listedOf(settingList), slu);
+        return true;
+    });
 }
 
 // Each volume of the SLU range (once, though several SLUs make it) with
@@ -270,7 +307,7 @@ const Frame::Source_Route ROUTES[] = {
     {&VELDARO_StorageVolume::static_meta_class, Common::BY_SYSTEM_NAME,
      Key_Index::typedVolume<&VELDARO_StorageVolume_Resource::divide_DeviceID, Key_Index::DEVICE_ID>,
      [](Frame& frame, const Instance*, int slu) {
-         return volumeSettings(frame, Index_Range::one(slu, sluCount(frame.storage())));
+         return oneVolumeSetting(frame, slu);
      }},
     {&VELDARO_StorageSetting::static_meta_class, Common::BY_INSTANCE_ID, nullptr,
      [](Frame& frame, const Instance* source, int) { return settingVolumes(frame, source); }},

@@ -54,21 +54,49 @@ void setRedundancy(VELDARO_StorageSetting& s, bool noSinglePoint, uint16 data, u
 
 }  // namespace
 
+void VELDARO_StorageSetting_Resource::addJbod()
+{
+    add([&](VELDARO_StorageSetting& s) {
+        setCommon(s, String("JBOD"), false, storage());
+        setRedundancy(s, false, 1, 0);
+    });
+}
+
+void VELDARO_StorageSetting_Resource::addLevel(std::uint8_t entry, const String& name)
+{
+    const std::uint8_t code = entry & 0x0F;
+    add([&](VELDARO_StorageSetting& s) {
+        setCommon(s, name, (entry & THIN_BIT) != 0, storage());
+        setRedundancy(s, VELDARO_ValueConv::convRaidLevelToNoSinglePoint(code) != 0,
+                      static_cast<uint16>(VELDARO_ValueConv::convRaidLevelToDataRedundancy(code)),
+                      static_cast<uint16>(VELDARO_ValueConv::convRaidLevelToPackageRedundancy(code)));
+    });
+}
+
 int VELDARO_StorageSetting_Resource::createStorageSetting()
 {
     return build(__FILE__, __LINE__, [&](const VELDARO_RefTable&) {
-        add([&](VELDARO_StorageSetting& s) {
-            setCommon(s, String("JBOD"), false, storage());
-            setRedundancy(s, false, 1, 0);
-        });
+        addJbod();
+        for (std::uint8_t entry : LEVELS)
+            addLevel(entry, VELDARO_ValueConv::convRaidLevelToString(entry & 0x0F));
+    });
+}
+
+int VELDARO_StorageSetting_Resource::createStorageSettingFor(const String& level, bool thin)
+{
+    return build(__FILE__, __LINE__, [&](const VELDARO_RefTable&) {
+        if (!thin && level == "JBOD") {
+            addJbod();
+            return;
+        }
         for (std::uint8_t entry : LEVELS) {
-            const std::uint8_t code = entry & 0x0F;
-            add([&](VELDARO_StorageSetting& s) {
-                setCommon(s, VELDARO_ValueConv::convRaidLevelToString(code), (entry & THIN_BIT) != 0, storage());
-                setRedundancy(s, VELDARO_ValueConv::convRaidLevelToNoSinglePoint(code) != 0,
-                              static_cast<uint16>(VELDARO_ValueConv::convRaidLevelToDataRedundancy(code)),
-                              static_cast<uint16>(VELDARO_ValueConv::convRaidLevelToPackageRedundancy(code)));
-            });
+            if (((entry & THIN_BIT) != 0) != thin)
+                continue;
+            const String name = VELDARO_ValueConv::convRaidLevelToString(entry & 0x0F);
+            if (name == level) {
+                addLevel(entry, name);
+                return;
+            }
         }
     });
 }

@@ -7,6 +7,8 @@
 
 #include <cimple/cimple.h>
 
+#include <cstdint>
+
 #include "Instance_List_Resource.h"
 #include "VELDARO_StorageSetting.h"
 
@@ -22,6 +24,14 @@ public:
 
     // 0 with the twelve settings in catalogue order, 1 error, 2 table not valid.
     int createStorageSetting();
+    // The same, holding only the first catalogue setting of RAID level
+    // level made for thin provisioning pools (thin) or not: empty when
+    // there is none.
+    int createStorageSettingFor(const String& level, bool thin);
+
+private:
+    void addJbod();
+    void addLevel(std::uint8_t entry, const String& name);
 };
 
 }  // namespace cimple

@@ -14,6 +14,7 @@
 #include "CIM_ElementSettingData_Provider.h"
 #include "CMTBuilder.h"
 #include "OneArrayFixture.h"
+#include "Setting_Match.h"
 #include "SMIS_CMTAccess.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_StorageSetting_Resource.h"
@@ -213,6 +214,79 @@ TEST_F(VolumeSettings, ASettingReferencesTheVolumesEnumerationPairsWithIt)
                           std::to_string(static_cast<const cimple::CIM_ElementSettingData*>(a.get())->IsDefault.value));
         EXPECT_EQ(got, expected[id]) << id;
     }
+}
+
+// The one setting made for a level and pool kind is the first the whole
+// catalogue holds for them, or none when it holds none.
+TEST_F(VolumeSettings, TheOneSettingBuiltIsTheCataloguesFirst)
+{
+    cimple::VELDARO_StorageSetting_Resource catalogue(ADDRESS);
+    ASSERT_EQ(catalogue.createStorageSetting(), 0);
+    for (const char* level : {"JBOD", "RAID0", "RAID1", "RAID1+0", "RAID5", "RAID5+0", "RAID6", "RAID9", ""}) {
+        for (bool thin : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << level << " thin " << thin);
+            auto probe = assoc_test::Held(VELDARO_StorageVolume::create(true));
+            static_cast<VELDARO_StorageVolume*>(probe.get())->RaidLevel.set(cimple::String(level));
+            const cimple::VELDARO_StorageSetting* first = cimple::Setting_Match::firstFor(
+                catalogue.list(), *static_cast<VELDARO_StorageVolume*>(probe.get()), thin);
+            cimple::VELDARO_StorageSetting_Resource one(ADDRESS);
+            ASSERT_EQ(one.createStorageSettingFor(cimple::String(level), thin), 0);
+            ASSERT_EQ(one.list().size(), first ? 1u : 0u);
+            if (first) {
+                const cimple::VELDARO_StorageSetting* made = one.list()[0];
+                EXPECT_STREQ(made->InstanceID.value.c_str(), first->InstanceID.value.c_str());
+                EXPECT_STREQ(made->ElementName.value.c_str(), first->ElementName.value.c_str());
+                EXPECT_EQ(made->ThinProvisionedPoolType.null, first->ThinProvisionedPoolType.null);
+                EXPECT_EQ(made->NoSinglePointOfFailure.value, first->NoSinglePointOfFailure.value);
+                EXPECT_EQ(made->DataRedundancyMax.value, first->DataRedundancyMax.value);
+                EXPECT_EQ(made->PackageRedundancyGoal.value, first->PackageRedundancyGoal.value);
+            }
+        }
+    }
+}
+
+// Each volume's references are the one pair the enumeration holds for it:
+// the volume with its setting, IsDefault as there.
+TEST_F(VolumeSettings, AVolumeReferencesThePairEnumerationHoldsForIt)
+{
+    cimple::CIM_ElementSettingData_Provider provider;
+    Held_List list;
+    ASSERT_EQ(assoc_test::enumerate<cimple::CIM_ElementSettingData>(provider, list), 0);
+    std::map<std::string, std::string> expected;
+    for (const auto& a : list)
+        expected[assoc_test::keyOf(assoc_test::end(a.get(), "ManagedElement"))] =
+            assoc_test::keyOf(assoc_test::end(a.get(), "SettingData")) + " " +
+            std::to_string(static_cast<const cimple::CIM_ElementSettingData*>(a.get())->IsDefault.value);
+    ASSERT_GE(expected.size(), 5u);
+
+    VELDARO_RefTable table(ADDRESS);
+    VELDARO_StorageVolume_Resource volumes(ADDRESS);
+    int asked = 0;
+    cimple::Volume_Walk::each(table, [&](int slu) {
+        VELDARO_StorageVolume* v = nullptr;
+        EXPECT_EQ(volumes.createInstance(v, slu), 0) << slu;
+        if (!v)
+            return true;
+        const std::string key = assoc_test::keyOf(v);
+        Held_List found;
+        cimple::Enum_References_Handler<cimple::CIM_ElementSettingData> h(
+            [](cimple::Instance* i, cimple::Enum_References_Status, void* out) {
+                return assoc_test::keep_owned(i, cimple::ENUM_INSTANCES_OK, out);
+            },
+            &found);
+        EXPECT_EQ(provider.enum_references(v, nullptr, "ManagedElement", &h), cimple::ENUM_REFERENCES_OK) << key;
+        std::vector<std::string> got;
+        for (const auto& a : found)
+            got.push_back(
+                assoc_test::keyOf(assoc_test::end(a.get(), "SettingData")) + " " +
+                std::to_string(static_cast<const cimple::CIM_ElementSettingData*>(a.get())->IsDefault.value));
+        EXPECT_EQ(got, expected.count(key) ? std::vector<std::string>{expected[key]} : std::vector<std::string>{})
+            << key;
+        cimple::destroy(v);
+        ++asked;
+        return true;
+    });
+    EXPECT_GE(asked, 5);
 }
 
 }  // namespace
