@@ -313,13 +313,13 @@ constexpr System_Row SYSTEM_ROWS[] = {
     layerixExtents, layerixSubExtents,
 };
 
-// Runs rows on the array's storage system; an array without one has no
-// pairs.
+// Runs rows on the array's storage system (by its keys where only they are
+// written); an array without one has no pairs.
 template <class Rows>
 bool onSystem(Frame& frame, Rows rows)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
-        return Storage_System_List::with(frame, [&](VELDARO_StorageComputerSystem_Resource& systems) {
+        return Storage_System_List::asEnd(frame, [&](VELDARO_StorageComputerSystem_Resource& systems) {
             VELDARO_RefTable table(frame.storage().c_str());
             return rows(table, *firstListed(systems));
         });

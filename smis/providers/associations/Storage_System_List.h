@@ -15,8 +15,26 @@ struct Storage_System_List {
     template <class Frame, class Body>
     static bool with(Frame& frame, Body body)
     {
+        return build(frame, &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystem, body);
+    }
+
+    // The same for a system that is only an end of the pairs: built by its
+    // keys alone where the request writes ends as references only.
+    template <class Frame, class Body>
+    static bool asEnd(Frame& frame, Body body)
+    {
+        return build(frame,
+                     frame.wholeFarEnds() ? &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystem
+                                          : &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystemKeys,
+                     body);
+    }
+
+private:
+    template <class Frame, class Body>
+    static bool build(Frame& frame, int (VELDARO_StorageComputerSystem_Resource::*make)(), Body body)
+    {
         VELDARO_StorageComputerSystem_Resource systems(frame.storage());
-        if (!buildList(systems, &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystem))
+        if (!buildList(systems, make))
             return false;
         if (!firstListed(systems))
             return true;

@@ -20,6 +20,16 @@ Array<uint16> VELDARO_StorageComputerSystem_Resource::operationalStatusOf(int fi
 
 int VELDARO_StorageComputerSystem_Resource::createStorageComputerSystem()
 {
+    return build(false);
+}
+
+int VELDARO_StorageComputerSystem_Resource::createStorageComputerSystemKeys()
+{
+    return build(true);
+}
+
+int VELDARO_StorageComputerSystem_Resource::build(bool keysAlone)
+{
     VELDARO_StorageComputerSystem* made = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
@@ -48,6 +58,14 @@ int VELDARO_StorageComputerSystem_Resource::createStorageComputerSystem()
             return 1;
         }
 
+        if (keysAlone) {
+            // Every other property of a blank instance is null.
+            made = VELDARO_StorageComputerSystem::create(true);
+            made->CreationClassName.set("VELDARO_StorageComputerSystem");
+            made->Name.set(_storage);
+            _list.append(made);
+            return 0;
+        }
         made = Instance_Provider_Frame::newInstance<VELDARO_StorageComputerSystem>();
         if (setStorageComputerSystem(made, status1, status2, product.str(), serial.str(), friendly.str(), wwn.str(),
                                      updateCount, manager.str()) != 0) {

@@ -16,6 +16,9 @@ public:
 
     // 0 built, 1 failure (logged), 2 the array's table image is not valid.
     int createStorageComputerSystem();
+    // The same after the same checks, the system holding its keys alone
+    // (for ends only ever written as references).
+    int createStorageComputerSystemKeys();
 
     int setStorageComputerSystem(VELDARO_StorageComputerSystem* instance, int first, int second,
                                  const String& productId, const String& serialNumber, const String& friendlyName,
@@ -24,6 +27,9 @@ public:
     // The OperationalStatus of an array-wide status pair: the first code,
     // then the second when it is at least 1 and differs from the first.
     static Array<uint16> operationalStatusOf(int first, int second);
+
+private:
+    int build(bool keysAlone);
 };
 
 }  // namespace cimple
