@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "Association_End.h"
@@ -454,6 +455,34 @@ bool slicesOfGroups(Frame& frame, int rluEntry, Slu_List which)
         });
 }
 
+// The slice a request is about: a source volume is only ever written as a
+// reference, so it is built by its keys on the request's view.
+template <class SliceEnd>
+auto sourceSlice(Frame& frame, const VELDARO_RefTable& table, int slu)
+{
+    if constexpr (std::is_same_v<SliceEnd, VolumeEnd>)
+        return [&frame, &table, slu] {
+            return Association_End<VELDARO_StorageVolume>::with([&](VELDARO_StorageVolume*& out) {
+                return VELDARO_StorageVolume_Resource(frame.storage()).createKeys(out, slu, table);
+            });
+        };
+    else
+        return SliceEnd::make(frame, slu);
+}
+
+// The group's composite as the far end of a request about one of its
+// slices: by its keys where the request writes it as a reference only.
+auto farComposite(Frame& frame, const VELDARO_RefTable& table, int rlu)
+{
+    return [&frame, &table, rlu] {
+        VELDARO_RAIDCompositeExtent_Resource composites(frame.storage());
+        if (frame.wholeFarEnds())
+            return Association_End<VELDARO_RAIDCompositeExtent>::build(composites, rlu);
+        return Association_End<VELDARO_RAIDCompositeExtent>::with(
+            [&](VELDARO_RAIDCompositeExtent*& out) { return composites.createKeys(out, rlu, table); });
+    };
+}
+
 template <class SliceEnd>
 bool sliceOfGroup(Frame& frame, int slu, Slu_List which)
 {
@@ -466,8 +495,8 @@ bool sliceOfGroup(Frame& frame, int slu, Slu_List which)
         if (at == list.end())
             return true;
         const Missing noSlice = which == Slu_List::CONCATENATION_MEMBERS ? Missing{logNoPart, slu} : NOTHING;
-        return onePair(CompositeEnd::make(frame, rlu), Missing{logNoComposite, rlu}, SliceEnd::make(frame, slu),
-                       noSlice, [&](auto& composite, auto& slice) {
+        return onePair(farComposite(frame, table, rlu), Missing{logNoComposite, rlu},
+                       sourceSlice<SliceEnd>(frame, table, slu), noSlice, [&](auto& composite, auto& slice) {
                            emitWith(frame, composite.release(), slice.release(), [&](CIM_BasedOn& a) {
                                placeSlice(a, table, slu, static_cast<std::size_t>(at - list.begin()));
                            });

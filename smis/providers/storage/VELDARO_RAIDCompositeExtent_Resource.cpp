@@ -4,11 +4,43 @@
 
 #include <cstdio>
 
+#include "Extent_Common.h"
 #include "Instance_Provider_Frame.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
 
 namespace cimple {
+
+int VELDARO_RAIDCompositeExtent_Resource::createKeys(VELDARO_RAIDCompositeExtent*& instance, int rluIndex,
+                                                     const VELDARO_RefTable& table)
+{
+    instance = nullptr;
+    VELDARO_RAIDCompositeExtent* made = nullptr;
+    try {
+        if (rluIndex < 0 || static_cast<std::uint32_t>(rluIndex) >= table.getRLUMaxCount())
+            return 1;
+        if ((table.getRluStatus(rluIndex) & 0xFF) == 3)
+            return 0;  // free entry
+        const std::uint16_t rlun = table.getRluRlun(rluIndex);
+        int first = 0, second = 0;
+        if (table.getRluSMISStatus(rlun, &first, &second) != 0) {
+            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+            return 1;
+        }
+        char id[16];
+        std::snprintf(id, sizeof id, "VD%04d", rlun);
+        made = VELDARO_RAIDCompositeExtent::create(true);
+        Extent_Common::setDeviceKeys(made, _storage, "VELDARO_RAIDCompositeExtent", String(id));
+        instance = made;
+        return 0;
+    } catch (...) {
+        if (made)
+            destroy(made);
+        instance = nullptr;
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
 
 int VELDARO_RAIDCompositeExtent_Resource::createInstance(VELDARO_RAIDCompositeExtent*& instance, int rluIndex)
 {

@@ -19,6 +19,7 @@
 #include "VELDARO_DiskExtent_Resource.h"
 #include "VELDARO_FreeExtent.h"
 #include "VELDARO_RAIDCompositeExtent.h"
+#include "VELDARO_RAIDCompositeExtent_Resource.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_StripingCompositeExtent.h"
 #include "ViewProbe.h"
@@ -269,6 +270,37 @@ TEST_F(ExtentProviders, DiskExtentKeysAloneAnswerAsTheWholeExtent)
             }
         }
     }
+}
+
+// The keys-alone composite answers as the whole build does for every RAID
+// group entry and either side of the table (a group or none, the same
+// failures) with the same keys.
+TEST_F(ExtentProviders, RaidCompositeKeysAloneAnswerAsTheWholeExtent)
+{
+    install({A, B});
+    int built = 0;
+    for (const char* array : {A, B}) {
+        cimple::VELDARO_RAIDCompositeExtent_Resource composites(array);
+        const cimple::VELDARO_RefTable table(array);
+        const int groups = static_cast<int>(table.getRLUMaxCount());
+        for (int rlu = -1; rlu <= groups; ++rlu) {
+            SCOPED_TRACE(::testing::Message() << array << " group " << rlu);
+            cimple::VELDARO_RAIDCompositeExtent* whole = nullptr;
+            cimple::VELDARO_RAIDCompositeExtent* keys = nullptr;
+            const int wholeStatus = composites.createInstance(whole, rlu);
+            Instance_Ptr heldWhole(whole);
+            EXPECT_EQ(composites.createKeys(keys, rlu, table), wholeStatus);
+            Instance_Ptr heldKeys(keys);
+            ASSERT_EQ(keys != nullptr, whole != nullptr);
+            if (whole) {
+                EXPECT_TRUE(cimple::key_eq(keys, whole));
+                EXPECT_TRUE(cimple::key_eq(whole, keys));
+                EXPECT_EQ(keys->Name.null, 1) << "the rest is not filled";
+                ++built;
+            }
+        }
+    }
+    EXPECT_EQ(built, 4) << "three groups of A, one of B";
 }
 
 TEST_F(ExtentProviders, RaidCompositeExtents)
