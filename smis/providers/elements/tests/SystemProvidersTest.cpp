@@ -14,6 +14,7 @@
 #include "VELDARO_PrivilegeManagementService.h"
 #include "VELDARO_ProtocolControllerMaskingCapabilities.h"
 #include "VELDARO_StorageComputerSystem.h"
+#include "VELDARO_StorageComputerSystem_Resource.h"
 
 using cimple::Instance_List;
 using cimple::Instance_Ptr;
@@ -145,6 +146,31 @@ TEST_F(SystemProviders, MissingStatusStopsTheEnumerationButNotTheGet)
                        },
                        got),
               0);
+}
+
+// The keys-alone system answers as the whole build does (built, no valid
+// table, a status that cannot be read) with the same keys and nothing else.
+TEST_F(SystemProviders, StorageSystemKeysAloneAnswerAsTheWholeSystem)
+{
+    for (bool statusOfA : {true, false}) {
+        installAB(statusOfA);
+        struct Case {
+            const char* array;
+            int status;
+        } cases[] = {{A, statusOfA ? 0 : 1}, {B, 0}, {NO_TABLE, 2}};
+        for (const Case& c : cases) {
+            const char* array = c.array;
+            SCOPED_TRACE(::testing::Message() << array << " status of A " << statusOfA);
+            cimple::VELDARO_StorageComputerSystem_Resource whole(array), keys(array);
+            EXPECT_EQ(whole.createStorageComputerSystem(), c.status);
+            EXPECT_EQ(keys.createStorageComputerSystemKeys(), c.status);
+            ASSERT_EQ(keys.list().size(), whole.list().size());
+            if (whole.list().size() == 1) {
+                EXPECT_TRUE(cimple::key_eq(keys.list()[0], whole.list()[0]));
+                EXPECT_EQ(keys.list()[0]->ElementName.null, 1) << "the rest is not filled";
+            }
+        }
+    }
 }
 
 TEST_F(SystemProviders, ControllerComputerSystems)
