@@ -16,13 +16,8 @@ namespace cimple {
 int VELDARO_DiskDrive_Resource::createInstance(VELDARO_DiskDrive*& instance, int diskIndex)
 {
     instance = nullptr;
-    try {
-        const VELDARO_RefTable table(_storage.c_str());
-        return createInstance(instance, diskIndex, table);
-    } catch (...) {
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
+    return Instance_Provider_Frame::onOwnView(
+        _storage, [&](const VELDARO_RefTable& table) { return createInstance(instance, diskIndex, table); });
 }
 
 int VELDARO_DiskDrive_Resource::createInstance(VELDARO_DiskDrive*& instance, int diskIndex,

@@ -32,13 +32,8 @@ String hex4(unsigned value)
 int VELDARO_PhysicalDisk_Resource::createInstance(VELDARO_PhysicalDisk*& instance, int diskIndex)
 {
     instance = nullptr;
-    try {
-        VELDARO_RefTable table(_storage.c_str());
-        return createInstance(instance, diskIndex, table);
-    } catch (...) {
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
+    return Instance_Provider_Frame::onOwnView(
+        _storage, [&](const VELDARO_RefTable& table) { return createInstance(instance, diskIndex, table); });
 }
 
 int VELDARO_PhysicalDisk_Resource::createInstance(VELDARO_PhysicalDisk*& instance, int diskIndex,

@@ -80,6 +80,21 @@ public:
     static int failChannelBusy(const char* file, unsigned line);
     static void logProviderFailure(const char* file, unsigned line);
 
+    // Runs build(table) on a view of the array opened for this build alone,
+    // for callers that hold none; a view that cannot be had is a failed
+    // build (BUILD_ERROR).
+    template <class Build>
+    static int onOwnView(const String& storage, Build build)
+    {
+        try {
+            const VELDARO_RefTable table(storage.c_str());
+            return build(table);
+        } catch (...) {
+            logBuildFailure(__FILE__, __LINE__);
+            return BUILD_ERROR;
+        }
+    }
+
     // A new instance with the schema's defaults and every property present.
     template <class Model>
     static Model* newInstance()

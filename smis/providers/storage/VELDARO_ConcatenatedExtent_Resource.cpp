@@ -14,13 +14,8 @@ namespace cimple {
 int VELDARO_ConcatenatedExtent_Resource::createInstance(VELDARO_ConcatenatedExtent*& instance, int oluIndex)
 {
     instance = nullptr;
-    try {
-        VELDARO_RefTable table(_storage.c_str());
-        return createInstance(instance, oluIndex, table);
-    } catch (...) {
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
+    return Instance_Provider_Frame::onOwnView(
+        _storage, [&](const VELDARO_RefTable& table) { return createInstance(instance, oluIndex, table); });
 }
 
 int VELDARO_ConcatenatedExtent_Resource::createInstance(VELDARO_ConcatenatedExtent*& instance, int oluIndex,

@@ -14,13 +14,8 @@ namespace cimple {
 int VELDARO_SDPVExtent_Resource::createInstance(VELDARO_SDPVExtent*& instance, int sluIndex)
 {
     instance = nullptr;
-    try {
-        VELDARO_RefTable table(_storage.c_str());
-        return createInstance(instance, sluIndex, table);
-    } catch (...) {
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
+    return Instance_Provider_Frame::onOwnView(
+        _storage, [&](const VELDARO_RefTable& table) { return createInstance(instance, sluIndex, table); });
 }
 
 int VELDARO_SDPVExtent_Resource::createInstance(VELDARO_SDPVExtent*& instance, int sluIndex,

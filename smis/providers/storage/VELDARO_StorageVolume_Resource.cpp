@@ -188,13 +188,8 @@ bool VELDARO_StorageVolume_Resource::statusOf(const VELDARO_RefTable& table, int
 int VELDARO_StorageVolume_Resource::createKeys(VELDARO_StorageVolume*& instance, int sluIndex)
 {
     instance = nullptr;
-    try {
-        const VELDARO_RefTable table(_storage.c_str());
-        return createKeys(instance, sluIndex, table);
-    } catch (...) {
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
+    return Instance_Provider_Frame::onOwnView(
+        _storage, [&](const VELDARO_RefTable& table) { return createKeys(instance, sluIndex, table); });
 }
 
 int VELDARO_StorageVolume_Resource::createKeys(VELDARO_StorageVolume*& instance, int sluIndex,

@@ -59,13 +59,8 @@ std::uint64_t freeBlocksOf(const String& storage, std::uint16_t pool, bool& noCa
 int VELDARO_ThinProvisioningFreeExtent_Resource::createInstance(VELDARO_ThinProvisioningFreeExtent*& instance, int tppIndex)
 {
     instance = nullptr;
-    try {
-        VELDARO_RefTable table(_storage.c_str());
-        return createInstance(instance, tppIndex, table);
-    } catch (...) {
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
+    return Instance_Provider_Frame::onOwnView(
+        _storage, [&](const VELDARO_RefTable& table) { return createInstance(instance, tppIndex, table); });
 }
 
 int VELDARO_ThinProvisioningFreeExtent_Resource::createInstance(VELDARO_ThinProvisioningFreeExtent*& instance, int tppIndex,

@@ -19,13 +19,8 @@ namespace cimple {
 int VELDARO_ThinProvisioningPool_Resource::createInstance(VELDARO_ThinProvisioningPool*& instance, int tppIndex)
 {
     instance = nullptr;
-    try {
-        VELDARO_RefTable table(_storage.c_str());
-        return createInstance(instance, tppIndex, table);
-    } catch (...) {
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
+    return Instance_Provider_Frame::onOwnView(
+        _storage, [&](const VELDARO_RefTable& table) { return createInstance(instance, tppIndex, table); });
 }
 
 int VELDARO_ThinProvisioningPool_Resource::createInstance(VELDARO_ThinProvisioningPool*& instance, int tppIndex,
