@@ -63,7 +63,7 @@ TEST(SMIS_FirstReading, AWaitEndsAtTheReadingItsDeadlineTheClientsLeavingOrWitho
         SMIS_ArrayWaiters::setLimit(limit);
         EXPECT_EQ(read, c.read);
         if (c.endsEarly)
-            EXPECT_LT(took, 10s);
+            EXPECT_LT(took, c.deadline / 2) << "the wait ended on its cause, not at its deadline";
         else
             EXPECT_GE(took, c.deadline);
         EXPECT_EQ(SMIS_ArrayWaiters::waiting(), 0u) << "the place is given back";

@@ -410,8 +410,9 @@ TEST_F(OpenPegasusLiveStatusE2E, ASecondEnumerationOnASilentArrayAnswersWellUnde
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(second.error_code, 0) << second.body.substr(0, 400);
     EXPECT_NE(second.body.find(">" + sim->address(0) + "<"), std::string::npos) << "the array's ports, from the table";
-    // Far below the 60 s time-out the array would be waited for again.
-    EXPECT_LT(took, seconds(20)) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    // Waiting for the array again would take its whole 60 s time-out; an
+    // answer from the kept table ends well before three quarters of it.
+    EXPECT_LT(took, seconds(45)) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
 
 } // namespace

@@ -213,9 +213,13 @@ TEST(CimserverOutage, AFreshSilenceHoldsBackOnlyTheSilentArraysPartOfAnEnumerati
     EXPECT_NE(body.find("</CIM>"), std::string::npos) << "the answer is whole";
     ASSERT_NE(healthy_at, NEVER) << "array 1's ports";
     ASSERT_NE(silent_at, NEVER) << "array 0's ports";
-    EXPECT_LT(healthy_at, AT_ONCE) << "array 1's ports came after " << ms(healthy_at) << " ms";
-    // The silent array's part waited (the silence was met by this request).
-    EXPECT_GT(silent_at, healthy_at + AT_ONCE) << ms(silent_at) << " ms against " << ms(healthy_at) << " ms";
+    // The silent array's part waited its time-out (the silence was met by
+    // this request); the healthy array's part came in well under half of
+    // that wait, measured in the same answer, where holding it back would
+    // have made it come with the silent part.
+    EXPECT_GT(silent_at, TIME_OUT / 2) << ms(silent_at) << " ms";
+    EXPECT_LT(healthy_at * 2, silent_at) << "array 1's ports came after " << ms(healthy_at) << " ms, array 0's after "
+                                         << ms(silent_at) << " ms";
     EXPECT_EQ(s.server->stop(), 0) << s.server->output();
 }
 

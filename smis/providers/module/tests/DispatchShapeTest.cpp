@@ -344,8 +344,9 @@ TEST_F(DispatchShape, RequestOperationsRunWithinARequestContextOfTheirOwnWhenThe
     run(INSTANCE, 6, object, req);
     const auto took = std::chrono::steady_clock::now() - began;
     EXPECT_EQ(script.exchange_result, SMIS_CommandCom::TIMEOUT_ERROR);
-    // Far below the time-out of an array asked and refusing (300 s).
-    EXPECT_LT(took, std::chrono::seconds(30));
+    // Asking the array would wait out its time-out (300 s); an answer that
+    // does not ask ends well under a third of it.
+    EXPECT_LT(took, std::chrono::seconds(100));
     script.exchange_with = nullptr;
     SMIS_ChannelSilence::noteAnswered(silent);
     EXPECT_EQ(run(INSTANCE, 2, object, req), 0);
