@@ -178,7 +178,8 @@ struct HttpFrontEnd::Connection {
     Clock::time_point body_window_start; // the body's rate is measured from here
     std::size_t body_window_bytes = 0;
     Clock::time_point request_start; // first byte of the request being read
-    Clock::time_point idle_since;
+    Clock::time_point idle_since;    // when its last answer ended (or it came)
+    Clock::time_point finished_at;   // when the worker's part of the answer left
     Clock::time_point linger_end;
 
     // The client is gone: a provider waiting for it ends its wait, and a
@@ -698,12 +699,15 @@ void HttpFrontEnd::send_on(Connection& c, Clock::time_point now)
         close_connection(c.fd);
         return;
     case HttpAnswer::Progress::Done:
-        answered(c);
+        answered(c, now);
         return;
     }
 }
 
-void HttpFrontEnd::answered(Connection& c)
+// The answer ended at `ended`: the poll thread may take the connection back
+// a while later (busy accepting a crowd, say), and the connection has been
+// idle since the answer left, not since then.
+void HttpFrontEnd::answered(Connection& c, Clock::time_point ended)
 {
     const bool close = c.close_after || !c.answer || !c.answer->keeps_connection();
     c.answer.reset();
@@ -712,7 +716,7 @@ void HttpFrontEnd::answered(Connection& c)
         close_connection(c.fd);
         return;
     }
-    c.idle_since = Clock::now();
+    c.idle_since = ended;
     if (!c.input.empty())
         c.request_start = c.idle_since;
     advance(c);
@@ -876,11 +880,8 @@ bool HttpFrontEnd::serve()
                 send_on(*c, Clock::now());
                 continue;
             }
-            answered(*c);
+            answered(*c, c->finished_at);
         }
-        for (size_t l = 0; l < _listeners.size(); l++)
-            if (fds[1 + l].revents & POLLIN)
-                accept_all(_listeners[l]);
         // Connections are served from a point that moves on each time, so
         // that while memory is short every waiting request gets its turn to
         // be read, not only those of the lowest sockets.
@@ -919,6 +920,12 @@ bool HttpFrontEnd::serve()
                 close_connection(c.fd); // left while not read
             }
         }
+        // Newcomers after the connections: a client that left meanwhile
+        // (its end seen in this round) no longer counts against its
+        // address's share when they are counted.
+        for (size_t l = 0; l < _listeners.size(); l++)
+            if (fds[1 + l].revents & POLLIN)
+                accept_all(_listeners[l]);
         expire(Clock::now());
         // Some time after large requests or answers, what they freed goes
         // back, while small ones go on too.
@@ -1082,7 +1089,10 @@ void HttpFrontEnd::answer(Connection& c)
     };
     c.answer = std::make_unique<HttpAnswer>(*c.transport, options, &_budget, &c.gone);
     HttpAnswer& out = *c.answer;
-    auto done = [&] { c.close_after = !out.keeps_connection(); };
+    auto done = [&] {
+        c.close_after = !out.keeps_connection();
+        c.finished_at = Clock::now();
+    };
 
     if (!is_cim_path(req.target)) {
         out.send_status(404);

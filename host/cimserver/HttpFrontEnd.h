@@ -170,7 +170,7 @@ private:
     // Sends on an answer left to this thread.
     void send_on(Connection& c, Clock::time_point now);
     // The answer is done: the connection closes or reads on.
-    void answered(Connection& c);
+    void answered(Connection& c, Clock::time_point ended);
     void expire(Clock::time_point now);
     int poll_timeout(Clock::time_point now) const;
     // extra: a worker added while all were busy, which ends when unused.

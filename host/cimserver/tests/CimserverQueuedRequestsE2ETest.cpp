@@ -15,7 +15,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -43,8 +47,17 @@ TEST(CimserverQueuedRequests, LargeRequestsAtOnceStayWithinTheDocumentedMemory)
     }
     const ProcessFigures before = figures_of(pid);
 
-    constexpr int CLIENTS = 128;
+    // Below an address's share of connections (128): the warm-up connection
+    // may still count until the server sees it closed, and a newcomer past
+    // the share would take the place of one whose request is not read yet.
+    constexpr int CLIENTS = 120;
     std::atomic<int> answered{0};
+    std::mutex failures_mutex;
+    std::vector<std::string> failures;
+    auto failed = [&](std::string why) {
+        std::lock_guard lock(failures_mutex);
+        failures.push_back(std::move(why));
+    };
     std::vector<std::thread> clients;
     for (int i = 0; i < CLIENTS; i++)
         clients.emplace_back([&] {
@@ -56,18 +69,27 @@ TEST(CimserverQueuedRequests, LargeRequestsAtOnceStayWithinTheDocumentedMemory)
             std::size_t sent = 0;
             while (sent < request.size()) {
                 ssize_t n = ::send(c.fd(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0)
+                if (n <= 0) {
+                    failed("sending stopped after " + std::to_string(sent) + " bytes: " + std::strerror(errno));
                     return;
+                }
                 sent += static_cast<std::size_t>(n);
             }
             HttpResponse r;
-            if (c.read(r, std::chrono::seconds(90)) && r.status == 200 &&
-                r.body.find("INSTANCENAME") != std::string::npos)
+            if (!c.read(r, std::chrono::seconds(90)))
+                failed("no answer");
+            else if (r.status != 200 || r.body.find("INSTANCENAME") == std::string::npos)
+                failed("answered " + std::to_string(r.status) + ": " + r.body.substr(0, 200));
+            else
                 answered++;
         });
     for (auto& t : clients)
         t.join();
     EXPECT_EQ(answered, CLIENTS);
+    for (const auto& why : failures)
+        ADD_FAILURE() << why;
+    if (!failures.empty())
+        ADD_FAILURE() << setup.server.output();
     const ProcessFigures after = figures_of(pid);
     std::printf("%d requests of 4 MiB at once: peak RSS %ld MiB above the start, RSS after %ld MiB above\n", CLIENTS,
                 (after.peak_rss_kib - before.peak_rss_kib) / 1024, (after.rss_kib - before.rss_kib) / 1024);
