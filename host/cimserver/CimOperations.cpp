@@ -547,9 +547,7 @@ void CimOperations::enumerate_instances(Call& c, bool names_only) const
     // provider, and the provider's own walk stops at its next array or
     // table entry.
     const std::function<bool()> wanted = [&] { return !c.sink->abandoned(); };
-    for (Pegasus_Adapter* p : _module.providers()) {
-        if (!is_subclass(base, p->registration()->meta_class))
-            continue;
+    for (Pegasus_Adapter* p : _module.providers_below(base)) {
         if (!wanted())
             break;
         int status = p->enum_instances(each, nullptr, wanted);

@@ -59,6 +59,10 @@ bool ProviderModule::open(const std::string& path, std::string& message)
             _repository = adapter->repository();
         _providers.push_back(adapter);
         _by_class.emplace(adapter->registration()->meta_class->name, adapter);
+        // A class's own provider and those of its subclasses serve its
+        // enumerations: the chain is walked here once, not per request.
+        for (const Meta_Class* mc = adapter->registration()->meta_class; mc; mc = mc->super_meta_class)
+            _below[mc->name].push_back(adapter);
     }
     if (_providers.empty() || !_repository) {
         message = path + " gave no usable provider";
@@ -74,6 +78,7 @@ void ProviderModule::close()
         delete *it;
     _providers.clear();
     _by_class.clear();
+    _below.clear();
     {
         std::lock_guard<std::mutex> lock(_associations_lock);
         _associations.clear();
@@ -115,6 +120,15 @@ const std::vector<Pegasus_Adapter*>& ProviderModule::associations_of(const Meta_
 const Meta_Class* ProviderModule::find_class(const char* name) const
 {
     return _repository && name ? find_meta_class(_repository, name) : nullptr;
+}
+
+const std::vector<Pegasus_Adapter*>& ProviderModule::providers_below(const Meta_Class* mc) const
+{
+    static const std::vector<Pegasus_Adapter*> none;
+    if (!mc)
+        return none;
+    auto it = _below.find(mc->name);
+    return it == _below.end() ? none : it->second;
 }
 
 Pegasus_Adapter* ProviderModule::provider_of(const char* class_name) const

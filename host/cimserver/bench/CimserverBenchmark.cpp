@@ -62,6 +62,7 @@
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
+#include <poll.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -73,6 +74,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -416,7 +418,7 @@ void enumerateIn(benchmark::State& state, const std::string& scenario, const std
         "EnumerateInstances",
         CimClient::imethod("EnumerateInstances", CimClient::class_param("ClassName", className), nameSpace),
         "CIMObject: " + object + "\r\n");
-    RawHttp http(t->port());
+    std::optional<RawHttp> http(std::in_place, t->port());
     size_t instances = 0;
     double cpu = 0;
     std::vector<double> each; // server CPU of each request
@@ -424,6 +426,11 @@ void enumerateIn(benchmark::State& state, const std::string& scenario, const std
         if (gap > 0) {
             state.PauseTiming();
             std::this_thread::sleep_for(std::chrono::seconds(gap));
+            // A server closes a kept-alive connection idle for long (this
+            // one after 15 s): the client connects again, as one would.
+            pollfd p{http->fd(), POLLIN | POLLRDHUP, 0};
+            if (::poll(&p, 1, 0) != 0)
+                http.emplace(t->port());
             state.ResumeTiming();
         }
         const CpuSample before = t->cpu();
@@ -434,7 +441,7 @@ void enumerateIn(benchmark::State& state, const std::string& scenario, const std
             named.add(p);
             failed.add(p);
         };
-        const bool read = http.send(request) && http.read(r, std::chrono::minutes(5), piece);
+        const bool read = http->send(request) && http->read(r, std::chrono::minutes(5), piece);
         each.push_back(cpuBetween(before, t->cpu()));
         cpu += each.back();
         if (!read || r.status != 200 || failed.count() > 0) {
