@@ -68,6 +68,32 @@ const char* ClassNameSpace::home_of(const Meta_Class* mc)
     return it->second;
 }
 
+bool ClassNameSpace::may_serve(const Meta_Class* provider_class, const std::string& ns)
+{
+    if (!provider_class || (provider_class->flags & CIMPLE_FLAG_ASSOCIATION))
+        return true;
+    if (class_in_name_space(provider_class, ns))
+        return true;
+    // A class below it may live elsewhere than the class itself (a listed
+    // class under an array class): its repository tells, once per class.
+    thread_local std::unordered_map<const Meta_Class*, std::pair<const char*, const char*>> below;
+    auto [it, fresh] = below.try_emplace(provider_class, nullptr, nullptr);
+    if (fresh) {
+        if (const Meta_Repository* repository = provider_class->meta_repository)
+            for (size_t i = 0; i < repository->num_meta_classes; i++) {
+                const Meta_Class* mc = repository->meta_classes[i];
+                if (mc == provider_class || !is_subclass(provider_class, mc))
+                    continue;
+                const char* home = home_of(mc);
+                (home == INTEROP ? it->second.first : it->second.second) = home;
+            }
+        else
+            it->second = {INTEROP, ARRAYS}; // unknown below: any
+    }
+    return (it->second.first && eqi(it->second.first, ns.c_str())) ||
+           (it->second.second && eqi(it->second.second, ns.c_str()));
+}
+
 bool ClassNameSpace::served_in(const Instance* inst, const std::string& ns)
 {
     return inst && in_name_space(inst, ns, 0);

@@ -22,6 +22,12 @@ public:
     // The name space of the class's instances: INTEROP or ARRAYS.
     static const char* home_of(const cimple::Meta_Class* mc);
 
+    // False when no instance a provider of the class hands over can be
+    // served in the name space ns: the class is no association (whose
+    // ends decide) and neither it nor any class below it lives in ns. An
+    // enumeration in ns need not ask that provider at all.
+    static bool may_serve(const cimple::Meta_Class* provider_class, const std::string& ns);
+
     // True when the instance is served in the name space ns.
     static bool served_in(const cimple::Instance* inst, const std::string& ns);
 

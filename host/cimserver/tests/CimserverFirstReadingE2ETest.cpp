@@ -3,7 +3,8 @@
 // the array is not read yet), never "no array": the storage configuration
 // service is listed and got, and after a restart, while the cached table is
 // served but the array not yet reached, live port status is asked of the
-// array and a pool is made rather than refused.
+// array and a pool is made rather than refused; what lives in interop is
+// answered without waiting for any array.
 #include "CimClient.h"
 #include "CimserverProcess.h"
 
@@ -95,6 +96,28 @@ TEST_F(CimserverFirstReading, TheFirstRequestsFindTheArrayOnceItIsReadNeverNoArr
     if (!not_read_yet(got, address)) {
         EXPECT_EQ(got.error_code, 0) << got.body;
     }
+    EXPECT_EQ(server.stop(), 0) << server.output();
+}
+
+// What lives in interop (the server's own elements, the profiles) needs no
+// array: an enumeration there of a class the arrays' elements share with it
+// answers at once, while the array's first reading is still coming, and
+// asks no array meanwhile (its walk would build the array's elements only
+// to leave them out).
+TEST_F(CimserverFirstReading, AnInteropEnumerationWaitsForNoArray)
+{
+    ASSERT_NO_FATAL_FAILURE(slow_first(CONFIG_TABLE));
+    CimserverProcess server(install.path(), {}, {}, CimserverProcess::Until::LISTENING);
+    CimClient client(server.port());
+    for (const char* op : {"EnumerateInstances", "EnumerateInstanceNames"}) {
+        SCOPED_TRACE(op);
+        CimReply r;
+        client.call(op, CimClient::imethod(op, CimClient::class_param("ClassName", "CIM_ManagedElement"), "interop"),
+                    r);
+        EXPECT_EQ(r.error_code, 0) << r.body.substr(0, 500);
+        EXPECT_FALSE(r.all("INSTANCENAME").empty()) << r.body.substr(0, 500);
+    }
+    EXPECT_FALSE(cached()) << "the interop answers came only after the array's first reading";
     EXPECT_EQ(server.stop(), 0) << server.output();
 }
 
