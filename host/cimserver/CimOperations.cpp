@@ -547,11 +547,9 @@ void CimOperations::enumerate_instances(Call& c, bool names_only) const
     // provider, and the provider's own walk stops at its next array or
     // table entry.
     const std::function<bool()> wanted = [&] { return !c.sink->abandoned(); };
-    for (Pegasus_Adapter* p : _module.providers_below(base)) {
-        // A provider none of whose instances lives in this name space is
-        // not asked: its walk would build what is dropped here.
-        if (!ClassNameSpace::may_serve(p->registration()->meta_class, c.name_space))
-            continue;
+    // A provider none of whose instances lives in this name space is not
+    // asked: its walk would build what is dropped here.
+    for (Pegasus_Adapter* p : _module.providers_below(base, c.name_space)) {
         if (!wanted())
             break;
         int status = p->enum_instances(each, nullptr, wanted);

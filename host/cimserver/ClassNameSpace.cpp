@@ -68,30 +68,44 @@ const char* ClassNameSpace::home_of(const Meta_Class* mc)
     return it->second;
 }
 
-bool ClassNameSpace::may_serve(const Meta_Class* provider_class, const std::string& ns)
+namespace {
+
+// The name spaces the instances of the class and of every class below it
+// live in, by their classes.
+unsigned homes_at_or_below(const Meta_Class* mc)
 {
-    if (!provider_class || (provider_class->flags & CIMPLE_FLAG_ASSOCIATION))
-        return true;
-    if (class_in_name_space(provider_class, ns))
-        return true;
-    // A class below it may live elsewhere than the class itself (a listed
-    // class under an array class): its repository tells, once per class.
-    thread_local std::unordered_map<const Meta_Class*, std::pair<const char*, const char*>> below;
-    auto [it, fresh] = below.try_emplace(provider_class, nullptr, nullptr);
-    if (fresh) {
-        if (const Meta_Repository* repository = provider_class->meta_repository)
-            for (size_t i = 0; i < repository->num_meta_classes; i++) {
-                const Meta_Class* mc = repository->meta_classes[i];
-                if (mc == provider_class || !is_subclass(provider_class, mc))
-                    continue;
-                const char* home = home_of(mc);
-                (home == INTEROP ? it->second.first : it->second.second) = home;
-            }
-        else
-            it->second = {INTEROP, ARRAYS}; // unknown below: any
+    if (!mc || !mc->meta_repository)
+        return ClassNameSpace::BOTH; // a reference to any class
+    unsigned homes = 0;
+    const Meta_Repository* repository = mc->meta_repository;
+    for (size_t i = 0; i < repository->num_meta_classes; i++) {
+        const Meta_Class* c = repository->meta_classes[i];
+        if (c == mc || is_subclass(mc, c))
+            homes |= ClassNameSpace::home_of(c) == ClassNameSpace::INTEROP ? ClassNameSpace::IN_INTEROP
+                                                                          : ClassNameSpace::IN_ARRAYS;
     }
-    return (it->second.first && eqi(it->second.first, ns.c_str())) ||
-           (it->second.second && eqi(it->second.second, ns.c_str()));
+    return homes ? homes : ClassNameSpace::BOTH; // not in its own repository
+}
+
+} // namespace
+
+unsigned ClassNameSpace::provider_name_spaces(const Meta_Class* provider_class)
+{
+    unsigned spaces = homes_at_or_below(provider_class);
+    if (provider_class && (provider_class->flags & CIMPLE_FLAG_ASSOCIATION)) {
+        // An association lives where its ends do.
+        for (size_t i = 0; i < provider_class->num_meta_features; ++i) {
+            const Meta_Feature* mf = provider_class->meta_features[i];
+            if ((mf->flags & CIMPLE_FLAG_REFERENCE) && !(mf->flags & CIMPLE_FLAG_EMBEDDED_OBJECT))
+                spaces |= homes_at_or_below(reinterpret_cast<const Meta_Reference*>(mf)->meta_class);
+        }
+    }
+    return spaces;
+}
+
+unsigned ClassNameSpace::bit_of(const std::string& ns)
+{
+    return eqi(ns.c_str(), INTEROP) ? IN_INTEROP : eqi(ns.c_str(), ARRAYS) ? IN_ARRAYS : 0;
 }
 
 bool ClassNameSpace::served_in(const Instance* inst, const std::string& ns)

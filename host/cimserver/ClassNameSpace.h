@@ -22,11 +22,16 @@ public:
     // The name space of the class's instances: INTEROP or ARRAYS.
     static const char* home_of(const cimple::Meta_Class* mc);
 
-    // False when no instance a provider of the class hands over can be
-    // served in the name space ns: the class is no association (whose
-    // ends decide) and neither it nor any class below it lives in ns. An
-    // enumeration in ns need not ask that provider at all.
-    static bool may_serve(const cimple::Meta_Class* provider_class, const std::string& ns);
+    // Name spaces as bits.
+    static constexpr unsigned IN_INTEROP = 1, IN_ARRAYS = 2, BOTH = 3;
+    static unsigned bit_of(const std::string& ns);
+
+    // The name spaces the instances a provider of the class hands over can
+    // be served in: those the class and the classes below it live in, and
+    // for an association those of its ends' classes and the classes below
+    // them (the frames place an end in the name space its class, or a
+    // class below, lives in). An enumeration elsewhere need not ask it.
+    static unsigned provider_name_spaces(const cimple::Meta_Class* provider_class);
 
     // True when the instance is served in the name space ns.
     static bool served_in(const cimple::Instance* inst, const std::string& ns);

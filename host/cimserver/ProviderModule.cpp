@@ -1,5 +1,7 @@
 #include "ProviderModule.h"
 
+#include "ClassNameSpace.h"
+
 #include <Pegasus/String.h>
 
 #include <dlfcn.h>
@@ -60,9 +62,14 @@ bool ProviderModule::open(const std::string& path, std::string& message)
         _providers.push_back(adapter);
         _by_class.emplace(adapter->registration()->meta_class->name, adapter);
         // A class's own provider and those of its subclasses serve its
-        // enumerations: the chain is walked here once, not per request.
-        for (const Meta_Class* mc = adapter->registration()->meta_class; mc; mc = mc->super_meta_class)
-            _below[mc->name].push_back(adapter);
+        // enumerations, in the name spaces their instances can live in:
+        // worked out here once, not per request.
+        const Meta_Class* served = adapter->registration()->meta_class;
+        const unsigned spaces = ClassNameSpace::provider_name_spaces(served);
+        for (const Meta_Class* mc = served; mc; mc = mc->super_meta_class)
+            for (unsigned space = 0; space < 2; space++)
+                if (spaces & (1u << space))
+                    _below[space][mc->name].push_back(adapter);
     }
     if (_providers.empty() || !_repository) {
         message = path + " gave no usable provider";
@@ -78,7 +85,8 @@ void ProviderModule::close()
         delete *it;
     _providers.clear();
     _by_class.clear();
-    _below.clear();
+    for (auto& below : _below)
+        below.clear();
     {
         std::lock_guard<std::mutex> lock(_associations_lock);
         _associations.clear();
@@ -122,13 +130,16 @@ const Meta_Class* ProviderModule::find_class(const char* name) const
     return _repository && name ? find_meta_class(_repository, name) : nullptr;
 }
 
-const std::vector<Pegasus_Adapter*>& ProviderModule::providers_below(const Meta_Class* mc) const
+const std::vector<Pegasus_Adapter*>& ProviderModule::providers_below(const Meta_Class* mc,
+                                                                      const std::string& name_space) const
 {
     static const std::vector<Pegasus_Adapter*> none;
-    if (!mc)
+    const unsigned space = ClassNameSpace::bit_of(name_space);
+    if (!mc || !space)
         return none;
-    auto it = _below.find(mc->name);
-    return it == _below.end() ? none : it->second;
+    const auto& below = _below[space == ClassNameSpace::IN_INTEROP ? 0 : 1];
+    auto it = below.find(mc->name);
+    return it == below.end() ? none : it->second;
 }
 
 Pegasus_Adapter* ProviderModule::provider_of(const char* class_name) const

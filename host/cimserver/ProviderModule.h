@@ -40,9 +40,11 @@ public:
     // Every loaded provider, in registration order.
     const std::vector<cimple::Pegasus_Adapter*>& providers() const { return _providers; }
 
-    // The providers whose class is the class or one of its subclasses, in
-    // registration order (the class matched by name).
-    const std::vector<cimple::Pegasus_Adapter*>& providers_below(const cimple::Meta_Class* mc) const;
+    // The providers whose class is the class or one of its subclasses and
+    // whose instances can be served in the name space, in registration
+    // order (the class matched by name).
+    const std::vector<cimple::Pegasus_Adapter*>& providers_below(const cimple::Meta_Class* mc,
+                                                                 const std::string& name_space) const;
     // The provider that serves exactly that class, or null.
     cimple::Pegasus_Adapter* provider_of(const char* class_name) const;
     // The association providers with a reference that can point at an
@@ -56,10 +58,11 @@ private:
     std::vector<cimple::Pegasus_Adapter*> _providers;
     // Each served class's provider (the first registered for it).
     std::unordered_map<std::string_view, cimple::Pegasus_Adapter*, CaseBlindName::Hash, CaseBlindName::Equal> _by_class;
-    // For each class with a provider at it or below, those providers.
+    // For each name space (interop, root/kestris) and each class with a
+    // provider at it or below that serves there, those providers.
     std::unordered_map<std::string_view, std::vector<cimple::Pegasus_Adapter*>, CaseBlindName::Hash,
                        CaseBlindName::Equal>
-        _below;
+        _below[2];
     const cimple::Meta_Repository* _repository = nullptr;
     mutable std::mutex _associations_lock;
     mutable std::unordered_map<const cimple::Meta_Class*, std::vector<cimple::Pegasus_Adapter*>> _associations;
