@@ -753,10 +753,9 @@ void CimOperations::associators(Call& c, bool references, bool names_only) const
     Far_End_Writer far_ends(*c.sink, c.host, c.name_space, c.texts, result_class, names_only, filter);
     w.out() += "<IRETURNVALUE>";
     // Only associations with a reference that can point at the source
-    // (through the given role, when one is given) are asked: without a role,
-    // those the module worked out for the source's class.
-    const auto& candidates = role.empty() ? _module.associations_of(source->meta_class) : _module.providers();
-    for (Pegasus_Adapter* p : candidates) {
+    // (through the given role, when one is given) are asked: of those the
+    // module worked out for the source's class, with a reference that can.
+    for (Pegasus_Adapter* p : _module.associations_of(source->meta_class)) {
         const Meta_Class* pc = p->registration()->meta_class;
         if (!(pc->flags & CIMPLE_FLAG_ASSOCIATION))
             continue;
