@@ -479,6 +479,12 @@ void CimOperations::get_instance(Call& c) const
         c.fail({CIM_ERR_NOT_FOUND, std::string("no instances of ") + model->meta_class->name + " are served"});
         return;
     }
+    // An instance that cannot live in this name space is not asked for:
+    // with its array silent the answer would wait only to be "not found".
+    if (!_module.serves_in(p, c.name_space)) {
+        c.fail({CIM_ERR_NOT_FOUND, "the instance is not served in name space " + c.name_space});
+        return;
+    }
     int status = p->get_instance(model.get(), found);
     if (status != 0 || !found) {
         CimError e = error_of_provider_status(status ? status : GET_INSTANCE_NOT_FOUND, p->provider_name());

@@ -66,6 +66,7 @@ bool ProviderModule::open(const std::string& path, std::string& message)
         // worked out here once, not per request.
         const Meta_Class* served = adapter->registration()->meta_class;
         const unsigned spaces = ClassNameSpace::provider_name_spaces(served);
+        _spaces[adapter] = spaces;
         for (const Meta_Class* mc = served; mc; mc = mc->super_meta_class)
             for (unsigned space = 0; space < 2; space++)
                 if (spaces & (1u << space))
@@ -87,6 +88,7 @@ void ProviderModule::close()
     _by_class.clear();
     for (auto& below : _below)
         below.clear();
+    _spaces.clear();
     {
         std::lock_guard<std::mutex> lock(_associations_lock);
         _associations.clear();
@@ -140,6 +142,12 @@ const std::vector<Pegasus_Adapter*>& ProviderModule::providers_below(const Meta_
     const auto& below = _below[space == ClassNameSpace::IN_INTEROP ? 0 : 1];
     auto it = below.find(mc->name);
     return it == below.end() ? none : it->second;
+}
+
+bool ProviderModule::serves_in(const Pegasus_Adapter* provider, const std::string& name_space) const
+{
+    auto it = _spaces.find(provider);
+    return it == _spaces.end() || (it->second & ClassNameSpace::bit_of(name_space));
 }
 
 Pegasus_Adapter* ProviderModule::provider_of(const char* class_name) const

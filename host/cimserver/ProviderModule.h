@@ -45,6 +45,9 @@ public:
     // order (the class matched by name).
     const std::vector<cimple::Pegasus_Adapter*>& providers_below(const cimple::Meta_Class* mc,
                                                                  const std::string& name_space) const;
+    // False when none of the provider's instances can be served in the
+    // name space.
+    bool serves_in(const cimple::Pegasus_Adapter* provider, const std::string& name_space) const;
     // The provider that serves exactly that class, or null.
     cimple::Pegasus_Adapter* provider_of(const char* class_name) const;
     // The association providers with a reference that can point at an
@@ -63,6 +66,8 @@ private:
     std::unordered_map<std::string_view, std::vector<cimple::Pegasus_Adapter*>, CaseBlindName::Hash,
                        CaseBlindName::Equal>
         _below[2];
+    // Each provider's name spaces (ClassNameSpace bits).
+    std::unordered_map<const cimple::Pegasus_Adapter*, unsigned> _spaces;
     const cimple::Meta_Repository* _repository = nullptr;
     mutable std::mutex _associations_lock;
     mutable std::unordered_map<const cimple::Meta_Class*, std::vector<cimple::Pegasus_Adapter*>> _associations;

@@ -103,8 +103,9 @@ TEST_F(CimserverFirstReading, TheFirstRequestsFindTheArrayOnceItIsReadNeverNoArr
 // array: an enumeration there of a class the arrays' elements share with it
 // answers at once, while the array's first reading is still coming, and
 // asks no array meanwhile (its walk would build the array's elements only
-// to leave them out).
-TEST_F(CimserverFirstReading, AnInteropEnumerationWaitsForNoArray)
+// to leave them out); an array's element asked for there is not found at
+// once.
+TEST_F(CimserverFirstReading, RequestsInInteropWaitForNoArray)
 {
     ASSERT_NO_FATAL_FAILURE(slow_first(CONFIG_TABLE));
     CimserverProcess server(install.path(), {}, {}, CimserverProcess::Until::LISTENING);
@@ -117,6 +118,14 @@ TEST_F(CimserverFirstReading, AnInteropEnumerationWaitsForNoArray)
         EXPECT_EQ(r.error_code, 0) << r.body.substr(0, 500);
         EXPECT_FALSE(r.all("INSTANCENAME").empty()) << r.body.substr(0, 500);
     }
+    CimReply got;
+    client.call("GetInstance",
+                CimClient::imethod("GetInstance",
+                                   "<IPARAMVALUE NAME=\"InstanceName\">" + CimClient::configuration_service(address) +
+                                       "</IPARAMVALUE>",
+                                   "interop"),
+                got);
+    EXPECT_EQ(got.error_code, 6) << got.body.substr(0, 500);
     EXPECT_FALSE(cached()) << "the interop answers came only after the array's first reading";
     EXPECT_EQ(server.stop(), 0) << server.output();
 }
