@@ -26,6 +26,9 @@ public:
     static bool divide_DeviceID(const char* key, std::uint16_t* rlun);
 
 private:
+    // createInstance on a view, or createKeys.
+    int build(VELDARO_RAIDCompositeExtent*& instance, int rluIndex, const VELDARO_RefTable& table, bool keysAlone);
+
     String _storage;
 };
 
