@@ -218,7 +218,8 @@ protected:
 // silent array ends within a test's patience.
 class OpenPegasusShortTimeoutE2E : public OpenPegasusE2E {
 protected:
-    OpenPegasusShortTimeoutE2E() { module_env.push_back("ConnectionTimeout=60"); }
+    static constexpr int TIME_OUT_S = 60;
+    OpenPegasusShortTimeoutE2E() { module_env.push_back("ConnectionTimeout=" + std::to_string(TIME_OUT_S)); }
 };
 
 // The same, with the ports' link status asked of the array at every request.
@@ -410,9 +411,11 @@ TEST_F(OpenPegasusLiveStatusE2E, ASecondEnumerationOnASilentArrayAnswersWellUnde
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(second.error_code, 0) << second.body.substr(0, 400);
     EXPECT_NE(second.body.find(">" + sim->address(0) + "<"), std::string::npos) << "the array's ports, from the table";
-    // Waiting for the array again would take its whole 60 s time-out; an
-    // answer from the kept table ends well before three quarters of it.
-    EXPECT_LT(took, seconds(45)) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    // Waiting for the array again would take its whole time-out (60 s); an
+    // answer from the kept table comes at once, far below a quarter of it
+    // even on a loaded machine.
+    EXPECT_LT(took, seconds(TIME_OUT_S) / 4)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }
 
 } // namespace

@@ -345,8 +345,8 @@ TEST_F(DispatchShape, RequestOperationsRunWithinARequestContextOfTheirOwnWhenThe
     const auto took = std::chrono::steady_clock::now() - began;
     EXPECT_EQ(script.exchange_result, SMIS_CommandCom::TIMEOUT_ERROR);
     // Asking the array would wait out its time-out (300 s); an answer that
-    // does not ask ends well under a third of it.
-    EXPECT_LT(took, std::chrono::seconds(100));
+    // does not ask comes at once, far below a third of it.
+    EXPECT_LT(took, std::chrono::seconds(SMIS_CommandCom::DEFAULT_TIMEOUT) / 3);
     script.exchange_with = nullptr;
     SMIS_ChannelSilence::noteAnswered(silent);
     EXPECT_EQ(run(INSTANCE, 2, object, req), 0);
