@@ -1,6 +1,9 @@
 #include "Pegasus_Adapter.h"
 
+#include <cimple/Whole_Ends.h>
+
 #include <new>
+#include <optional>
 
 namespace cimple {
 
@@ -445,8 +448,14 @@ int Pegasus_Adapter::associators_by_enumeration(Request_Object& object, int oper
             c.failed = false;
         }
     }
-    if (status == ENUM_REFERENCES_UNSUPPORTED)
+    if (status == ENUM_REFERENCES_UNSUPPORTED) {
+        // Associators hand on the far ends found: the provider builds them
+        // whole, not as the references an enumeration writes.
+        std::optional<Whole_Ends_Scope> whole;
+        if (operation == OPERATION_ENUM_ASSOCIATORS)
+            whole.emplace();
         status = object.call(OPERATION_ENUM_INSTANCES, model.get(), proc_arg(&enum_instances_proc), &c);
+    }
     if (status != 0 || c.failed)
         return failed;
     try {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <Pegasus/String.h>
+#include <cimple/Whole_Ends.h>
 
 #include <algorithm>
 #include <atomic>
@@ -37,6 +38,7 @@ struct Fake_State {
     bool lends_then_declines = false; // associators: lends one, then answers 111 / 171
     bool answers_references = false;  // the links of the source, per role
     int enumerations = 0;
+    int whole_end_enumerations = 0; // run inside a Whole_Ends_Scope
     std::atomic<int> loads{0}, unloads{0}, destroys{0};
 };
 Fake_State state;
@@ -100,6 +102,8 @@ int fake_proc(const Registration*, int op, void* a0, void* a1, void* a2, void* a
         break;
     case OPERATION_ENUM_INSTANCES: {
         ++state.enumerations;
+        if (Whole_Ends_Scope::active())
+            ++state.whole_end_enumerations;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         if (state.stall_next.exchange(false)) {
             ++state.stalled;
@@ -282,6 +286,24 @@ TEST_F(Adapter, AssociatorsOfAnEnumerationOnlyProviderComeFromTheAssociationClas
             EXPECT_EQ(state.enumerations, 0);
         }
     }
+}
+
+// Associators found by enumerating hand the far ends on as instances: the
+// enumeration asks the provider for whole ends. Names and references only
+// write the ends as references.
+TEST_F(Adapter, OnlyAnEnumerationForAssociatorsAsksForWholeEnds)
+{
+    state.answers_references = false;
+    Instance_List assoc, names, refs;
+    state.enumerations = state.whole_end_enumerations = 0;
+    ASSERT_EQ(adapter->enum_associators(source.get(), "", "", "", assoc), 0);
+    EXPECT_EQ(state.enumerations, 1);
+    EXPECT_EQ(state.whole_end_enumerations, 1);
+    ASSERT_EQ(adapter->enum_associator_names(source.get(), "", "", "", names), 0);
+    ASSERT_EQ(adapter->enum_references(source.get(), "", refs), 0);
+    EXPECT_EQ(state.enumerations, 3);
+    EXPECT_EQ(state.whole_end_enumerations, 1);
+    EXPECT_FALSE(Whole_Ends_Scope::active());
 }
 
 TEST_F(Adapter, ReferencesOfAnEnumerationOnlyProviderComeFromTheAssociationClass)

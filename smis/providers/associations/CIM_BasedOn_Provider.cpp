@@ -31,6 +31,7 @@
 #include "VELDARO_SDPVExtent_Resource.h"
 #include "VELDARO_SnapDataCompositeExtent_Resource.h"
 #include "VELDARO_StorageVolume_Resource.h"
+#include "Volume_End.h"
 #include "VELDARO_ThinProvisioningExtent_Resource.h"
 #include "VELDARO_ThinProvisioningFreeExtent_Resource.h"
 
@@ -728,7 +729,7 @@ bool volumesOfPools(Frame& frame, int entry, Count count, VolumesOf volumesOf)
         VELDARO_StorageVolume_Resource volumes(frame.storage());
         return membersOf<VELDARO_StorageVolume>(
             frame, pool.get(), Fixed_End_Walk::Fixed::FIRST, static_cast<int>(slus.size()),
-            [&](int k) { return Association_End<VELDARO_StorageVolume>::build(volumes, slus[k]); },
+            [&](int k) { return volumeEnd(frame, volumes, slus[k], table); },
             [](CIM_BasedOn& a, const VELDARO_StorageVolume&, std::uint16_t order, int) {
                 place(a, order, Common::NO_VALUE, Common::NO_VALUE);
             });

@@ -38,6 +38,7 @@
 #include "VELDARO_StorageHardwareID_Resource.h"
 #include "VELDARO_StorageVolume.h"
 #include "VELDARO_StorageVolume_Resource.h"
+#include "Volume_End.h"
 #include "VELDARO_ThinProvisioningPool.h"
 #include "VELDARO_ThinProvisioningPool_Resource.h"
 
@@ -78,7 +79,7 @@ bool serviceWith(Frame& frame, const Instance* service, Association_End<T>& end)
     if (end.failed())
         return false;
     if (end.built())
-        emitDependency(frame, clone(service), end.release());
+        emitDependency(frame, frame.copyEnd(service), end.release());
     return true;
 }
 
@@ -103,7 +104,7 @@ bool configurationControllers(Frame& frame)
                                       eachListed(mappings,
                                                  &VELDARO_LUNMappingController_Resource::createLUNMappingController,
                                                  [&](VELDARO_LUNMappingController* c) {
-                                                     emitDependency(frame, clone(service), clone(c));
+                                                     emitDependency(frame, frame.copyEnd(service), frame.copyEnd(c));
                                                      return true;
                                                  });
                            });
@@ -136,7 +137,7 @@ bool managementIdentifiers(Frame& frame, bool hosts, bool defaults)
                 if (!buildList(defaultIds, &VELDARO_DefaultStorageHardwareID_Resource::createDefaultStorageHardwareID))
                     return false;
                 if (const auto* id = firstListed(defaultIds))
-                    emitDependency(frame, clone(service), clone(id));
+                    emitDependency(frame, frame.copyEnd(service), frame.copyEnd(id));
                 return true;
             });
     });
@@ -163,7 +164,7 @@ bool managementPrivileges(Frame& frame)
                                                           &VELDARO_DefaultAuthorizedPrivilege_Resource::
                                                               createDefaultAuthorizedPrivilege,
                                                           [&](VELDARO_DefaultAuthorizedPrivilege* p) {
-                                                              emitDependency(frame, clone(service), clone(p));
+                                                              emitDependency(frame, frame.copyEnd(service), frame.copyEnd(p));
                                                               return true;
                                                           });
                            });
@@ -195,7 +196,7 @@ bool listedByService(Frame& frame, int (Resource::*service)(), int (ListResource
             if (!buildList(listed, build))
                 return false;
             if (const auto* element = View::withKey(listedOf(listed), key, Common::keyText(source, key)))
-                emitDependency(frame, clone(s), clone(element));
+                emitDependency(frame, frame.copyEnd(s), frame.copyEnd(element));
             return true;
         });
     });
@@ -215,8 +216,11 @@ bool groupVolumesExtents(Frame& frame, const VELDARO_RefTable& table, int rlu, c
 {
     VELDARO_DiskExtent_Resource extentBuilder(frame.storage());
     std::vector<Extent> extents;
+    const bool whole = frame.wholeFarEnds();
     for (int disk : disks) {
-        Extent e = Extent::build(extentBuilder, disk);
+        Extent e = whole ? Extent::build(extentBuilder, disk) : Extent::with([&](VELDARO_DiskExtent*& out) {
+            return extentBuilder.createKeys(out, disk, table);
+        });
         if (e.failed())
             return false;
         if (e.built())
@@ -233,13 +237,13 @@ bool groupVolumesExtents(Frame& frame, const VELDARO_RefTable& table, int rlu, c
         const int head = slu < 0 ? -1 : volumeSluOf(table, slu);
         if (head < 0 || !seen.insert(head).second)
             continue;
-        Volume volume = Volume::build(volumes, head);
+        Volume volume = volumeEnd(whole, volumes, head, table);
         if (volume.failed())
             return false;
         if (!volume.built())
             continue;
         for (const Extent& e : extents)
-            emitDependency(frame, e.copy(), volume.copy());
+            emitDependency(frame, frame.copyEnd(e.get()), frame.copyEnd(volume.get()));
     }
     return true;
 }
@@ -349,11 +353,11 @@ bool poolsVolumes(Frame& frame, const Pool_Kind<Pool, Resource>& kind, int only)
                     const int slu = number == Map::NONE ? -1 : table.searchSlunFromSluTable(number);
                     if (slu < 0 || table.getLuType(slu) != THIN_VOLUME)
                         continue;
-                    Volume volume = Volume::build(volumes, slu);
+                    Volume volume = volumeEnd(frame, volumes, slu, table);
                     if (volume.failed())
                         return false;
                     if (volume.built())
-                        emitDependency(frame, pool.copy(), volume.release());
+                        emitDependency(frame, frame.copyEnd(pool.get()), volume.release());
                 }
             }
             return true;

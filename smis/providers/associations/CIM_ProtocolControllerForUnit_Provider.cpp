@@ -66,9 +66,9 @@ bool groupVolumes(Frame& frame, const VELDARO_RefTable& table, const Map::Port& 
     if (!controller.built())
         return true;
     return View::eachMappedVolume(
-        table, volumes, [&](int lun) { return table.getAffinityOlun(affinity, lun); },
+        table, volumes, frame.wholeFarEnds(), [&](int lun) { return table.getAffinityOlun(affinity, lun); },
         [&](Volume& volume, int lun) {
-            emitUnit(frame, controller.copy(), volume.release(), lun);
+            emitUnit(frame, frame.copyEnd(controller.get()), volume.release(), lun);
             return true;
         });
 }
@@ -104,9 +104,10 @@ bool lunMappingsVolumes(Frame& frame, const VELDARO_RefTable& table, const char*
                               if (entry < 0 || table.getLUNMapDefinition(entry) == 0)
                                   return true;
                               return View::eachMappedVolume(
-                                  table, volumes, [&](int lun) { return table.getLUNMapOlun(entry, lun); },
+                                  table, volumes, frame.wholeFarEnds(),
+                                  [&](int lun) { return table.getLUNMapOlun(entry, lun); },
                                   [&](Volume& volume, int lun) {
-                                      emitUnit(frame, clone(controller), volume.release(), lun);
+                                      emitUnit(frame, frame.copyEnd(controller), volume.release(), lun);
                                       return true;
                                   });
                           });

@@ -52,6 +52,7 @@
 #include "VELDARO_StorageComputerSystem_Resource.h"
 #include "VELDARO_StorageVolume.h"
 #include "VELDARO_StorageVolume_Resource.h"
+#include "Volume_End.h"
 #include "VELDARO_StripingCompositeExtent.h"
 #include "VELDARO_StripingCompositeExtent_Resource.h"
 #include "VELDARO_ThinProvisioningExtent.h"
@@ -79,7 +80,7 @@ using System_Row = bool (*)(Frame& frame, const VELDARO_RefTable& table, const S
 // source (the device while enumerating).
 void pair(Frame& frame, const System& system, Instance* device)
 {
-    Instance* s = clone(static_cast<const Instance*>(&system));
+    Instance* s = frame.copyEnd(&system);
     frame.emit<CIM_SystemDevice>(s, device, frame.otherEnd(s, device));
 }
 
@@ -126,7 +127,7 @@ bool listed(Frame& frame, const VELDARO_RefTable&, const System& system, const I
         const T* listedDevice = list[k];
         if (!listedDevice || (key && (listedDevice->DeviceID.null || !(listedDevice->DeviceID.value == key))))
             continue;
-        pair(frame, system, clone(listedDevice));
+        pair(frame, system, frame.copyEnd(listedDevice));
         if (key)
             break;
     }
@@ -161,11 +162,9 @@ bool volumes(Frame& frame, const VELDARO_RefTable& table, const System& system, 
 {
     VELDARO_StorageVolume_Resource resource(frame.storage());
     // A source volume is only ever written as a reference: its keys.
+    const bool whole = !device && frame.wholeFarEnds();
     auto one = [&](int slu) {
-        auto volume = device ? Association_End<VELDARO_StorageVolume>::with([&](VELDARO_StorageVolume*& out) {
-            return resource.createKeys(out, slu, table);
-        })
-                             : Association_End<VELDARO_StorageVolume>::build(resource, slu);
+        auto volume = volumeEnd(whole, resource, slu, table);
         if (volume.built())
             pair(frame, system, volume.release());
         return !volume.failed();
@@ -380,8 +379,8 @@ bool controllerPorts(Frame& frame, int (Resource::*build)())
                 if (!port || !Matching_Pair_Walk::Same_Slot()(*controller, *port) ||
                     (portKey && (port->DeviceID.null || !(port->DeviceID.value == portKey))))
                     continue;
-                Instance* first = clone(static_cast<const Instance*>(controller));
-                Instance* second = clone(static_cast<const Instance*>(port));
+                Instance* first = frame.copyEnd(controller);
+                Instance* second = frame.copyEnd(port);
                 frame.emit<CIM_SystemDevice>(first, second, frame.otherEnd(first, second));
                 found = portKey != nullptr;
                 if (found)

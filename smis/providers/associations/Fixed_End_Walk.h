@@ -1,7 +1,8 @@
 #pragma once
 // One fixed end (the storage system, the primordial pool, a composite
 // extent) paired with each element an index walk builds: the fixed end is
-// cloned for every pair, each walked end is placed as built.
+// copied for every pair (whole where the request may hand it on), each
+// walked end is placed as built.
 
 #include <cstdint>
 
@@ -18,7 +19,7 @@ struct Fixed_End_Walk {
 
     // For each index of range, the end build(i) gives (an Association_End
     // of T): failed fails the walk, nothing passes the index over, built is
-    // paired with a clone of fixed; set(association, walked end, index) fills
+    // paired with a copy of fixed (copyEnd); set(association, walked end, index) fills
     // the association's own properties.
     template <class A, class T, class Build, class Set>
     static bool pairs(Association_Parent_Frame& frame, const Instance* fixed, Fixed place, Index_Range range, Far far,
@@ -28,7 +29,7 @@ struct Fixed_End_Walk {
             return true;
         return eachEnd<T>(range, build, [&](Association_End<T>& walked, int i) {
             const T& end = *walked;
-            Instance* f = clone(fixed);
+            Instance* f = frame.copyEnd(fixed);
             Instance* w = walked.release();
             Instance* first = place == Fixed::FIRST ? f : w;
             Instance* second = place == Fixed::FIRST ? w : f;

@@ -22,6 +22,7 @@
 #include "VELDARO_RefTable.h"
 #include "VELDARO_StorageVolume.h"
 #include "VELDARO_StorageVolume_Resource.h"
+#include "Volume_End.h"
 
 namespace cimple {
 
@@ -43,13 +44,14 @@ public:
     }
 
     // For each volume the slots olun(l) name, once, under its lowest LUN:
-    // body(volume end, l). (An association is keyed by its two ends, so a
-    // volume that one view maps under two LUNs is one association.) A
-    // volume builder error stops with false, a slot without a volume is
-    // passed over, body's false stops with false.
+    // body(volume end, l), the end whole or its keys alone (volumeEnd).
+    // (An association is keyed by its two ends, so a volume that one view
+    // maps under two LUNs is one association.) A volume builder error stops
+    // with false, a slot without a volume is passed over, body's false
+    // stops with false.
     template <class Olun, class Body>
-    static bool eachMappedVolume(const VELDARO_RefTable& table, VELDARO_StorageVolume_Resource& volumes, Olun olun,
-                                 Body body)
+    static bool eachMappedVolume(const VELDARO_RefTable& table, VELDARO_StorageVolume_Resource& volumes,
+                                 bool wholeVolumes, Olun olun, Body body)
     {
         std::set<std::uint16_t> seen;
         for (int lun = 0; lun < LUNS; ++lun) {
@@ -59,7 +61,7 @@ public:
             const int slu = sluOfOlu(table, olu);
             if (slu < 0)
                 continue;
-            auto volume = Association_End<VELDARO_StorageVolume>::build(volumes, slu);
+            auto volume = volumeEnd(wholeVolumes, volumes, slu, table);
             if (volume.failed())
                 return false;
             if (volume.built() && !body(volume, lun))

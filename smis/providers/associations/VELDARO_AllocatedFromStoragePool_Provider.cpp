@@ -31,6 +31,7 @@
 #include "VELDARO_SnapDataPool_Resource.h"
 #include "VELDARO_StorageVolume_Resource.h"
 #include "VELDARO_ThinProvisioningPool_Resource.h"
+#include "Volume_End.h"
 
 namespace cimple {
 
@@ -76,30 +77,6 @@ bool allocateBuilt(Frame& frame, Association_End<Giver>&& giver, Association_End
     if (giver.built() && taker.built())
         allocate(frame, giver.release(), taker.release(), space, volume);
     return true;
-}
-
-// A volume taking space: its keys alone while enumerating, where both ends
-// are written as references; the whole volume for a request, whose far end
-// (an associator) it may be. Both answer alike whether there is a volume.
-Association_End<VELDARO_StorageVolume> volumeEnd(const Frame& frame, VELDARO_StorageVolume_Resource& volumes, int slu,
-                                                 const VELDARO_RefTable& table)
-{
-    if (frame.enumerating())
-        return Association_End<VELDARO_StorageVolume>::with(
-            [&](VELDARO_StorageVolume*& out) { return volumes.createKeys(out, slu, table); });
-    return Association_End<VELDARO_StorageVolume>::build(volumes, slu);
-}
-
-// A copy of an end for one more pair: its keys alone while enumerating
-// (written as a reference only), the whole end for a request.
-Instance* endCopy(const Frame& frame, const Instance& end)
-{
-    if (!frame.enumerating())
-        return clone(&end);
-    Instance* copy = key_clone(&end);
-    if (copy)
-        copy->__name_space = end.__name_space;
-    return copy;
 }
 
 int rluCount(const VELDARO_RefTable& table)
@@ -205,7 +182,7 @@ public:
         if (!end.built())
             return Association_End<VELDARO_RAIDStoragePool>::nothing();
         return Association_End<VELDARO_RAIDStoragePool>::of(
-            static_cast<VELDARO_RAIDStoragePool*>(endCopy(_frame, *end)));
+            static_cast<VELDARO_RAIDStoragePool*>(_frame.copyEnd(end.get())));
     }
 
 private:
@@ -329,7 +306,7 @@ bool raidPoolsToVolumes(Frame& frame, Index_Range rlus, Raid_Pool_Ends* kept = n
                     return false;
                 if (!volume.built())
                     continue;
-                allocate(frame, endCopy(frame, pool), volume.release(),
+                allocate(frame, frame.copyEnd(&pool), volume.release(),
                          olu < 0 ? 0 : volumeSpaceInRaid(table, rlun, olu, slices));
                 paired.set(number);
             }
@@ -416,7 +393,7 @@ bool raidPoolsToSdpvPools(Frame& frame, Index_Range rlus, Raid_Pool_Ends* kept =
                 if (sdpv.failed())
                     return false;
                 if (sdpv.built())
-                    allocate(frame, endCopy(frame, pool), sdpv.release(), sliceBytes(table, slu));
+                    allocate(frame, frame.copyEnd(&pool), sdpv.release(), sliceBytes(table, slu));
             }
             return true;
         });
@@ -486,7 +463,7 @@ bool sdpvPoolsToSnapDataPools(Frame& frame, Index_Range slus, const String* only
                                  [&](const VELDARO_SnapDataPool& pool, int slu) {
             auto sdpv = Association_End<VELDARO_SDPVPool>::build(sdpvs, slu);
             if (sdpv.built())
-                allocate(frame, sdpv.release(), endCopy(frame, pool), sliceBytes(table, slu));
+                allocate(frame, sdpv.release(), frame.copyEnd(&pool), sliceBytes(table, slu));
             return !sdpv.failed();
         });
     });
@@ -504,7 +481,7 @@ bool snapDataPoolsToVolumes(Frame& frame, Index_Range slus, const String* only)
                                          return true;
                                      auto volume = volumeEnd(frame, volumes, slu, table);
                                      if (volume.built())
-                                         allocate(frame, endCopy(frame, pool), volume.release(), *space);
+                                         allocate(frame, frame.copyEnd(&pool), volume.release(), *space);
                                      return !volume.failed();
                                  });
     });
@@ -562,7 +539,7 @@ bool poolEntryToRaidPools(Frame& frame, int tpp, int (VELDARO_RefTable::*groups)
             if (raid.failed())
                 return false;
             if (raid.built())
-                allocate(frame, raid.release(), endCopy(frame, *pool), table.getRlbaCount(rlus[k]) * BLOCK);
+                allocate(frame, raid.release(), frame.copyEnd(&*pool), table.getRlbaCount(rlus[k]) * BLOCK);
         }
         return true;
     });
@@ -600,7 +577,7 @@ bool poolToVolumes(Frame& frame, const VELDARO_RefTable& table, const Thin_Volum
                     return false;
                 if (!volume.built())
                     continue;
-                allocate(frame, endCopy(frame, pool), volume.release(), allocation->consumed, allocation->volume);
+                allocate(frame, frame.copyEnd(&pool), volume.release(), allocation->consumed, allocation->volume);
                 paired.insert(number);
             }
         }
@@ -706,7 +683,7 @@ bool subPoolsToLayerixPools(Frame& frame, Index_Range lxrps)
                     if (sub.failed())
                         return false;
                     if (sub.built())
-                        allocate(frame, sub.release(), endCopy(frame, *pool), table.getTppMaxPoolLbaCount(tpp) * BLOCK);
+                        allocate(frame, sub.release(), frame.copyEnd(&*pool), table.getTppMaxPoolLbaCount(tpp) * BLOCK);
                 }
                 return true;
             });

@@ -12,7 +12,27 @@
 #include "VELDARO_TablePin.h"
 #include "Instance_Keys.h"
 
+#if !SMIS_REAL_CIMPLE
+#include <cimple/Whole_Ends.h>
+#endif
+
 namespace cimple {
+
+namespace {
+
+// Under CIMPLE, associators a provider cannot answer are found through
+// associator names and a GetInstance of each: no enumeration hands on its
+// ends. The project's own adapter enumerates and takes the far ends found.
+bool enumerationWantsWholeEnds()
+{
+#if SMIS_REAL_CIMPLE
+    return false;
+#else
+    return Whole_Ends_Scope::active();
+#endif
+}
+
+}  // namespace
 
 Enum_Instances_Status Association_Parent_Frame::enumerate(Enum_Instances_Handler<Instance>* handler)
 {
@@ -26,6 +46,7 @@ Enum_Instances_Status Association_Parent_Frame::enumerate(Enum_Instances_Handler
     }
     _mode = MODE_ENUMERATE;
     _enumHandler = handler;
+    _enumWholeEnds = enumerationWantsWholeEnds();
     // A walk whose client is gone stops before its next pass: nothing is
     // built for nobody.
     if (_firstPass) {
@@ -127,7 +148,7 @@ Instance* Association_Parent_Frame::copyEnd(const Instance* end) const
 {
     if (!end)
         return nullptr;
-    if (_mode == MODE_ENUMERATE || (_mode == MODE_ASSOCIATORS && !same_instance(_instance, end)))
+    if ((_mode == MODE_ENUMERATE && _enumWholeEnds) || (_mode == MODE_ASSOCIATORS && !same_instance(_instance, end)))
         return clone(end);
     Instance* copy = key_clone(end);
     if (copy)

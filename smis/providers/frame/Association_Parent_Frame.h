@@ -45,10 +45,12 @@ public:
     // The request's source (null while enumerating).
     const Instance* source() const { return _mode == MODE_ENUMERATE ? nullptr : _instance; }
     bool enumerating() const { return _mode == MODE_ENUMERATE; }
-    // True when a far end delivered may be handed on whole: associators, and
-    // enumeration (the adapter may take far ends from it). Otherwise only
-    // the keys of the ends are ever written, so they may be built alone.
-    bool wholeFarEnds() const { return _mode == MODE_ENUMERATE || _mode == MODE_ASSOCIATORS; }
+    // True when a far end delivered may be handed on whole: associators,
+    // and the enumeration a host runs to answer associators for a source the
+    // provider cannot answer for. Otherwise (references, associator names,
+    // a client's enumeration) only the keys of the ends are ever written, so
+    // they may be built alone.
+    bool wholeFarEnds() const { return _mode == MODE_ASSOCIATORS || (_mode == MODE_ENUMERATE && _enumWholeEnds); }
     // Associators, associator names or references: the builders' all-pairs
     // walk covers only the given entry.
     bool oneEntry() const { return (_mode & 0x10) != 0; }
@@ -84,11 +86,10 @@ public:
     }
 
     // A copy of an end for one more association: whole where the request
-    // may lend it to associators as the far end; its keys alone (key_clone,
+    // may lend it to associators as the far end (wholeFarEnds(), an end
+    // key-equal to the request's source aside); its keys alone (key_clone,
     // kept in the end's name space) where it is only ever written as a
-    // reference: while answering references or associator names, and an
-    // end key-equal to the request's source. Enumerations copy whole (the
-    // adapter may take far ends from them).
+    // reference.
     Instance* copyEnd(const Instance* end) const;
 
     // Of two ends, the one whose class is not the source's (second when
@@ -176,6 +177,8 @@ private:
     First_Pass _firstPass = nullptr;
 
     Enum_Instances_Handler<Instance>* _enumHandler = nullptr;
+    // The enumeration running must hand over whole ends (wholeFarEnds()).
+    bool _enumWholeEnds = false;
     Enum_References_Handler<Instance>* _referencesHandler = nullptr;
     String _storage_address;
 };

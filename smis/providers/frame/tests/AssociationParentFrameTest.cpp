@@ -3,9 +3,11 @@
 // ends are of one class, end name spaces, and properties set by emit.
 
 #include <cimple/Meta_Repository.h>
+#include <cimple/Whole_Ends.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -237,23 +239,34 @@ public:
         return references(s, role, h);
     }
 
+    cimple::Enum_Instances_Status enum_instances(const Instance*, cimple::Enum_Instances_Handler<Instance>* h)
+    {
+        return enumerate(h);
+    }
+
 protected:
-    bool _enumPairs() override { return true; }
+    // Near "<id>" (in root/kestris) and "far", both copied with copyEnd.
+    static bool pairOf(Association_Parent_Frame& frame, const char* id)
+    {
+        const std::string at = frame.storage().c_str();
+        assoc_test::Held near(extent(at, id));
+        assoc_test::Held far(extent(at, "far"));
+        static_cast<cimple::VELDARO_DiskExtent*>(near.get())->ElementName.set("near");
+        static_cast<cimple::VELDARO_DiskExtent*>(far.get())->ElementName.set("far");
+        near->__name_space = "root/kestris";
+        Instance* a = frame.copyEnd(near.get());
+        Instance* b = frame.copyEnd(far.get());
+        frame.emit<cimple::CIM_BasedOn>(a, b, b);
+        return true;
+    }
+
+    bool _enumPairs() override { return pairOf(*this, "7"); }
     int _request(const Instance* source) override
     {
         static const Source_Route rows[] = {
             {&cimple::VELDARO_DiskExtent::static_meta_class, Association_Provider_Frame::BY_SYSTEM_NAME, nullptr,
              [](Association_Parent_Frame& frame, const Instance* s, int) {
-                 const std::string at = frame.storage().c_str();
-                 assoc_test::Held near(extent(at, Association_Provider_Frame::keyText(s, "DeviceID")));
-                 assoc_test::Held far(extent(at, "far"));
-                 static_cast<cimple::VELDARO_DiskExtent*>(near.get())->ElementName.set("near");
-                 static_cast<cimple::VELDARO_DiskExtent*>(far.get())->ElementName.set("far");
-                 near->__name_space = "root/kestris";
-                 Instance* a = frame.copyEnd(near.get());
-                 Instance* b = frame.copyEnd(far.get());
-                 frame.emit<cimple::CIM_BasedOn>(a, b, b);
-                 return true;
+                 return pairOf(frame, Association_Provider_Frame::keyText(s, "DeviceID"));
              }},
         };
         return route(source, rows);
@@ -293,6 +306,28 @@ TEST_F(AssociationParentFrame, EndsOnlyWrittenAsReferencesAreCopiedByTheirKeys)
         EXPECT_EQ(assoc_test::text(far, "DeviceID"), "far");
         EXPECT_EQ(assoc_test::text(far, "ElementName"), "");
     }
+    // A client's enumeration writes both ends as references: their keys
+    // alone. The enumeration a host runs to find associators hands the far
+    // ends it finds on as the answer: whole.
+    for (const bool forAssociators : {false, true}) {
+        Copying_Parent_Provider p;
+        std::optional<cimple::Whole_Ends_Scope> whole;
+        if (forAssociators)
+            whole.emplace();
+        Held_List out;
+        ASSERT_EQ(assoc_test::enumerate<Instance>(p, out), 0);
+        ASSERT_EQ(out.size(), 1u);
+        const Instance* near = assoc_test::end(out[0].get(), "Antecedent");
+        const Instance* far = assoc_test::end(out[0].get(), "Dependent");
+        ASSERT_NE(near, nullptr);
+        ASSERT_NE(far, nullptr);
+        EXPECT_EQ(assoc_test::text(near, "DeviceID"), "7");
+        EXPECT_EQ(near->__name_space, "root/kestris");
+        EXPECT_EQ(assoc_test::text(far, "DeviceID"), "far");
+        EXPECT_EQ(assoc_test::text(near, "ElementName"), forAssociators ? "near" : "") << forAssociators;
+        EXPECT_EQ(assoc_test::text(far, "ElementName"), forAssociators ? "far" : "") << forAssociators;
+    }
+    EXPECT_FALSE(cimple::Whole_Ends_Scope::active()) << "a scope ends with its block";
 }
 
 // A source of any class an instance row of the provider table serves, that
