@@ -106,8 +106,8 @@ bool subPoolToSubExtent(Frame& frame, int tpp)
 // Clones of a snapshot pool and its extent; the far end is lent as built.
 void emitSnapData(Frame& frame, const Instance* pool, const Instance* extent)
 {
-    Instance* first = clone(pool);
-    Instance* second = clone(extent);
+    Instance* first = frame.copyEnd(pool);
+    Instance* second = frame.copyEnd(extent);
     frame.emit<CIM_AssociatedComponentExtent>(first, second, frame.otherEnd(first, second), false);
 }
 

@@ -104,7 +104,7 @@ bool defaultPrivilegesIdentifier(Frame& frame, const char* privilegeID)
         return eachListed(privileges, &VELDARO_DefaultAuthorizedPrivilege_Resource::createDefaultAuthorizedPrivilege,
                           [&](VELDARO_DefaultAuthorizedPrivilege* privilege) {
                               if (!privilegeID || privilege->InstanceID.value == privilegeID)
-                                  emitSubject(frame, clone(privilege), clone(identifier));
+                                  emitSubject(frame, frame.copyEnd(privilege), frame.copyEnd(identifier));
                               return true;
                           });
     });

@@ -107,7 +107,7 @@ bool defaultPrivilegesControllers(Frame& frame, const char* privilegeID, const c
             privileges, &VELDARO_DefaultAuthorizedPrivilege_Resource::createDefaultAuthorizedPrivilege, "InstanceID",
             privilegeID, controllers, &VELDARO_LUNMappingController_Resource::createLUNMappingController, "DeviceID",
             controllerID, [&](const auto* privilege, const auto* controller) {
-                emitTarget(frame, clone(privilege), clone(controller));
+                emitTarget(frame, frame.copyEnd(privilege), frame.copyEnd(controller));
             });
     });
 }

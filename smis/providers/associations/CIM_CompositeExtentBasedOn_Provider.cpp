@@ -174,7 +174,7 @@ bool mirrorsOfRAIDComposites(Frame& frame, int rluEntry)
                     [&](Association_End<VELDARO_MirroredExtent>& mirror, int) {
                         const std::uint16_t order = mirrorPlace(*mirror);
                         const std::uint64_t end = endOf(mirror->NumberOfBlocks);
-                        emit(frame, mirror.release(), clone(composite), order, end, depth);
+                        emit(frame, mirror.release(), frame.copyEnd(composite), order, end, depth);
                         return true;
                     });
             });

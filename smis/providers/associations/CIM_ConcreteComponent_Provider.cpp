@@ -197,7 +197,7 @@ bool snapDataPairs(Frame& frame, const char* poolKey)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         return Snap_Data_Pairs::poolsWithComposites(
-            frame.storage(), poolKey, [&](auto* pool, auto* extent) { emit(frame, clone(pool), clone(extent)); });
+            frame.storage(), poolKey, [&](auto* pool, auto* extent) { emit(frame, frame.copyEnd(pool), frame.copyEnd(extent)); });
     });
 }
 
@@ -206,7 +206,7 @@ bool snapDataExtentToPool(Frame& frame, const char* extentKey)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         return Snap_Data_Pairs::compositeWithPool(
-            frame.storage(), extentKey, [&](auto* pool, auto* extent) { emit(frame, clone(pool), clone(extent)); });
+            frame.storage(), extentKey, [&](auto* pool, auto* extent) { emit(frame, frame.copyEnd(pool), frame.copyEnd(extent)); });
     });
 }
 

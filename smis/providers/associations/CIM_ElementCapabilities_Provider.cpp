@@ -98,7 +98,7 @@ bool listedPairs(Frame& frame, int (ER::*elements)(), Elements whichElements, in
         for (std::size_t e = 0; e < eCount; ++e)
             for (std::size_t c = 0; es[e] && c < cCount; ++c)
                 if (cs[c])
-                    pair(frame, clone(es[e]), clone(cs[c]));
+                    pair(frame, frame.copyEnd(es[e]), frame.copyEnd(cs[c]));
         return true;
     });
 }
@@ -145,7 +145,7 @@ bool poolsByLevel(Frame& frame, Index_Range range, int (CR::*capabilities)(), Le
                                                    : Association_End<Pool>::nothing();
             };
             const bool ok = eachEnd<Pool>(range, ofLevel, [&](Association_End<Pool>& pool, int) {
-                pair(frame, pool.release(), clone(cs[c]));
+                pair(frame, pool.release(), frame.copyEnd(cs[c]));
                 return true;
             });
             if (!ok)
@@ -172,7 +172,7 @@ bool poolWithItsLevel(Frame& frame, int index, int (CR::*capabilities)())
         auto& cs = listedOf(capabilitiesList);
         for (std::size_t c = 0; c < cs.size(); ++c)
             if (cs[c] && Setting_Match::SameRaidLevel()(*cs[c], *pool)) {
-                pair(frame, pool.release(), clone(cs[c]));
+                pair(frame, pool.release(), frame.copyEnd(cs[c]));
                 break;
             }
         return true;

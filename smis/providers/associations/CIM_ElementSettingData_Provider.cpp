@@ -68,7 +68,7 @@ void pairBuilt(Frame& frame, const VELDARO_RefTable& table, Association_End<VELD
         return;
     const std::uint16_t isDefault = Setting_Match::isDefaultLevel(volume->RaidLevel) ? IS_DEFAULT : NOT_DEFAULT;
     Instance* v = volume.release();
-    Instance* s = clone(setting);
+    Instance* s = frame.copyEnd(setting);
     frame.emit<Setting_Of>(v, s, frame.otherEnd(v, s), false, [&](Setting_Of& a) {
         a.IsDefault.set(isDefault);
         a.IsCurrent.set(IS_CURRENT);
@@ -202,7 +202,7 @@ bool portElementsSettings(Frame& frame, int (ER::*elements)(), int (SR::*setting
         return eachListed(elementList, elements, [&](auto* element) {
             if (const auto* setting =
                     Matching_Pair_Walk::firstMatch(listedOf(settingList), *element, port_identity::Same_Port()))
-                relate(frame, clone(element), clone(setting));
+                relate(frame, frame.copyEnd(element), frame.copyEnd(setting));
             return true;
         });
     });
@@ -248,7 +248,7 @@ bool controllerSessionSettings(Frame& frame)
                           [&](VELDARO_ControllerComputerSystem* system) {
                               for (std::size_t k = 0; k < settings.size(); ++k)
                                   if (settings[k] && settings[k]->CMSlotNumber.value == system->CMSlotNumber.value)
-                                      relate(frame, clone(system), clone(settings[k]));
+                                      relate(frame, frame.copyEnd(system), frame.copyEnd(settings[k]));
                               return true;
                           });
     });
@@ -286,7 +286,7 @@ bool affinityGroupSessionSettings(Frame& frame)
                 if (controller.failed())
                     return false;
                 if (controller.built())
-                    relate(frame, controller.release(), clone(setting));
+                    relate(frame, controller.release(), frame.copyEnd(setting));
             }
             return true;
         });

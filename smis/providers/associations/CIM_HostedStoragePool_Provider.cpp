@@ -75,7 +75,7 @@ bool hostListedPools(Frame& frame, Form form, int (Resource::*build)(), Accept a
         Resource pools(frame.storage());
         return eachListed(pools, build, [&](auto* pool) {
             if (accept(*pool))
-                frame.emit<CIM_HostedStoragePool>(clone(system), clone(pool),
+                frame.emit<CIM_HostedStoragePool>(frame.copyEnd(system), frame.copyEnd(pool),
                                                   form == Form::ONE ? static_cast<Instance*>(system) : pool);
             return true;
         });

@@ -77,9 +77,9 @@ std::string boxOfSystemName(const String& systemName)
 // the source's.
 void emitMember(Frame& frame, const Instance* collection, const Instance* member)
 {
-    Instance* c = clone(collection);
+    Instance* c = frame.copyEnd(collection);
     Owned<Instance> held(c);
-    Instance* m = clone(member);
+    Instance* m = frame.copyEnd(member);
     held.release();
     frame.emit<CIM_MemberOfCollection>(c, m, frame.otherEnd(c, m));
 }

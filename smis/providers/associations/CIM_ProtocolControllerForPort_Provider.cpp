@@ -66,7 +66,7 @@ bool portsAffinityGroups(Frame& frame, const CA_Port_Name* on)
                 if (controller.failed())
                     return false;
                 if (controller.built())
-                    emitPort(frame, controller.release(), clone(fcPort));
+                    emitPort(frame, controller.release(), frame.copyEnd(fcPort));
                 return true;
             });
             if (!built)
@@ -96,7 +96,7 @@ bool controllerPort(Frame& frame, const Instance* source)
         if (ports.createFCPortOn(View::portOf(*controller)) == 1)
             return false;
         if (const auto* fcPort = Matching_Pair_Walk::firstMatch(listedOf(ports), *controller, Same_Port()))
-            emitPort(frame, controller.release(), clone(fcPort));
+            emitPort(frame, controller.release(), frame.copyEnd(fcPort));
         return true;
     });
 }
@@ -125,7 +125,7 @@ bool lunMappingsPorts(Frame& frame, const CA_Port_Name* on, const char* controll
                 continue;
             const auto* fcPort = Matching_Pair_Walk::firstMatch(fcPorts, *controller, Same_Port());
             if (fcPort && (!portDeviceID || View::hasKey(fcPort, "DeviceID", portDeviceID)))
-                emitPort(frame, clone(controller), clone(fcPort));
+                emitPort(frame, frame.copyEnd(controller), frame.copyEnd(fcPort));
         }
         return true;
     });

@@ -107,8 +107,8 @@ bool elementsWithPorts(Frame& frame, int (A_Resource::*buildA)(), int (D_Resourc
                 const auto* port = listedOf(ports)[p];
                 if (!port || !accept(*port) || !match(*element, *port))
                     continue;
-                Instance* dependent = clone(port);
-                frame.emit<CIM_Realizes>(clone(element), dependent, dependent);
+                Instance* dependent = frame.copyEnd(port);
+                frame.emit<CIM_Realizes>(frame.copyEnd(element), dependent, dependent);
                 if (!everyMatch)
                     break;
             }
@@ -141,8 +141,8 @@ bool portWithElement(Frame& frame, int (A_Resource::*buildA)(), int (D_Resource:
             for (std::size_t e = 0; e < listedOf(elements).size(); ++e) {
                 const auto* element = listedOf(elements)[e];
                 if (element && match(*element, *port)) {
-                    Instance* antecedent = clone(element);
-                    frame.emit<CIM_Realizes>(antecedent, clone(port), antecedent);
+                    Instance* antecedent = frame.copyEnd(element);
+                    frame.emit<CIM_Realizes>(antecedent, frame.copyEnd(port), antecedent);
                     break;
                 }
             }

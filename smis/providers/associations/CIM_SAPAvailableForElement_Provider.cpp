@@ -122,7 +122,7 @@ bool endpointsAffinityGroups(Frame& frame, Endpoints& endpoints, const Filter& f
             if (controller.failed())
                 return false;
             if (controller.built())
-                emitPair(frame, clone(endpoint), controller.release());
+                emitPair(frame, frame.copyEnd(endpoint), controller.release());
         }
         // A controller's port has one endpoint.
         if (filter.groupIndex >= 0)
@@ -146,7 +146,7 @@ bool endpointsMappingControllers(Frame& frame, Endpoints& endpoints, const Filte
         const auto* controller =
             Matching_Pair_Walk::firstMatch(listedOf(controllers), *endpoint, port_identity::Same_Port());
         if (controller && named(controller, "DeviceID", filter.controllerId))
-            emitPair(frame, clone(endpoint), clone(controller));
+            emitPair(frame, frame.copyEnd(endpoint), frame.copyEnd(controller));
     }
     return true;
 }
@@ -196,7 +196,7 @@ bool endpointsRemoteCopyVolumes(Frame& frame, Endpoints& endpoints, const Paths&
             if (volume.failed())
                 return false;
             if (volume.built())
-                emitPair(frame, clone(endpoint), volume.release());
+                emitPair(frame, frame.copyEnd(endpoint), volume.release());
         }
     }
     return true;
@@ -290,7 +290,7 @@ bool remoteAccessPointSystem(Frame& frame)
         const auto* system = firstListed(systems);
         const auto* point = firstListed(points);
         if (system && point)
-            emitPair(frame, clone(point), clone(system));
+            emitPair(frame, frame.copyEnd(point), frame.copyEnd(system));
         return true;
     });
 }

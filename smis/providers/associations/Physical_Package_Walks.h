@@ -84,13 +84,13 @@ bool enclosureWithListed(Frame& frame, int (List_Resource::*build)(), const char
         if (!list[k])
             continue;
         if (!tag) {
-            Instance* element = clone(list[k]);
-            emit(frame, clone(ce), element, element);
+            Instance* element = frame.copyEnd(list[k]);
+            emit(frame, frame.copyEnd(ce), element, element);
             continue;
         }
         if (sameTag(list[k], tag)) {
-            Instance* enclosure = clone(ce);
-            emit(frame, enclosure, clone(list[k]), enclosure);
+            Instance* enclosure = frame.copyEnd(ce);
+            emit(frame, enclosure, frame.copyEnd(list[k]), enclosure);
             break;
         }
     }
