@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Disk_Entry.h"
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Physical_Element_Values.h"
 #include "RefTable_Text.h"
@@ -35,9 +36,14 @@ int VELDARO_PhysicalMedia_Resource::createInstance(VELDARO_PhysicalMedia*& insta
         const std::uint64_t blocks = Disk_Entry::blockCount(table, diskIndex);
 
         made = Instance_Provider_Frame::newInstance<VELDARO_PhysicalMedia>();
-        // The medium is named like the disk drive that holds it.
-        const String name = V::format("Disk Drive - DE0x%02x:Disk%02u", disk.de, disk.slot);
-        made->Tag.set(V::format("PM0x%04x_%s", static_cast<unsigned>(disk.number), _storage.c_str()));
+        // The medium is named like the disk drive that holds it:
+        // "Disk Drive - DE0x%02x:Disk%02u", "PM0x%04x_" + address.
+        Fixed_Text<256> nameText;
+        nameText.put("Disk Drive - DE0x").hex(disk.de, 2).put(":Disk").dec(disk.slot, 2);
+        const String name = nameText.str();
+        Fixed_Text<256> tag;
+        tag.put("PM0x").hex(disk.number, 4).put('_').put(_storage);
+        made->Tag.set(tag.str());
         made->CreationClassName.set("VELDARO_PhysicalMedia");
         made->Caption.set("Physical Media");
         made->Description.set("Physical Media");
@@ -49,7 +55,8 @@ int VELDARO_PhysicalMedia_Resource::createInstance(VELDARO_PhysicalMedia*& insta
         made->Model.set(product.str());
         made->SerialNumber.set(serial.str());
         made->Version.set(revision.str());
-        made->PartNumber.set(V::format("0x%04x", static_cast<unsigned>(disk.number)));
+        Fixed_Text<16> part;
+        made->PartNumber.set(part.put("0x").hex(disk.number, 4).str());
         made->CanBeFRUed.set(true);
         made->RemovalConditions.set(V::REMOVABLE_WHEN_ON);
         made->Capacity.set(Disk_Entry::bytes(blocks));
