@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
@@ -37,14 +38,15 @@ int VELDARO_DiskSoftwareIdentity_Resource::createInstance(VELDARO_DiskSoftwareId
         }
 
         made = Instance_Provider_Frame::newInstance<VELDARO_DiskSoftwareIdentity>();
-        char buf[128];
         made->Caption.set("Disk FW");
         made->Description.set("Disk FW");
-        std::snprintf(buf, sizeof buf, "Disk FW - DE0x%02x:Disk%02u", static_cast<unsigned>((itemId >> 8) & 0xFF),
-                      static_cast<unsigned>(itemId & 0xFF));
-        made->ElementName.set(buf);
-        std::snprintf(buf, sizeof buf, "VELDARO:DSI0x%04x_", static_cast<unsigned>(plun));
-        made->InstanceID.set(concat(buf, _storage));
+        // "Disk FW - DE0x%02x:Disk%02u" and "VELDARO:DSI0x%04x_" + address.
+        Fixed_Text<128> name;
+        name.put("Disk FW - DE0x").hex((itemId >> 8) & 0xFF, 2).put(":Disk").dec(itemId & 0xFF, 2);
+        made->ElementName.set(name.str());
+        Fixed_Text<128> id;
+        id.put("VELDARO:DSI0x").hex(plun, 4).put('_');
+        made->InstanceID.set(concat(id.c_str(), _storage));
         Array<uint16> operational;
         operational.append(static_cast<uint16>(status));
         made->OperationalStatus.set(operational);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Number_Text.h"
 #include "RefTable_Text.h"
@@ -85,7 +86,6 @@ int VELDARO_DiskExtent_Resource::build(VELDARO_DiskExtent*& instance, int diskIn
             return 1;
         }
 
-        char buf[160];
         if (keysAlone) {
             made = VELDARO_DiskExtent::create(true);
             setKeys(made, plun);
@@ -100,8 +100,9 @@ int VELDARO_DiskExtent_Resource::build(VELDARO_DiskExtent*& instance, int diskIn
         name.append(":Disk");
         Number_Text::append(name, slot, 10, 2);
         made->ElementName.set(name);
-        std::snprintf(buf, sizeof buf, "%-8s+%-16s+%s", vendor.get(), product.get(), serial.get());
-        made->Name.set(buf);
+        Fixed_Text<160> diskName;  // "%-8s+%-16s+%s"
+        diskName.left(vendor.get(), 8).put('+').left(product.get(), 16).put('+').put(serial.get());
+        made->Name.set(diskName.str());
         Array<uint16> operational;
         operational.append(static_cast<uint16>(first));
         made->OperationalStatus.set(operational);
