@@ -78,12 +78,13 @@ public:
 private:
     Fixed_Text& number(unsigned long long value, unsigned base, unsigned width, bool upper)
     {
+        // Written in place when the room holds any number, else cut as it goes in.
+        if (N - 1 - _size >= Number_Text::MAX) {
+            _size = static_cast<std::size_t>(Number_Text::put(_text + _size, value, base, width, upper) - _text);
+            return *this;
+        }
         char digits[Number_Text::MAX];
-        const char* end = Number_Text::put(digits, value, base, width);
-        if (upper)
-            for (char* c = digits; c != end; ++c)
-                if (*c >= 'a')
-                    *c = static_cast<char>(*c - 'a' + 'A');
+        const char* end = Number_Text::put(digits, value, base, width, upper);
         return put(digits, static_cast<std::size_t>(end - digits));
     }
 
