@@ -6,7 +6,6 @@
 
 #include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
-#include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
 
@@ -30,12 +29,12 @@ int VELDARO_DiskSoftwareIdentity_Resource::createInstance(VELDARO_DiskSoftwareId
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
-        RefTable_Text revision(table.getDiskRevision(diskIndex));
-        RefTable_Text vendor(table.getDiskVenderId(diskIndex));
-        if (revision.missing() || vendor.missing()) {
-            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-            return 1;
-        }
+        // The texts are read into rooms on the stack: an enumeration reads
+        // them for every disk.
+        VELDARO_RefTable::Text revision;
+        VELDARO_RefTable::Text vendor;
+        table.getDiskRevision(diskIndex, revision);
+        table.getDiskVenderId(diskIndex, vendor);
 
         made = Instance_Provider_Frame::newInstance<VELDARO_DiskSoftwareIdentity>();
         made->Caption.set("Disk FW");
@@ -51,8 +50,8 @@ int VELDARO_DiskSoftwareIdentity_Resource::createInstance(VELDARO_DiskSoftwareId
         operational.append(static_cast<uint16>(status));
         made->OperationalStatus.set(operational);
         made->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(status));
-        made->VersionString.set(revision.str());
-        made->Manufacturer.set(vendor.str());
+        made->VersionString.set(revision.get());
+        made->Manufacturer.set(vendor.get());
         Array<uint16> classifications;
         classifications.append(10);
         made->Classifications.set(classifications);
