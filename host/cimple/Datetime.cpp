@@ -12,23 +12,24 @@ namespace {
 constexpr sint64 MAX_INTERVAL_DAYS = 99999999;
 constexpr sint32 MAX_UTC_OFFSET = 999;
 
-// Writes value as exactly width decimal digits (leading zeros) at p and
-// answers the position after them; the value fits the width.
-char* put_digits(char* p, uint64 value, int width)
+// Writes value as exactly WIDTH decimal digits (leading zeros) at p and
+// answers the position after them; the value fits the width. The width is
+// fixed at compile time so that every field is written without a loop.
+template <int WIDTH>
+[[gnu::always_inline]] inline char* put_digits(char* p, uint64 value)
 {
     // Every field is below 10^9: two digits at a time, in 32 bits.
     static constexpr char PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                     "8081828384858687888990919293949596979899";
-    auto v = static_cast<uint32>(value);
-    int i = width;
-    for (; i >= 2; i -= 2) {
-        std::memcpy(p + i - 2, PAIRS + 2 * (v % 100), 2);
-        v /= 100;
-    }
-    if (i)
+    [[maybe_unused]] const auto v = static_cast<uint32>(value);
+    if constexpr (WIDTH >= 2) {
+        put_digits<WIDTH - 2>(p, v / 100);
+        std::memcpy(p + WIDTH - 2, PAIRS + 2 * (v % 100), 2);
+    } else if constexpr (WIDTH == 1) {
         p[0] = static_cast<char>('0' + v % 10);
-    return p + width;
+    }
+    return p + WIDTH;
 }
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian calendar).
@@ -119,14 +120,14 @@ size_t Datetime::ascii(char* buf) const
             return 0;
         uint64 rest = _usec % DAY;
         // ddddddddhhmmss.mmmmmm:000
-        char* p = put_digits(buf, days, 8);
-        p = put_digits(p, rest / HOUR, 2);
-        p = put_digits(p, rest % HOUR / MIN, 2);
-        p = put_digits(p, rest % MIN / SEC, 2);
+        char* p = put_digits<8>(buf, days);
+        p = put_digits<2>(p, rest / HOUR);
+        p = put_digits<2>(p, rest % HOUR / MIN);
+        p = put_digits<2>(p, rest % MIN / SEC);
         *p++ = '.';
-        p = put_digits(p, rest % SEC, 6);
-        *p++ = ':';
-        p = put_digits(p, 0, 3);
+        p = put_digits<6>(p, rest % SEC);
+        std::memcpy(p, ":000", 4);
+        p += 4;
         *p = '\0';
         return static_cast<size_t>(p - buf);
     }
@@ -143,16 +144,16 @@ size_t Datetime::ascii(char* buf) const
     if (y < 0 || y > 9999)
         return 0;
     // yyyymmddhhmmss.mmmmmm+utc (the year, day time and offset are in range here)
-    char* p = put_digits(buf, static_cast<uint64>(y), 4);
-    p = put_digits(p, m, 2);
-    p = put_digits(p, d, 2);
-    p = put_digits(p, static_cast<uint64>(secs / 3600), 2);
-    p = put_digits(p, static_cast<uint64>(secs % 3600 / 60), 2);
-    p = put_digits(p, static_cast<uint64>(secs % 60), 2);
+    char* p = put_digits<4>(buf, static_cast<uint64>(y));
+    p = put_digits<2>(p, m);
+    p = put_digits<2>(p, d);
+    p = put_digits<2>(p, static_cast<uint64>(secs / 3600));
+    p = put_digits<2>(p, static_cast<uint64>(secs % 3600 / 60));
+    p = put_digits<2>(p, static_cast<uint64>(secs % 60));
     *p++ = '.';
-    p = put_digits(p, _usec % SEC, 6);
+    p = put_digits<6>(p, _usec % SEC);
     *p++ = _utc < 0 ? '-' : '+';
-    p = put_digits(p, static_cast<uint64>(_utc < 0 ? -_utc : _utc), 3);
+    p = put_digits<3>(p, static_cast<uint64>(_utc < 0 ? -_utc : _utc));
     *p = '\0';
     return static_cast<size_t>(p - buf);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Disk_Entry.h"
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Physical_Element_Values.h"
 #include "VELDARO_RefTable.h"
@@ -25,11 +26,14 @@ int VELDARO_DiskSlot_Resource::createInstance(VELDARO_DiskSlot*& instance, int d
             return read == Disk_Entry::ABSENT ? 0 : 1;
 
         made = Instance_Provider_Frame::newInstance<VELDARO_DiskSlot>();
-        made->Tag.set(V::format("DS0x%04x_%s", static_cast<unsigned>(disk.number), _storage.c_str()));
+        // "DS0x%04x_" + address and "Disk Slot - DE0x%02x:Disk%02u".
+        Fixed_Text<256> tag;
+        made->Tag.set(tag.put("DS0x").hex(disk.number, 4).put('_').put(_storage).str());
         made->CreationClassName.set("VELDARO_DiskSlot");
         made->Caption.set("Disk Slot");
         made->Description.set("Disk Slot");
-        made->ElementName.set(V::format("Disk Slot - DE0x%02x:Disk%02u", disk.de, disk.slot));
+        Fixed_Text<256> name;
+        made->ElementName.set(name.put("Disk Slot - DE0x").hex(disk.de, 2).put(":Disk").dec(disk.slot, 2).str());
         made->Name.set(V::SERVER_NAME);
         made->OperationalStatus.set(V::statusList(disk.status));
         made->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(disk.status));

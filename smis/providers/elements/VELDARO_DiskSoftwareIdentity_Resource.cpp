@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
-#include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
 
@@ -29,28 +29,29 @@ int VELDARO_DiskSoftwareIdentity_Resource::createInstance(VELDARO_DiskSoftwareId
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
-        RefTable_Text revision(table.getDiskRevision(diskIndex));
-        RefTable_Text vendor(table.getDiskVenderId(diskIndex));
-        if (revision.missing() || vendor.missing()) {
-            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-            return 1;
-        }
+        // The texts are read into rooms on the stack: an enumeration reads
+        // them for every disk.
+        VELDARO_RefTable::Text revision;
+        VELDARO_RefTable::Text vendor;
+        table.getDiskRevision(diskIndex, revision);
+        table.getDiskVenderId(diskIndex, vendor);
 
         made = Instance_Provider_Frame::newInstance<VELDARO_DiskSoftwareIdentity>();
-        char buf[128];
         made->Caption.set("Disk FW");
         made->Description.set("Disk FW");
-        std::snprintf(buf, sizeof buf, "Disk FW - DE0x%02x:Disk%02u", static_cast<unsigned>((itemId >> 8) & 0xFF),
-                      static_cast<unsigned>(itemId & 0xFF));
-        made->ElementName.set(buf);
-        std::snprintf(buf, sizeof buf, "VELDARO:DSI0x%04x_", static_cast<unsigned>(plun));
-        made->InstanceID.set(concat(buf, _storage));
+        // "Disk FW - DE0x%02x:Disk%02u" and "VELDARO:DSI0x%04x_" + address.
+        Fixed_Text<128> name;
+        name.put("Disk FW - DE0x").hex((itemId >> 8) & 0xFF, 2).put(":Disk").dec(itemId & 0xFF, 2);
+        made->ElementName.set(name.str());
+        Fixed_Text<128> id;
+        id.put("VELDARO:DSI0x").hex(plun, 4).put('_');
+        made->InstanceID.set(concat(id.c_str(), _storage));
         Array<uint16> operational;
         operational.append(static_cast<uint16>(status));
         made->OperationalStatus.set(operational);
         made->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(status));
-        made->VersionString.set(revision.str());
-        made->Manufacturer.set(vendor.str());
+        made->VersionString.set(revision.get());
+        made->Manufacturer.set(vendor.get());
         Array<uint16> classifications;
         classifications.append(10);
         made->Classifications.set(classifications);

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "Disk_Entry.h"
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Physical_Element_Values.h"
-#include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
 
@@ -24,20 +24,27 @@ int VELDARO_PhysicalMedia_Resource::createInstance(VELDARO_PhysicalMedia*& insta
         const int read = Disk_Entry::read(table, diskIndex, disk);
         if (read != Disk_Entry::PRESENT)
             return read == Disk_Entry::ABSENT ? 0 : 1;
-        RefTable_Text vendor(table.getDiskVenderId(diskIndex));
-        RefTable_Text product(table.getDiskProductId(diskIndex));
-        RefTable_Text serial(table.getDiskSerialNo(diskIndex));
-        RefTable_Text revision(table.getDiskRevision(diskIndex));
-        if (vendor.missing() || product.missing() || serial.missing() || revision.missing()) {
-            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-            return 1;
-        }
+        // The texts are read into rooms on the stack: an enumeration reads
+        // them for every disk.
+        VELDARO_RefTable::Text vendor;
+        VELDARO_RefTable::Text product;
+        VELDARO_RefTable::Text serial;
+        VELDARO_RefTable::Text revision;
+        table.getDiskVenderId(diskIndex, vendor);
+        table.getDiskProductId(diskIndex, product);
+        table.getDiskSerialNo(diskIndex, serial);
+        table.getDiskRevision(diskIndex, revision);
         const std::uint64_t blocks = Disk_Entry::blockCount(table, diskIndex);
 
         made = Instance_Provider_Frame::newInstance<VELDARO_PhysicalMedia>();
-        // The medium is named like the disk drive that holds it.
-        const String name = V::format("Disk Drive - DE0x%02x:Disk%02u", disk.de, disk.slot);
-        made->Tag.set(V::format("PM0x%04x_%s", static_cast<unsigned>(disk.number), _storage.c_str()));
+        // The medium is named like the disk drive that holds it:
+        // "Disk Drive - DE0x%02x:Disk%02u", "PM0x%04x_" + address.
+        Fixed_Text<256> nameText;
+        nameText.put("Disk Drive - DE0x").hex(disk.de, 2).put(":Disk").dec(disk.slot, 2);
+        const String name = nameText.str();
+        Fixed_Text<256> tag;
+        tag.put("PM0x").hex(disk.number, 4).put('_').put(_storage);
+        made->Tag.set(tag.str());
         made->CreationClassName.set("VELDARO_PhysicalMedia");
         made->Caption.set("Physical Media");
         made->Description.set("Physical Media");
@@ -45,11 +52,12 @@ int VELDARO_PhysicalMedia_Resource::createInstance(VELDARO_PhysicalMedia*& insta
         made->Name.set(name);
         made->OperationalStatus.set(V::statusList(disk.status));
         made->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(disk.status));
-        made->Manufacturer.set(vendor.str());
-        made->Model.set(product.str());
-        made->SerialNumber.set(serial.str());
-        made->Version.set(revision.str());
-        made->PartNumber.set(V::format("0x%04x", static_cast<unsigned>(disk.number)));
+        made->Manufacturer.set(vendor.get());
+        made->Model.set(product.get());
+        made->SerialNumber.set(serial.get());
+        made->Version.set(revision.get());
+        Fixed_Text<16> part;
+        made->PartNumber.set(part.put("0x").hex(disk.number, 4).str());
         made->CanBeFRUed.set(true);
         made->RemovalConditions.set(V::REMOVABLE_WHEN_ON);
         made->Capacity.set(Disk_Entry::bytes(blocks));

@@ -17,22 +17,26 @@ struct Number_Text {
     // or a width up to it).
     static constexpr unsigned MAX = 20;
 
-    // Writes value in base 10 or 16 (lower-case digits), zero-padded to at
-    // least width digits (at most MAX), at out; returns the end (nothing is
-    // terminated).
-    static char* put(char* out, unsigned long long value, unsigned base, unsigned width)
+    // Writes value in base 10 or 16 (lower-case digits unless upper),
+    // zero-padded to at least width digits (at most MAX), at out; returns the
+    // end (nothing is terminated). The digits are counted first and written
+    // in place from the last one.
+    static char* put(char* out, unsigned long long value, unsigned base, unsigned width, bool upper = false)
     {
-        char digits[MAX];
-        unsigned n = 0;
+        const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+        unsigned n = 1;
+        for (unsigned long long rest = value / base; rest; rest /= base)
+            ++n;
+        const unsigned padded = width < MAX ? width : MAX;
+        char* const end = out + (n < padded ? padded : n);
+        char* at = end;
         do {
-            digits[n++] = "0123456789abcdef"[value % base];
+            *--at = digits[value % base];
             value /= base;
-        } while (value && n < MAX);
-        while (n < width && n < MAX)
-            digits[n++] = '0';
-        while (n > 0)
-            *out++ = digits[--n];
-        return out;
+        } while (value);
+        while (at != out)
+            *--at = '0';
+        return end;
     }
 
     // The same, appended to a text.

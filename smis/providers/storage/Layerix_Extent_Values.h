@@ -5,8 +5,8 @@
 #include <cimple/cimple.h>
 
 #include <cstdint>
-#include <cstdio>
 
+#include "Fixed_Text.h"
 #include "VELDARO_ValueConv.h"
 
 namespace cimple {
@@ -31,17 +31,16 @@ struct Layerix_Extent_Values {
     template <class Extent>
     void fill(Extent& e, const String& storage) const
     {
-        char buf[64];
         e.SystemCreationClassName.set("VELDARO_StorageComputerSystem");
         e.SystemName.set(storage);
         e.CreationClassName.set(creationClassName);
-        std::snprintf(buf, sizeof buf, "%s%04d", code, poolNumber);
-        e.DeviceID.set(buf);
+        Fixed_Text<64> deviceId;  // "%s%04d"
+        e.DeviceID.set(deviceId.put(code).sdec(poolNumber, 4).str());
         e.Caption.set(caption);
         e.Description.set(caption);
         e.ElementName.set(elementName);
-        std::snprintf(buf, sizeof buf, "%-8s+%-16s+%04X", "VELDARO", code, poolNumber);
-        e.Name.set(buf);
+        Fixed_Text<64> name;  // "%-8s+%-16s+%04X"
+        e.Name.set(name.left("VELDARO", 8).put('+').left(code, 16).put('+').hex(poolNumber, 4, true).str());
         Array<uint16> operational;
         operational.append(static_cast<uint16>(firstStatus));
         e.OperationalStatus.set(operational);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Extent_Common.h"
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "VELDARO_RefTable.h"
 
@@ -37,16 +38,17 @@ int VELDARO_ConcatenatedExtent_Resource::createInstance(VELDARO_ConcatenatedExte
         }
 
         made = Instance_Provider_Frame::newInstance<VELDARO_ConcatenatedExtent>();
-        char buf[64];
         made->Caption.set("Concatenated Extent");
         made->Description.set("Concatenated Extent");
-        std::snprintf(buf, sizeof buf, "LogicalVolume%05d(JBOD)", olun);
-        made->ElementName.set(buf);
-        std::snprintf(buf, sizeof buf, "%-8s+%-16s+%05X", "VELDARO", "Concat Volume", olun);
-        made->Name.set(buf);
+        // "LogicalVolume%05d(JBOD)", "%-8s+%-16s+%05X" and "CAT%05d".
+        Fixed_Text<64> element;
+        made->ElementName.set(element.put("LogicalVolume").sdec(olun, 5).put("(JBOD)").str());
+        Fixed_Text<64> name;
+        made->Name.set(name.left("VELDARO", 8).put('+').left("Concat Volume", 16).put('+').hex(olun, 5, true).str());
         Extent_Common::setStatusPair(made, first, second);
-        std::snprintf(buf, sizeof buf, "CAT%05d", olun);
-        Extent_Common::setDeviceKeys(made, _storage, "VELDARO_ConcatenatedExtent", buf);
+        Fixed_Text<64> deviceId;
+        deviceId.put("CAT").sdec(olun, 5);
+        Extent_Common::setDeviceKeys(made, _storage, "VELDARO_ConcatenatedExtent", deviceId.c_str());
         made->DataOrganization.set(2);
         made->Access.set(3);
         made->BlockSize.set(512);

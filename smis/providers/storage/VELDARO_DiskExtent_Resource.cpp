@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Number_Text.h"
-#include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
 
@@ -77,21 +77,20 @@ int VELDARO_DiskExtent_Resource::build(VELDARO_DiskExtent*& instance, int diskIn
         const std::uint64_t whole = table.getDiskWholeBlockCount(diskIndex);
         const std::uint64_t usable = (usage & 0x02) ? whole : table.getDiskBlockCount(diskIndex);
 
-        RefTable_Text vendor(table.getDiskVenderId(diskIndex));
-        RefTable_Text product(table.getDiskProductId(diskIndex));
-        RefTable_Text serial(table.getDiskSerialNo(diskIndex));
-        if (!vendor || !product || !serial) {
-            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-            return 1;
-        }
-
-        char buf[160];
         if (keysAlone) {
             made = VELDARO_DiskExtent::create(true);
             setKeys(made, plun);
             instance = made;
             return 0;
         }
+        // The texts are read into rooms on the stack: an enumeration reads
+        // them for every disk.
+        VELDARO_RefTable::Text vendor;
+        VELDARO_RefTable::Text product;
+        VELDARO_RefTable::Text serial;
+        table.getDiskVenderId(diskIndex, vendor);
+        table.getDiskProductId(diskIndex, product);
+        table.getDiskSerialNo(diskIndex, serial);
         made = Instance_Provider_Frame::newInstance<VELDARO_DiskExtent>();
         made->Caption.set("Disk Extent");
         made->Description.set("Disk Extent");
@@ -100,8 +99,9 @@ int VELDARO_DiskExtent_Resource::build(VELDARO_DiskExtent*& instance, int diskIn
         name.append(":Disk");
         Number_Text::append(name, slot, 10, 2);
         made->ElementName.set(name);
-        std::snprintf(buf, sizeof buf, "%-8s+%-16s+%s", vendor.get(), product.get(), serial.get());
-        made->Name.set(buf);
+        Fixed_Text<160> diskName;  // "%-8s+%-16s+%s"
+        diskName.left(vendor.get(), 8).put('+').left(product.get(), 16).put('+').put(serial.get());
+        made->Name.set(diskName.str());
         Array<uint16> operational;
         operational.append(static_cast<uint16>(first));
         made->OperationalStatus.set(operational);

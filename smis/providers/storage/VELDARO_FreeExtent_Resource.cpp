@@ -4,10 +4,10 @@
 #include "VELDARO_FreeExtent_Resource.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <vector>
 
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "SMIS_TraceLog.h"
 #include "VELDARO_RefTable.h"
@@ -126,10 +126,14 @@ int VELDARO_FreeExtent_Resource::createInstance(Array<VELDARO_FreeExtent*>& list
         }
         const unsigned controller = table.getRluCurrentCMMID(rluIndex) & 0x07;
 
-        char element[64], name[64], purpose[64], id[32];
-        std::snprintf(element, sizeof element, "RAID Group%04d(%s)", rlun, levelText.c_str());
-        std::snprintf(name, sizeof name, "%-8s+%-16s+%04X", "VELDARO", "RAID Group", rlun);
-        std::snprintf(purpose, sizeof purpose, "%04d+%02u+0x%04x+0x%04x", rlun, controller, 65534u, 65534u);
+        // "RAID Group%04d(%s)", "%-8s+%-16s+%04X" and "%04d+%02u+0x%04x+0x%04x".
+        Fixed_Text<64> elementText, nameText, purposeText;
+        elementText.put("RAID Group").sdec(rlun, 4).put('(').put(levelText).put(')');
+        nameText.left("VELDARO", 8).put('+').left("RAID Group", 16).put('+').hex(rlun, 4, true);
+        purposeText.sdec(rlun, 4).put('+').dec(controller, 2).put("+0x").hex(65534u, 4).put("+0x").hex(65534u, 4);
+        const String element = elementText.str();
+        const String name = nameText.str();
+        const String purpose = purposeText.str();
         const std::size_t ranges = std::min(sizes.size(), starts.size());
         for (std::size_t i = 0; i < ranges; ++i) {
             made = Instance_Provider_Frame::newInstance<VELDARO_FreeExtent>();
@@ -148,8 +152,8 @@ int VELDARO_FreeExtent_Resource::createInstance(Array<VELDARO_FreeExtent*>& list
             made->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
             made->SystemName.set(_storage);
             made->CreationClassName.set("VELDARO_FreeExtent");
-            std::snprintf(id, sizeof id, "FE%04d_F%03u", rlun, static_cast<unsigned>(i));
-            made->DeviceID.set(id);
+            Fixed_Text<32> id;  // "FE%04d_F%03u"
+            made->DeviceID.set(id.put("FE").sdec(rlun, 4).put("_F").dec(static_cast<unsigned>(i), 3).str());
             made->Purpose.set(purpose);
             made->DataOrganization.set(2);
             made->Access.set(3);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Layerix_Extent_Values.h"
 #include "VELDARO_RefTable.h"
@@ -34,9 +35,8 @@ int VELDARO_LayerixExtent_Resource::createInstance(VELDARO_LayerixExtent*& insta
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "Layerix Pool%04d", v.poolNumber);
-        v.elementName = buf;
+        Fixed_Text<64> name;  // "Layerix Pool%04d"
+        v.elementName = name.put("Layerix Pool").sdec(v.poolNumber, 4).str();
 
         made = Instance_Provider_Frame::newInstance<VELDARO_LayerixExtent>();
         v.fill(*made, _storage);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Layerix_Extent_Values.h"
 #include "VELDARO_RefTable.h"
@@ -30,10 +31,10 @@ int VELDARO_LayerixSubExtent_Resource::createInstance(VELDARO_LayerixSubExtent*&
             return 1;
         }
         v.stripeLength = VELDARO_ValueConv::convRaidLevel_TPPToStripeLength(v.level, table.getTppMemDiskCnt(tppIndex));
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "Layerix Sub Pool%04d(%s)", v.poolNumber,
-                      VELDARO_ValueConv::convRaidLevelToString(v.level).c_str());
-        v.elementName = buf;
+        Fixed_Text<64> name;  // "Layerix Sub Pool%04d(%s)"
+        name.put("Layerix Sub Pool").sdec(v.poolNumber, 4);
+        name.put('(').put(VELDARO_ValueConv::convRaidLevelToString(v.level)).put(')');
+        v.elementName = name.str();
 
         made = Instance_Provider_Frame::newInstance<VELDARO_LayerixSubExtent>();
         v.fill(*made, _storage);

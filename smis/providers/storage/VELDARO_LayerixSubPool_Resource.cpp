@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Pool_Capacity.h"
 #include "RefTable_Text.h"
@@ -53,16 +54,16 @@ int VELDARO_LayerixSubPool_Resource::setLayerixSubPool(VELDARO_LayerixSubPool* i
 {
     try {
         const String level = VELDARO_ValueConv::convRaidLevelToString(raidLevel);
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "VELDARO:LXSP%04d_%s", pool, _storage.c_str());
-        instance->InstanceID.set(buf);
+        // "VELDARO:LXSP%04d_%s", "Layerix Sub Pool%04d(%s)" and "LXSP%04d(%s)".
+        Fixed_Text<128> id;
+        instance->InstanceID.set(id.put("VELDARO:LXSP").sdec(pool, 4).put('_').put(_storage).str());
         instance->Caption.set("Layerix Sub Pool");
         instance->Description.set("Layerix Sub Pool");
         instance->ElementName.set(name ? name : "");
-        std::snprintf(buf, sizeof buf, "Layerix Sub Pool%04d(%s)", pool, level.c_str());
-        instance->Name.set(buf);
-        std::snprintf(buf, sizeof buf, "LXSP%04d(%s)", pool, level.c_str());
-        instance->PoolID.set(buf);
+        Fixed_Text<128> poolName;
+        instance->Name.set(poolName.put("Layerix Sub Pool").sdec(pool, 4).put('(').put(level).put(')').str());
+        Fixed_Text<128> poolId;
+        instance->PoolID.set(poolId.put("LXSP").sdec(pool, 4).put('(').put(level).put(')').str());
         Array<uint16> operational;
         operational.append(static_cast<uint16>(status));
         instance->OperationalStatus.set(operational);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Extent_Common.h"
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
@@ -79,18 +80,20 @@ int VELDARO_MirroredExtent_Resource::setMirroredExtent(VELDARO_MirroredExtent* m
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
-        char buf[64];
         made->Caption.set("Mirrored Extent");
         made->Description.set("Mirrored Extent");
-        std::snprintf(buf, sizeof buf, "RAID Group%04d(%s)", rlun, VELDARO_ValueConv::convRaidLevelToString(level).c_str());
-        made->ElementName.set(buf);
-        std::snprintf(buf, sizeof buf, "%-8s+%-16s+%04X", "VELDARO", "RAID Group", rlun);
-        made->Name.set(buf);
+        // "RAID Group%04d(%s)" and "%-8s+%-16s+%04X".
+        Fixed_Text<64> element;
+        element.put("RAID Group").sdec(rlun, 4).put('(').put(VELDARO_ValueConv::convRaidLevelToString(level)).put(')');
+        made->ElementName.set(element.str());
+        Fixed_Text<64> name;
+        made->Name.set(name.left("VELDARO", 8).put('+').left("RAID Group", 16).put('+').hex(rlun, 4, true).str());
         Extent_Common::setStatusPair(made, first, second);
         std::string deviceId = "MRD";
         for (size_t k = 0; k < disks.size(); ++k) {
-            std::snprintf(buf, sizeof buf, "%s0x%04x", k == 0 ? "" : "_", disks[k]);
-            deviceId += buf;
+            Fixed_Text<64> disk;  // "%s0x%04x", "_" before all but the first
+            disk.put(k == 0 ? "" : "_").put("0x").hex(disks[k], 4);
+            deviceId.append(disk.c_str(), disk.size());
         }
         Extent_Common::setDeviceKeys(made, storage, "VELDARO_MirroredExtent", deviceId.c_str());
         made->DataOrganization.set(2);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Extent_Common.h"
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
@@ -66,19 +67,21 @@ int VELDARO_PartOfConcatenatedExtent_Resource::setPartOfConcatenatedExtent(VELDA
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
-        char buf[64];
         made->Caption.set("Part Of Concatenated Extent");
         made->Description.set("Part Of Concatenated Extent");
-        std::snprintf(buf, sizeof buf, "LogicalVolume%05d(JBOD)", slun);
-        made->ElementName.set(buf);
-        std::snprintf(buf, sizeof buf, "%-8s+%-16s+%05X", "VELDARO", "Logical Volume", slun);
-        made->Name.set(buf);
+        // "LogicalVolume%05d(JBOD)", "%-8s+%-16s+%05X", "PVD%05d" and "%05d+0x%02x".
+        Fixed_Text<64> element;
+        made->ElementName.set(element.put("LogicalVolume").sdec(slun, 5).put("(JBOD)").str());
+        Fixed_Text<64> name;
+        made->Name.set(name.left("VELDARO", 8).put('+').left("Logical Volume", 16).put('+').hex(slun, 5, true).str());
         Extent_Common::setStatusPair(made, first, second);
-        std::snprintf(buf, sizeof buf, "PVD%05d", slun);
-        Extent_Common::setDeviceKeys(made, storage, "VELDARO_PartOfConcatenatedExtent", buf);
-        std::snprintf(buf, sizeof buf, "%05d+0x%02x", slun,
-                      static_cast<unsigned>(VELDARO_ValueConv::convLuTypeToVolumeType(luType)));
-        made->Purpose.set(buf);
+        Fixed_Text<64> deviceId;
+        Extent_Common::setDeviceKeys(made, storage, "VELDARO_PartOfConcatenatedExtent",
+                                     deviceId.put("PVD").sdec(slun, 5).c_str());
+        Fixed_Text<64> purpose;
+        const auto volumeType = static_cast<unsigned>(VELDARO_ValueConv::convLuTypeToVolumeType(luType));
+        purpose.sdec(slun, 5).put("+0x").hex(volumeType, 2);
+        made->Purpose.set(purpose.str());
         made->DataOrganization.set(2);
         made->Access.set(3);
         made->BlockSize.set(512);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Extent_Common.h"
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
@@ -40,17 +41,17 @@ int VELDARO_RAIDCompositeExtent_Resource::build(VELDARO_RAIDCompositeExtent*& in
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "VD%04d", rlun);
+        Fixed_Text<128> deviceId;  // "VD%04d"
+        deviceId.put("VD").sdec(rlun, 4);
         if (keysAlone) {
             // Every other property of a blank instance is null.
             made = VELDARO_RAIDCompositeExtent::create(true);
-            Extent_Common::setDeviceKeys(made, _storage, "VELDARO_RAIDCompositeExtent", String(buf));
+            Extent_Common::setDeviceKeys(made, _storage, "VELDARO_RAIDCompositeExtent", deviceId.str());
             instance = made;
             return 0;
         }
         made = Instance_Provider_Frame::newInstance<VELDARO_RAIDCompositeExtent>();
-        Extent_Common::setDeviceKeys(made, _storage, "VELDARO_RAIDCompositeExtent", String(buf));
+        Extent_Common::setDeviceKeys(made, _storage, "VELDARO_RAIDCompositeExtent", deviceId.str());
         Extent_Common::setStatusPair(made, first, second);
 
         const std::uint8_t level = table.getRaidLevel(rluIndex);
@@ -60,14 +61,16 @@ int VELDARO_RAIDCompositeExtent_Resource::build(VELDARO_RAIDCompositeExtent*& in
         const unsigned controller = table.getRluCurrentCMMID(rluIndex) & 0x07;
         made->Caption.set("RAID Group");
         made->Description.set("RAID Group");
-        std::snprintf(buf, sizeof buf, "RAID Group%04d(%s)", rlun,
-                      VELDARO_ValueConv::convRaidLevelToString(level).c_str());
-        made->ElementName.set(buf);
-        std::snprintf(buf, sizeof buf, "%-8s+%-16s+%04X", "VELDARO", "RAID Group", rlun);
-        made->Name.set(buf);
+        // "RAID Group%04d(%s)", "%-8s+%-16s+%04X" and "%04d+%02u+0x%04x+0x%04x".
+        Fixed_Text<128> element;
+        element.put("RAID Group").sdec(rlun, 4).put('(').put(VELDARO_ValueConv::convRaidLevelToString(level)).put(')');
+        made->ElementName.set(element.str());
+        Fixed_Text<128> name;
+        made->Name.set(name.left("VELDARO", 8).put('+').left("RAID Group", 16).put('+').hex(rlun, 4, true).str());
         made->DataOrganization.set(2);
-        std::snprintf(buf, sizeof buf, "%04d+%02u+0x%04x+0x%04x", rlun, controller, 65534u, 65534u);
-        made->Purpose.set(buf);
+        Fixed_Text<128> purpose;
+        purpose.sdec(rlun, 4).put('+').dec(controller, 2).put("+0x").hex(65534u, 4).put("+0x").hex(65534u, 4);
+        made->Purpose.set(purpose.str());
         made->Access.set(3);
         made->BlockSize.set(512);
         made->NumberOfBlocks.set(blocks);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
@@ -58,13 +59,14 @@ int VELDARO_StripingCompositeExtent_Resource::setStripingCompositeExtent(
     VELDARO_StripingCompositeExtent* made, std::uint16_t rlun, std::uint8_t level, int first, int second,
     std::uint64_t blocks, int memberDiskCount, std::uint8_t memberSet, std::uint16_t dlun)
 {
-    char buf[128];
     made->Caption.set("Striping Composite Extent");
     made->Description.set("Striping Composite Extent");
-    std::snprintf(buf, sizeof buf, "RAID Group%04d(%s)", rlun, VELDARO_ValueConv::convRaidLevelToString(level).c_str());
-    made->ElementName.set(buf);
-    std::snprintf(buf, sizeof buf, "%-8s+%-16s+%04X", "VELDARO", "RAID Group", rlun);
-    made->Name.set(buf);
+    // "RAID Group%04d(%s)" and "%-8s+%-16s+%04X".
+    Fixed_Text<128> element;
+    element.put("RAID Group").sdec(rlun, 4).put('(').put(VELDARO_ValueConv::convRaidLevelToString(level)).put(')');
+    made->ElementName.set(element.str());
+    Fixed_Text<128> name;
+    made->Name.set(name.left("VELDARO", 8).put('+').left("RAID Group", 16).put('+').hex(rlun, 4, true).str());
     Array<uint16> operational;
     operational.append(static_cast<uint16>(first));
     made->OperationalStatus.set(operational);
@@ -76,8 +78,8 @@ int VELDARO_StripingCompositeExtent_Resource::setStripingCompositeExtent(
     made->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
     made->SystemName.set(_storage);
     made->CreationClassName.set("VELDARO_StripingCompositeExtent");
-    std::snprintf(buf, sizeof buf, "STP%04d_S%02d", rlun, memberSet);
-    made->DeviceID.set(buf);
+    Fixed_Text<128> deviceId;  // "STP%04d_S%02d"
+    made->DeviceID.set(deviceId.put("STP").sdec(rlun, 4).put("_S").sdec(memberSet, 2).str());
     made->DataOrganization.set(2);
     made->Access.set(3);
     made->BlockSize.set(512);
