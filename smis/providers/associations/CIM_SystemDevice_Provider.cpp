@@ -148,13 +148,19 @@ bool affinityGroups(Frame& frame, const VELDARO_RefTable& table, const System& s
         // The groups the host-port map binds, once per allocated port, as
         // the affinity group controller provider serves them; what a port's
         // controllers and a group's share is read once.
+        // A controller only ever written as a reference is built from its
+        // keys.
+        const bool whole = frame.wholeFarEnds();
         VELDARO_AffinityGroupController_Resource::Groups groups;
         return Masking_Port_Map::eachAllocated(table, [&](int map, const CA_Port_Name& n) {
             VELDARO_AffinityGroupController_Resource::Port facts;
             VELDARO_AffinityGroupController_Resource::portOf(table, n.cm, n.ca, n.port, facts);
             return Masking_Port_Map::eachGroup(table, map, [&](int affinity) {
-                auto controller = Association_End<VELDARO_AffinityGroupController>::build(controllers, table, facts,
-                                                                                          affinity, map, &groups);
+                auto controller =
+                    Association_End<VELDARO_AffinityGroupController>::with([&](VELDARO_AffinityGroupController*& out) {
+                        return whole ? controllers.createInstance(out, table, facts, affinity, map, &groups)
+                                     : controllers.createKeys(out, table, facts, affinity, map, groups);
+                    });
                 if (controller.built())
                     pair(frame, system, controller.release());
                 return !controller.failed();

@@ -125,6 +125,36 @@ void VELDARO_AffinityGroupController_Resource::portOf(const VELDARO_RefTable& ta
         table.getCAPortAliasName(port.caIndex, port.portIndex, port.alias);
 }
 
+const VELDARO_AffinityGroupController_Resource::Group* VELDARO_AffinityGroupController_Resource::groupOn(
+    const VELDARO_RefTable& table, const Port& port, int affinityIndex, int fromMap, Groups* groups, Group& own,
+    std::uint16_t& nameFormat)
+{
+    // The group is bound on the port (for any host), defined, and the
+    // port's CA and port entries are in the table.
+    if (port.map < 0 || affinityIndex < 0 ||
+        affinityIndex >= int(VELDARO_RefTable::getAffinityGrpPerModelMaxCount()))
+        return nullptr;
+    if (fromMap != port.map && !table.isSetToMapTable(port.map, affinityIndex, Masking_Port_Map::NONE))
+        return nullptr;
+    if (port.caIndex < 0 || port.portIndex < 0)
+        return nullptr;
+    if (port.realType == 0x2000 || port.realType == 0x3000)
+        nameFormat = 3;
+    else if (port.realType == 0x0000 || port.realType == 0x5000 || port.realType == 0xA000)
+        nameFormat = 1;
+    else
+        return nullptr;
+    if (groups)
+        return groups->of(table, affinityIndex);
+    if (table.getAffinityDefinition(affinityIndex) == 0)
+        return nullptr;
+    // Read into a room on the stack.
+    VELDARO_RefTable::Text name;
+    table.getAffinityGroupName(affinityIndex, name);
+    groupTexts(table.getAffinityGroupNumber(affinityIndex), name.get(), std::strlen(name.get()), own);
+    return &own;
+}
+
 int VELDARO_AffinityGroupController_Resource::createInstance(VELDARO_AffinityGroupController*& instance,
                                                              const VELDARO_RefTable& table, const Port& port,
                                                              int affinityIndex, int fromMap, Groups* groups)
@@ -132,40 +162,13 @@ int VELDARO_AffinityGroupController_Resource::createInstance(VELDARO_AffinityGro
     instance = nullptr;
     VELDARO_AffinityGroupController* made = nullptr;
     try {
-        // The group is bound on the port (for any host), defined, and the
-        // port's CA and port entries are in the table.
-        if (port.map < 0 || affinityIndex < 0 ||
-            affinityIndex >= int(VELDARO_RefTable::getAffinityGrpPerModelMaxCount()))
-            return 0;
-        if (fromMap != port.map && !table.isSetToMapTable(port.map, affinityIndex, Masking_Port_Map::NONE))
-            return 0;
-        if (port.caIndex < 0 || port.portIndex < 0)
-            return 0;
-        const char* alias = nullptr;
-        std::uint16_t nameFormat = 0;
-        if (port.realType == 0x2000 || port.realType == 0x3000) {
-            alias = port.alias.get();
-            nameFormat = 3;
-        } else if (port.realType == 0x0000 || port.realType == 0x5000 || port.realType == 0xA000) {
-            nameFormat = 1;
-        } else {
-            return 0;
-        }
-        const Group* group = nullptr;
         Group own;
-        if (groups) {
-            group = groups->of(table, affinityIndex);
-        } else if (table.getAffinityDefinition(affinityIndex) != 0) {
-            // Read into a room on the stack.
-            VELDARO_RefTable::Text name;
-            table.getAffinityGroupName(affinityIndex, name);
-            groupTexts(table.getAffinityGroupNumber(affinityIndex), name.get(), std::strlen(name.get()), own);
-            group = &own;
-        }
+        std::uint16_t nameFormat = 0;
+        const Group* group = groupOn(table, port, affinityIndex, fromMap, groups, own, nameFormat);
         if (!group)
             return 0;
         made = Instance_Provider_Frame::newInstance<VELDARO_AffinityGroupController>();
-        fill(made, port, *group, alias, nameFormat, _storage);
+        fill(made, port, *group, nameFormat == 3 ? port.alias.get() : nullptr, nameFormat, _storage);
         instance = made;
         return 0;
     } catch (...) {
@@ -174,6 +177,43 @@ int VELDARO_AffinityGroupController_Resource::createInstance(VELDARO_AffinityGro
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
     }
+}
+
+int VELDARO_AffinityGroupController_Resource::createKeys(VELDARO_AffinityGroupController*& instance,
+                                                         const VELDARO_RefTable& table, const Port& port,
+                                                         int affinityIndex, int fromMap, Groups& groups)
+{
+    instance = nullptr;
+    VELDARO_AffinityGroupController* made = nullptr;
+    try {
+        Group own;
+        std::uint16_t nameFormat = 0;
+        const Group* group = groupOn(table, port, affinityIndex, fromMap, &groups, own, nameFormat);
+        if (!group)
+            return 0;
+        made = VELDARO_AffinityGroupController::create(true);
+        made->SystemCreationClassName.set(SYSTEM_CLASS);
+        made->SystemName.set(_storage);
+        made->CreationClassName.set(CLASS);
+        made->DeviceID.set(deviceId(port, *group));
+        instance = made;
+        return 0;
+    } catch (...) {
+        if (made)
+            destroy(made);
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+String VELDARO_AffinityGroupController_Resource::deviceId(const Port& port, const Group& group)
+{
+    // "AFG%04u" + "_CM%02uCA%02uP%02u": the group's head and the port's tail.
+    char key[64];
+    const std::size_t headLength = group.keyHead.size();
+    std::memcpy(key, group.keyHead.c_str(), headLength);
+    std::memcpy(key + headLength, port.keyTail, port.keyTailLength);
+    return String(key, headLength + port.keyTailLength);
 }
 
 void VELDARO_AffinityGroupController_Resource::setAffinityGroupController(
@@ -192,12 +232,6 @@ void VELDARO_AffinityGroupController_Resource::fill(VELDARO_AffinityGroupControl
                                                     const Group& group, const char* alias, std::uint16_t nameFormat,
                                                     const String& storage)
 {
-    // "AFG%04u" + "_CM%02uCA%02uP%02u": the group's head and the port's tail.
-    char key[64];
-    const std::size_t headLength = group.keyHead.size();
-    std::memcpy(key, group.keyHead.c_str(), headLength);
-    std::memcpy(key + headLength, port.keyTail, port.keyTailLength);
-
     instance->Caption.set(CAPTION);
     instance->Description.set(CAPTION);
     if (alias) {
@@ -211,7 +245,7 @@ void VELDARO_AffinityGroupController_Resource::fill(VELDARO_AffinityGroupControl
     instance->SystemCreationClassName.set(SYSTEM_CLASS);
     instance->SystemName.set(storage);
     instance->CreationClassName.set(CLASS);
-    instance->DeviceID.set(String(key, headLength + port.keyTailLength));
+    instance->DeviceID.set(deviceId(port, group));
     instance->MaxUnitsControlled.set(256);
     instance->NameFormat.set(nameFormat);
     instance->AffinityGroupNumber.set(group.number);

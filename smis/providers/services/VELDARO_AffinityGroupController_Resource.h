@@ -73,6 +73,10 @@ public:
     // groups: the enumeration's groups (null: the group is read here).
     int createInstance(VELDARO_AffinityGroupController*& instance, const VELDARO_RefTable& table, const Port& port,
                        int affinityIndex, int fromMap, Groups* groups = nullptr);
+    // The same controller by its keys alone (every other property null),
+    // for an end only ever written as a reference.
+    int createKeys(VELDARO_AffinityGroupController*& instance, const VELDARO_RefTable& table, const Port& port,
+                   int affinityIndex, int fromMap, Groups& groups);
 
     // Fills every property; alias null for an FC/SAS port.
     void setAffinityGroupController(VELDARO_AffinityGroupController* instance, std::uint8_t moduleId,
@@ -88,6 +92,13 @@ public:
                                 std::uint16_t* port);
 
 private:
+    // The group of a controller on the port (null: the controller is not
+    // there), read from groups or, without them, into own; nameFormat: the
+    // controller's (3 for an iSCSI port, whose alias is its ElementName).
+    static const Group* groupOn(const VELDARO_RefTable& table, const Port& port, int affinityIndex, int fromMap,
+                                Groups* groups, Group& own, std::uint16_t& nameFormat);
+    // "AFG" + group number + "_CM..CA..P..".
+    static String deviceId(const Port& port, const Group& group);
     // The texts of a group of that number and name.
     static void groupTexts(std::uint16_t number, const char* name, std::size_t nameLength, Group& group);
     // The end of the keys of a port of these numbers (into port).
