@@ -113,6 +113,15 @@ void Datetime::set(uint64 usec, sint32 utc_offset)
 
 size_t Datetime::ascii(char* buf) const
 {
+    // The empty value (a zero interval, or the epoch at offset zero) is what
+    // most date-time properties of an answer hold: its text is fixed.
+    if (_usec == 0 && _utc == 0) {
+        static constexpr char ZERO_INTERVAL[] = "00000000000000.000000:000";
+        static constexpr char EPOCH[] = "19700101000000.000000+000";
+        static_assert(sizeof ZERO_INTERVAL == TEXT_SIZE + 1 && sizeof EPOCH == TEXT_SIZE + 1);
+        std::memcpy(buf, _interval ? ZERO_INTERVAL : EPOCH, TEXT_SIZE + 1);
+        return TEXT_SIZE;
+    }
     buf[0] = '\0';
     if (_interval) {
         uint64 days = _usec / DAY;

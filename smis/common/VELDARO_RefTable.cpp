@@ -422,6 +422,19 @@ void VELDARO_RefTable::copyLUNMapOLUMapping(int i, std::uint16_t* olun) const
         olun[lun] = e.Olun(lun);
 }
 
+void VELDARO_RefTable::copyMapSlots(int i, std::uint16_t* affinity, std::uint16_t* host) const
+{
+    // One entry read for all its slots: a walk over a port's bindings reads
+    // every slot.
+    const CMT_Map e = _img().Map(_ix(i));
+    for (std::size_t s = 0; s < MAP_SLOTS; ++s) {
+        if (affinity)
+            affinity[s] = e.AffinityTableNo(s);
+        if (host)
+            host[s] = e.HostWWNTableNo(s);
+    }
+}
+
 void VELDARO_RefTable::copyAffinityOLUMapping(int i, std::uint16_t* olun) const
 {
     if (!olun)

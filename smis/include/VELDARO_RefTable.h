@@ -143,6 +143,11 @@ public:
     // Copies the 512 volume numbers of the entry into olun (512 u16).
     void copyLUNMapOLUMapping(int i, std::uint16_t* olun) const;
     void copyAffinityOLUMapping(int i, std::uint16_t* olun) const;
+    // The MAP_SLOTS host slots of map entry i: the affinity table entry of
+    // each into affinity and its host table entry into host (either may be
+    // null), as getMapAffinityTableNo / getMapHostWWNTableNo read them.
+    static constexpr int MAP_SLOTS = 256;
+    void copyMapSlots(int i, std::uint16_t* affinity, std::uint16_t* host) const;
     // The 4 address bytes as one u32 in stored order (lowest byte first).
     std::uint32_t getiSCSIHostiSCSIIPAddressBinary(int i) const;
     // Snap data pool percentage of pool p (0-2), slot s (0-7).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 
 namespace cimple {
@@ -53,6 +54,25 @@ TEST(Datetime, Intervals)
     EXPECT_EQ(Datetime(0), zero);
     Datetime i(3 * Datetime::DAY + 4 * Datetime::HOUR + 5 * Datetime::MIN + 6 * Datetime::SEC + 7);
     EXPECT_EQ(i.ascii(), "00000003040506.000007:000");
+}
+
+TEST(Datetime, EmptyValuesWriteIntoARoomWithTheirLength)
+{
+    const struct {
+        Datetime value;
+        const char* text;
+    } cases[] = {
+        {Datetime(), "00000000000000.000000:000"},
+        {Datetime(0, 0), "19700101000000.000000+000"},
+        {Datetime(0, 1), "19700101000100.000000+001"},
+        {Datetime(1), "00000000000000.000001:000"},
+    };
+    for (const auto& c : cases) {
+        char room[Datetime::TEXT_SIZE + 1];
+        std::memset(room, 'x', sizeof room);
+        EXPECT_EQ(c.value.ascii(room), Datetime::TEXT_SIZE) << c.text;
+        EXPECT_STREQ(room, c.text);
+    }
 }
 
 TEST(Datetime, MalformedTextIsRefusedAndLeavesTheValue)

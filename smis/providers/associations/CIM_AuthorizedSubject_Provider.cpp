@@ -33,11 +33,9 @@ void emitSubject(Frame& frame, Instance* privilege, Instance* element)
     frame.emit<CIM_AuthorizedSubject>(privilege, element, frame.otherEnd(privilege, element));
 }
 
-// The privilege of one binding with its host's identifier.
-bool bindingSubject(Frame& frame, int affinity, const CA_Port_Name& port, int idType, int host)
+// A built privilege with its host's identifier.
+bool withIdentifier(Frame& frame, Privilege& privilege, int idType, int host)
 {
-    VELDARO_AuthorizedPrivilege_Resource privileges(frame.storage());
-    Privilege privilege = Privilege::build(privileges, affinity, port.cm, port.ca, port.port, host);
     if (privilege.failed())
         return false;
     if (!privilege.built())
@@ -50,20 +48,35 @@ bool bindingSubject(Frame& frame, int affinity, const CA_Port_Name& port, int id
     return true;
 }
 
+// The privilege of one binding with its host's identifier.
+bool bindingSubject(Frame& frame, int affinity, const CA_Port_Name& port, int idType, int host)
+{
+    VELDARO_AuthorizedPrivilege_Resource privileges(frame.storage());
+    Privilege privilege = Privilege::build(privileges, affinity, port.cm, port.ca, port.port, host);
+    return withIdentifier(frame, privilege, idType, host);
+}
+
 // Every binding of every affinity port whose adapter takes host
 // identifiers; with idType >= 0 only the bindings of that host.
 bool privilegesIdentifiers(Frame& frame, int idType, int host)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_RefTable table(frame.storage().c_str());
+        using Privileges = VELDARO_AuthorizedPrivilege_Resource;
+        Privileges privileges(frame.storage());
+        Privileges::Groups groups;
         return Map::eachPort(table, Map::AFFINITY, [&](const Map::Port& port) {
             const int portType = Map::idTypeOf(table, port.caIndex);
             if (portType == 0 || (idType >= 0 && portType != idType))
                 return true;
+            // What the port's privileges share is read once for all of them.
+            const Privileges::Port facts = privileges.portOf(table, port.name.cm, port.name.ca, port.name.port);
             return Map::eachBinding(table, port.map, [&](int affinity, int slotHost) {
                 if (idType >= 0 && slotHost != host)
                     return true;
-                return bindingSubject(frame, affinity, port.name, portType, slotHost);
+                Privilege privilege =
+                    Privilege::build(privileges, table, facts, affinity, slotHost, port.map, &groups);
+                return withIdentifier(frame, privilege, portType, slotHost);
             });
         });
     });

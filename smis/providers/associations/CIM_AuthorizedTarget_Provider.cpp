@@ -51,13 +51,43 @@ bool bindingTarget(Frame& frame, int affinity, const CA_Port_Name& port, int hos
     return true;
 }
 
+// What the bindings of one walk share: their builders and the texts of
+// every group, made once.
+struct Binding_Builders {
+    explicit Binding_Builders(const String& storage) : privileges(storage), controllers(storage) {}
+    VELDARO_AuthorizedPrivilege_Resource privileges;
+    VELDARO_AffinityGroupController_Resource controllers;
+    VELDARO_AuthorizedPrivilege_Resource::Groups privilegeGroups;
+    VELDARO_AffinityGroupController_Resource::Groups controllerGroups;
+};
+
 // The bindings of one affinity port (all groups, or one when affinity >= 0).
-bool portBindings(Frame& frame, const VELDARO_RefTable& table, const Map::Port& port, int affinity)
+bool portBindings(Frame& frame, const VELDARO_RefTable& table, Binding_Builders& builders, const Map::Port& port,
+                  int affinity)
 {
+    // What the port's privileges and controllers share is read once for
+    // all of them.
+    const CA_Port_Name& n = port.name;
+    const VELDARO_AuthorizedPrivilege_Resource::Port privilegePort =
+        builders.privileges.portOf(table, n.cm, n.ca, n.port);
+    VELDARO_AffinityGroupController_Resource::Port controllerPort;
+    VELDARO_AffinityGroupController_Resource::portOf(table, n.cm, n.ca, n.port, controllerPort);
     return Map::eachBinding(table, port.map, [&](int slotAffinity, int host) {
         if (affinity >= 0 && slotAffinity != affinity)
             return true;
-        return bindingTarget(frame, slotAffinity, port.name, host);
+        Privilege privilege = Privilege::build(builders.privileges, table, privilegePort, slotAffinity, host, port.map,
+                                               &builders.privilegeGroups);
+        if (privilege.failed())
+            return false;
+        if (!privilege.built())
+            return true;
+        Controller controller = Controller::build(builders.controllers, table, controllerPort, slotAffinity, port.map,
+                                                  &builders.controllerGroups);
+        if (controller.failed())
+            return false;
+        if (controller.built())
+            emitTarget(frame, privilege.release(), controller.release());
+        return true;
     });
 }
 
@@ -65,8 +95,9 @@ bool privilegesControllers(Frame& frame)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_RefTable table(frame.storage().c_str());
+        Binding_Builders builders(frame.storage());
         return Map::eachPort(table, Map::AFFINITY,
-                             [&](const Map::Port& port) { return portBindings(frame, table, port, -1); });
+                             [&](const Map::Port& port) { return portBindings(frame, table, builders, port, -1); });
     });
 }
 
@@ -80,7 +111,8 @@ bool controllerPrivileges(Frame& frame, const Instance* source)
         if (!View::controllerOf(table, source, controller) ||
             !Map::portAt(table, controller.port, Map::AFFINITY, port))
             return true;
-        return portBindings(frame, table, port, controller.affinity);
+        Binding_Builders builders(frame.storage());
+        return portBindings(frame, table, builders, port, controller.affinity);
     });
 }
 

@@ -91,11 +91,16 @@ bool configurationControllers(Frame& frame)
         return withService(frame, &VELDARO_ControllerConfigurationService_Resource::createControllerConfigurationService,
                            [&](const Instance* service) {
                                VELDARO_RefTable table(frame.storage().c_str());
-                               VELDARO_AffinityGroupController_Resource controllers(frame.storage());
+                               using Controllers = VELDARO_AffinityGroupController_Resource;
+                               Controllers controllers(frame.storage());
+                               Controllers::Groups texts;
                                const bool groups = Map::eachPort(table, Map::AFFINITY, [&](const Map::Port& port) {
+                                   // What the port's controllers share is read once.
+                                   Controllers::Port facts;
+                                   Controllers::portOf(table, port.name.cm, port.name.ca, port.name.port, facts);
                                    return Map::eachGroup(table, port.map, [&](int affinity) {
                                        auto c = Association_End<VELDARO_AffinityGroupController>::build(
-                                           controllers, affinity, port.name.cm, port.name.ca, port.name.port);
+                                           controllers, table, facts, affinity, port.map, &texts);
                                        return serviceWith(frame, service, c);
                                    });
                                });
@@ -151,11 +156,16 @@ bool managementPrivileges(Frame& frame)
         return withService(frame, &VELDARO_PrivilegeManagementService_Resource::createPrivilegeManagementService,
                            [&](const Instance* service) {
                                VELDARO_RefTable table(frame.storage().c_str());
-                               VELDARO_AuthorizedPrivilege_Resource privileges(frame.storage());
+                               using Privileges = VELDARO_AuthorizedPrivilege_Resource;
+                               Privileges privileges(frame.storage());
+                               Privileges::Groups texts;
                                const bool bound = Map::eachPort(table, Map::AFFINITY, [&](const Map::Port& port) {
+                                   // What the port's privileges share is read once.
+                                   const Privileges::Port facts =
+                                       privileges.portOf(table, port.name.cm, port.name.ca, port.name.port);
                                    return Map::eachBinding(table, port.map, [&](int affinity, int host) {
                                        auto p = Association_End<VELDARO_AuthorizedPrivilege>::build(
-                                           privileges, affinity, port.name.cm, port.name.ca, port.name.port, host);
+                                           privileges, table, facts, affinity, host, port.map, &texts);
                                        return serviceWith(frame, service, p);
                                    });
                                });

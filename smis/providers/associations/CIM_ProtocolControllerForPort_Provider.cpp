@@ -49,6 +49,7 @@ bool portsAffinityGroups(Frame& frame, const CA_Port_Name* on)
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_RefTable table(frame.storage().c_str());
         VELDARO_AffinityGroupController_Resource controllers(frame.storage());
+        VELDARO_AffinityGroupController_Resource::Groups groups;
         VELDARO_FCPort_Resource ports(frame.storage());
         if (!listOn(ports, &VELDARO_FCPort_Resource::createFCPort, &VELDARO_FCPort_Resource::createFCPortOn, on))
             return false;
@@ -60,9 +61,12 @@ bool portsAffinityGroups(Frame& frame, const CA_Port_Name* on)
             Map::Port port;
             if (!Map::portAt(table, View::portOf(*fcPort), Map::AFFINITY, port))
                 continue;
+            // What the port's controllers share is read once for all of them.
+            VELDARO_AffinityGroupController_Resource::Port facts;
+            VELDARO_AffinityGroupController_Resource::portOf(table, port.name.cm, port.name.ca, port.name.port,
+                                                             facts);
             const bool built = Map::eachGroup(table, port.map, [&](int affinity) {
-                Controller controller =
-                    Controller::build(controllers, affinity, port.name.cm, port.name.ca, port.name.port);
+                Controller controller = Controller::build(controllers, table, facts, affinity, port.map, &groups);
                 if (controller.failed())
                     return false;
                 if (controller.built())

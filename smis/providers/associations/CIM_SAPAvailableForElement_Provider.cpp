@@ -98,6 +98,7 @@ bool endpointsAffinityGroups(Frame& frame, Endpoints& endpoints, const Filter& f
 {
     VELDARO_RefTable table(frame.storage().c_str());
     VELDARO_AffinityGroupController_Resource groups(frame.storage());
+    VELDARO_AffinityGroupController_Resource::Groups texts;
     for (std::size_t e = 0; e < endpoints.size(); ++e) {
         const auto* endpoint = endpoints[e];
         if (!endpoint || !named(endpoint, "Name", filter.endpointName))
@@ -108,6 +109,11 @@ bool endpointsAffinityGroups(Frame& frame, Endpoints& endpoints, const Filter& f
         const int map = affinityMapOf(table, port);
         if (map < 0)
             continue;
+        // What the port's controllers share is read once for all of them.
+        VELDARO_AffinityGroupController_Resource::Port facts;
+        VELDARO_AffinityGroupController_Resource::portOf(table, static_cast<std::uint16_t>(port.cm),
+                                                         static_cast<std::uint16_t>(port.ca),
+                                                         static_cast<std::uint16_t>(port.portNo), facts);
         std::vector<std::uint16_t> seen;
         for (int slot = 0; slot < MAP_SLOTS; ++slot) {
             const std::uint16_t group = table.getMapAffinityTableNo(map, slot);
@@ -116,9 +122,8 @@ bool endpointsAffinityGroups(Frame& frame, Endpoints& endpoints, const Filter& f
             seen.push_back(group);
             if (filter.groupIndex >= 0 && group != filter.groupIndex)
                 continue;
-            auto controller = Association_End<VELDARO_AffinityGroupController>::build(
-                groups, group, static_cast<std::uint16_t>(port.cm), static_cast<std::uint16_t>(port.ca),
-                static_cast<std::uint16_t>(port.portNo));
+            auto controller =
+                Association_End<VELDARO_AffinityGroupController>::build(groups, table, facts, group, -1, &texts);
             if (controller.failed())
                 return false;
             if (controller.built())

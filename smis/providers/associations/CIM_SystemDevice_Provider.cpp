@@ -144,13 +144,29 @@ bool affinityGroups(Frame& frame, const VELDARO_RefTable& table, const System& s
             pair(frame, system, controller.release());
         return !controller.failed();
     };
-    if (!device)
+    if (!device) {
         // The groups the host-port map binds, once per allocated port, as
-        // the affinity group controller provider serves them.
+        // the affinity group controller provider serves them; what a port's
+        // controllers and a group's share is read once.
+        // A controller only ever written as a reference is built from its
+        // keys.
+        const bool whole = frame.wholeFarEnds();
+        VELDARO_AffinityGroupController_Resource::Groups groups;
         return Masking_Port_Map::eachAllocated(table, [&](int map, const CA_Port_Name& n) {
-            return Masking_Port_Map::eachGroup(table, map,
-                                               [&](int affinity) { return one(affinity, n.cm, n.ca, n.port); });
+            VELDARO_AffinityGroupController_Resource::Port facts;
+            VELDARO_AffinityGroupController_Resource::portOf(table, n.cm, n.ca, n.port, facts);
+            return Masking_Port_Map::eachGroup(table, map, [&](int affinity) {
+                auto controller =
+                    Association_End<VELDARO_AffinityGroupController>::with([&](VELDARO_AffinityGroupController*& out) {
+                        return whole ? controllers.createInstance(out, table, facts, affinity, map, &groups)
+                                     : controllers.createKeys(out, table, facts, affinity, map, groups);
+                    });
+                if (controller.built())
+                    pair(frame, system, controller.release());
+                return !controller.failed();
+            });
         });
+    }
     std::uint16_t group = 0, cm = 0, ca = 0, port = 0;
     const char* key = Common::keyText(device, Key_Index::DEVICE_ID);
     if (!key || !VELDARO_AffinityGroupController_Resource::divide_DeviceID(key, &group, &cm, &ca, &port))

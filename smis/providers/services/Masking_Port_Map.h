@@ -21,7 +21,7 @@ class Masking_Port_Map {
 public:
     static constexpr std::uint16_t NONE = 0xFFFF;
     static constexpr int MAP_ENTRIES = tableEntriesOf(CMT_Table::Map);
-    static constexpr int SLOTS = 256;
+    static constexpr int SLOTS = VELDARO_RefTable::MAP_SLOTS;
     static constexpr std::uint8_t AFFINITY_SECURITY = 0x80;
     static constexpr std::uint8_t SECOND_HALF = 0x08;
 
@@ -117,8 +117,10 @@ public:
     {
         // One bit per group number: a set would allocate for every group.
         std::bitset<NONE> seen;
+        std::uint16_t groups[SLOTS];
+        table.copyMapSlots(map, groups, nullptr);
         for (int slot = 0; slot < SLOTS; ++slot) {
-            const std::uint16_t affinity = table.getMapAffinityTableNo(map, slot);
+            const std::uint16_t affinity = groups[slot];
             if (affinity == NONE || seen.test(affinity))
                 continue;
             seen.set(affinity);
@@ -134,9 +136,12 @@ public:
     template <class Body>
     static bool eachBinding(const VELDARO_RefTable& table, int map, Body body)
     {
+        std::uint16_t groups[SLOTS];
+        std::uint16_t hosts[SLOTS];
+        table.copyMapSlots(map, groups, hosts);
         for (int slot = 0; slot < SLOTS; ++slot) {
-            const std::uint16_t affinity = table.getMapAffinityTableNo(map, slot);
-            const std::uint16_t host = table.getMapHostWWNTableNo(map, slot);
+            const std::uint16_t affinity = groups[slot];
+            const std::uint16_t host = hosts[slot];
             if (affinity == NONE || host == NONE)
                 continue;
             if (!body(static_cast<int>(affinity), static_cast<int>(host)))

@@ -37,13 +37,15 @@ struct Affinity_Group_Controller_Frame {
         VELDARO_AffinityGroupController_Resource resource(address);
         int result = 0;
         VELDARO_AffinityGroupController_Resource::Port port;
+        // Every group is on many ports: its texts are made once.
+        VELDARO_AffinityGroupController_Resource::Groups groups;
         Masking_Port_Map::eachAllocated(table, [&](int map, const CA_Port_Name& n) {
             // What the port's controllers share is read once for all of them.
             port = VELDARO_AffinityGroupController_Resource::Port();
             VELDARO_AffinityGroupController_Resource::portOf(table, n.cm, n.ca, n.port, port);
             return Masking_Port_Map::eachGroup(table, map, [&](int affinity) {
                 Model* instance = nullptr;
-                result = resource.createInstance(instance, table, port, affinity, map);
+                result = resource.createInstance(instance, table, port, affinity, map, &groups);
                 if (instance)
                     Instance_Provider_Frame::deliver(handler, instance);
                 return result == 0;

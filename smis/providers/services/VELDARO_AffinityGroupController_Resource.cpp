@@ -24,7 +24,6 @@ const String SYSTEM_CLASS("VELDARO_StorageComputerSystem");
 const String CLASS("VELDARO_AffinityGroupController");
 const String OTHER_NAME_FORMAT("AffinityGroupName");
 constexpr char KEY_PREFIX[] = "AFG";
-constexpr std::size_t MAX_NAME = 256;
 
 }  // namespace
 
@@ -44,12 +43,71 @@ int VELDARO_AffinityGroupController_Resource::createInstance(VELDARO_AffinityGro
     }
 }
 
+void VELDARO_AffinityGroupController_Resource::keyTailOf(const CA_Port_Name& n, Port& port)
+{
+    // "_CM%02uCA%02uP%02u", made without printf.
+    char* at = port.keyTail;
+    *at++ = '_';
+    *at++ = 'C';
+    *at++ = 'M';
+    at = Number_Text::put(at, n.cm, 10, 2);
+    *at++ = 'C';
+    *at++ = 'A';
+    at = Number_Text::put(at, n.ca, 10, 2);
+    *at++ = 'P';
+    at = Number_Text::put(at, n.port, 10, 2);
+    port.keyTailLength = static_cast<std::size_t>(at - port.keyTail);
+}
+
+void VELDARO_AffinityGroupController_Resource::groupTexts(std::uint16_t number, const char* name,
+                                                          std::size_t nameLength, Group& group)
+{
+    char digits[Number_Text::MAX];
+    const std::size_t digitsLength = static_cast<std::size_t>(Number_Text::put(digits, number, 10, 4) - digits);
+    group.number = number;
+    group.keyHead.reserve(sizeof KEY_PREFIX - 1 + digitsLength);
+    group.keyHead.assign(KEY_PREFIX, sizeof KEY_PREFIX - 1);
+    group.keyHead.append(digits, digitsLength);
+    group.name.assign(name, nameLength);
+    constexpr char NAME_PREFIX[] = "Affinity Group";
+    group.elementName.reserve(sizeof NAME_PREFIX - 1 + digitsLength + nameLength + 2);
+    group.elementName.assign(NAME_PREFIX, sizeof NAME_PREFIX - 1);
+    group.elementName.append(digits, digitsLength);
+    group.elementName.append('(');
+    group.elementName.append(name, nameLength);
+    group.elementName.append(')');
+}
+
+const VELDARO_AffinityGroupController_Resource::Group* VELDARO_AffinityGroupController_Resource::Groups::of(
+    const VELDARO_RefTable& table, int affinityIndex)
+{
+    if (affinityIndex < 0 || affinityIndex >= int(VELDARO_RefTable::getAffinityGrpPerModelMaxCount()))
+        return nullptr;
+    if (_read.empty()) {
+        _read.assign(VELDARO_RefTable::getAffinityGrpPerModelMaxCount(), false);
+        _groups.resize(VELDARO_RefTable::getAffinityGrpPerModelMaxCount());
+    }
+    const auto at = static_cast<std::size_t>(affinityIndex);
+    if (!_read[at]) {
+        _read[at] = true;
+        if (table.getAffinityDefinition(affinityIndex) != 0) {
+            VELDARO_RefTable::Text name;
+            table.getAffinityGroupName(affinityIndex, name);
+            auto group = std::make_unique<Group>();
+            groupTexts(table.getAffinityGroupNumber(affinityIndex), name.get(), std::strlen(name.get()), *group);
+            _groups[at] = std::move(group);
+        }
+    }
+    return _groups[at].get();
+}
+
 void VELDARO_AffinityGroupController_Resource::portOf(const VELDARO_RefTable& table, std::uint16_t cm,
                                                       std::uint16_t ca, std::uint16_t number, Port& port)
 {
     const CA_Port_Name fields = CA_Port_Name::fields(cm, ca, number);
     // The key names the port as the table's numbers give it back.
     port.name = CA_Port_Name::of(fields.moduleId(), fields.portNumber());
+    keyTailOf(port.name, port);
     port.alias.value[0] = '\0';
     if (!fields.valid())
         return;
@@ -67,39 +125,50 @@ void VELDARO_AffinityGroupController_Resource::portOf(const VELDARO_RefTable& ta
         table.getCAPortAliasName(port.caIndex, port.portIndex, port.alias);
 }
 
+const VELDARO_AffinityGroupController_Resource::Group* VELDARO_AffinityGroupController_Resource::groupOn(
+    const VELDARO_RefTable& table, const Port& port, int affinityIndex, int fromMap, Groups* groups, Group& own,
+    std::uint16_t& nameFormat)
+{
+    // The group is bound on the port (for any host), defined, and the
+    // port's CA and port entries are in the table.
+    if (port.map < 0 || affinityIndex < 0 ||
+        affinityIndex >= int(VELDARO_RefTable::getAffinityGrpPerModelMaxCount()))
+        return nullptr;
+    if (fromMap != port.map && !table.isSetToMapTable(port.map, affinityIndex, Masking_Port_Map::NONE))
+        return nullptr;
+    if (port.caIndex < 0 || port.portIndex < 0)
+        return nullptr;
+    if (port.realType == 0x2000 || port.realType == 0x3000)
+        nameFormat = 3;
+    else if (port.realType == 0x0000 || port.realType == 0x5000 || port.realType == 0xA000)
+        nameFormat = 1;
+    else
+        return nullptr;
+    if (groups)
+        return groups->of(table, affinityIndex);
+    if (table.getAffinityDefinition(affinityIndex) == 0)
+        return nullptr;
+    // Read into a room on the stack.
+    VELDARO_RefTable::Text name;
+    table.getAffinityGroupName(affinityIndex, name);
+    groupTexts(table.getAffinityGroupNumber(affinityIndex), name.get(), std::strlen(name.get()), own);
+    return &own;
+}
+
 int VELDARO_AffinityGroupController_Resource::createInstance(VELDARO_AffinityGroupController*& instance,
                                                              const VELDARO_RefTable& table, const Port& port,
-                                                             int affinityIndex, int fromMap)
+                                                             int affinityIndex, int fromMap, Groups* groups)
 {
     instance = nullptr;
     VELDARO_AffinityGroupController* made = nullptr;
     try {
-        // The group is bound on the port (for any host), defined, and the
-        // port's CA and port entries are in the table.
-        if (port.map < 0 || affinityIndex < 0 ||
-            affinityIndex >= int(VELDARO_RefTable::getAffinityGrpPerModelMaxCount()))
-            return 0;
-        if (fromMap != port.map && !table.isSetToMapTable(port.map, affinityIndex, Masking_Port_Map::NONE))
-            return 0;
-        if (table.getAffinityDefinition(affinityIndex) == 0 || port.caIndex < 0 || port.portIndex < 0)
-            return 0;
-        const char* alias = nullptr;
+        Group own;
         std::uint16_t nameFormat = 0;
-        if (port.realType == 0x2000 || port.realType == 0x3000) {
-            alias = port.alias.get();
-            nameFormat = 3;
-        } else if (port.realType == 0x0000 || port.realType == 0x5000 || port.realType == 0xA000) {
-            nameFormat = 1;
-        } else {
+        const Group* group = groupOn(table, port, affinityIndex, fromMap, groups, own, nameFormat);
+        if (!group)
             return 0;
-        }
-        const std::uint16_t group = table.getAffinityGroupNumber(affinityIndex);
-        // Read into a room on the stack: an enumeration reads one per
-        // controller.
-        VELDARO_RefTable::Text groupName;
-        table.getAffinityGroupName(affinityIndex, groupName);
         made = Instance_Provider_Frame::newInstance<VELDARO_AffinityGroupController>();
-        fill(made, port.name, group, alias, groupName.get(), std::strlen(groupName.get()), nameFormat, _storage);
+        fill(made, port, *group, nameFormat == 3 ? port.alias.get() : nullptr, nameFormat, _storage);
         instance = made;
         return 0;
     } catch (...) {
@@ -110,75 +179,79 @@ int VELDARO_AffinityGroupController_Resource::createInstance(VELDARO_AffinityGro
     }
 }
 
+int VELDARO_AffinityGroupController_Resource::createKeys(VELDARO_AffinityGroupController*& instance,
+                                                         const VELDARO_RefTable& table, const Port& port,
+                                                         int affinityIndex, int fromMap, Groups& groups)
+{
+    instance = nullptr;
+    VELDARO_AffinityGroupController* made = nullptr;
+    try {
+        Group own;
+        std::uint16_t nameFormat = 0;
+        const Group* group = groupOn(table, port, affinityIndex, fromMap, &groups, own, nameFormat);
+        if (!group)
+            return 0;
+        made = VELDARO_AffinityGroupController::create(true);
+        made->SystemCreationClassName.set(SYSTEM_CLASS);
+        made->SystemName.set(_storage);
+        made->CreationClassName.set(CLASS);
+        made->DeviceID.set(deviceId(port, *group));
+        instance = made;
+        return 0;
+    } catch (...) {
+        if (made)
+            destroy(made);
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+String VELDARO_AffinityGroupController_Resource::deviceId(const Port& port, const Group& group)
+{
+    // "AFG%04u" + "_CM%02uCA%02uP%02u": the group's head and the port's tail.
+    char key[64];
+    const std::size_t headLength = group.keyHead.size();
+    std::memcpy(key, group.keyHead.c_str(), headLength);
+    std::memcpy(key + headLength, port.keyTail, port.keyTailLength);
+    return String(key, headLength + port.keyTailLength);
+}
+
 void VELDARO_AffinityGroupController_Resource::setAffinityGroupController(
     VELDARO_AffinityGroupController* instance, std::uint8_t moduleId, std::uint8_t portNo, std::uint16_t group,
     const char* alias, const char* groupName, std::uint16_t nameFormat, const String& storage)
 {
-    fill(instance, CA_Port_Name::of(moduleId, portNo), group, alias, groupName ? groupName : "",
-         groupName ? std::strlen(groupName) : 0, nameFormat, storage);
+    Port port;
+    port.name = CA_Port_Name::of(moduleId, portNo);
+    keyTailOf(port.name, port);
+    Group texts;
+    groupTexts(group, groupName ? groupName : "", groupName ? std::strlen(groupName) : 0, texts);
+    fill(instance, port, texts, alias, nameFormat, storage);
 }
 
-void VELDARO_AffinityGroupController_Resource::fill(VELDARO_AffinityGroupController* instance,
-                                                    const CA_Port_Name& n, std::uint16_t group, const char* alias,
-                                                    const char* groupName, std::size_t groupNameLength,
-                                                    std::uint16_t nameFormat, const String& storage)
+void VELDARO_AffinityGroupController_Resource::fill(VELDARO_AffinityGroupController* instance, const Port& port,
+                                                    const Group& group, const char* alias, std::uint16_t nameFormat,
+                                                    const String& storage)
 {
-    // "AFG%04u_CM%02uCA%02uP%02u", made without printf.
-    char number[Number_Text::MAX];
-    const std::size_t numberLength = static_cast<std::size_t>(Number_Text::put(number, group, 10, 4) - number);
-    char key[64];
-    char* at = key;
-    std::memcpy(at, KEY_PREFIX, sizeof KEY_PREFIX - 1);
-    at += sizeof KEY_PREFIX - 1;
-    std::memcpy(at, number, numberLength);
-    at += numberLength;
-    *at++ = '_';
-    *at++ = 'C';
-    *at++ = 'M';
-    at = Number_Text::put(at, n.cm, 10, 2);
-    *at++ = 'C';
-    *at++ = 'A';
-    at = Number_Text::put(at, n.ca, 10, 2);
-    *at++ = 'P';
-    at = Number_Text::put(at, n.port, 10, 2);
-
     instance->Caption.set(CAPTION);
     instance->Description.set(CAPTION);
     if (alias) {
         instance->ElementName.set(alias);
     } else {
-        // "Affinity Group" + number + "(" + group name + ")": on the stack
-        // unless the name is longer than any the tables give.
-        constexpr char NAME_PREFIX[] = "Affinity Group";
-        const std::size_t need = sizeof NAME_PREFIX + numberLength + groupNameLength + 2;
-        char room[sizeof NAME_PREFIX + Number_Text::MAX + MAX_NAME + 2];
-        std::unique_ptr<char[]> large;
-        char* name = need <= sizeof room ? room : (large = std::make_unique<char[]>(need)).get();
-        char* end = name;
-        std::memcpy(end, NAME_PREFIX, sizeof NAME_PREFIX - 1);
-        end += sizeof NAME_PREFIX - 1;
-        std::memcpy(end, number, numberLength);
-        end += numberLength;
-        *end++ = '(';
-        if (groupNameLength)
-            std::memcpy(end, groupName, groupNameLength);
-        end += groupNameLength;
-        *end++ = ')';
-        instance->ElementName.set(String(name, static_cast<std::size_t>(end - name)));
+        instance->ElementName.set(group.elementName);
         instance->OtherNameFormat.set(OTHER_NAME_FORMAT);
     }
-    instance->Name.set(String(groupName, groupNameLength));
+    instance->Name.set(group.name);
     instance->HealthState.set(0);
     instance->SystemCreationClassName.set(SYSTEM_CLASS);
     instance->SystemName.set(storage);
     instance->CreationClassName.set(CLASS);
-    instance->DeviceID.set(String(key, static_cast<std::size_t>(at - key)));
+    instance->DeviceID.set(deviceId(port, group));
     instance->MaxUnitsControlled.set(256);
     instance->NameFormat.set(nameFormat);
-    instance->AffinityGroupNumber.set(group);
-    instance->CMSlotNumber.set(n.cm);
-    instance->CASlotNumber.set(n.ca);
-    instance->PortNo.set(n.port);
+    instance->AffinityGroupNumber.set(group.number);
+    instance->CMSlotNumber.set(port.name.cm);
+    instance->CASlotNumber.set(port.name.ca);
+    instance->PortNo.set(port.name.port);
 }
 
 int VELDARO_AffinityGroupController_Resource::setKeyProperties(VELDARO_AffinityGroupController* instance,

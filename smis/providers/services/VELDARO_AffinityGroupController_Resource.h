@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "CA_Port_Name.h"
 #include "VELDARO_AffinityGroupController.h"
@@ -36,6 +38,30 @@ public:
         int portIndex = -1;
         std::uint16_t realType = 0;
         VELDARO_RefTable::Text alias;
+        // The end of every key on the port: "_CM..CA..P..".
+        char keyTail[16] = {};
+        std::size_t keyTailLength = 0;
+    };
+    // What every controller of one affinity group shares: its number, the
+    // head of its keys ("AFG" + number), its name and the ElementName of
+    // its controllers on an FC/SAS port ("Affinity Group" + number + "("
+    // + name + ")").
+    struct Group {
+        std::uint16_t number = 0;
+        String keyHead;
+        String name;
+        String elementName;
+    };
+    // The groups of an enumeration, each read from the table once: of()
+    // gives the defined group of an affinity table entry, null for an
+    // entry that is not defined.
+    class Groups {
+    public:
+        const Group* of(const VELDARO_RefTable& table, int affinityIndex);
+
+    private:
+        std::vector<std::unique_ptr<Group>> _groups;
+        std::vector<bool> _read;
     };
     // The port of the given numbers as table holds it (into port).
     static void portOf(const VELDARO_RefTable& table, std::uint16_t cm, std::uint16_t ca, std::uint16_t number,
@@ -44,8 +70,13 @@ public:
     // entry the group was read from (-1: none); when it is the port's own
     // entry the group is known to be bound there and the entry is not
     // searched for it.
+    // groups: the enumeration's groups (null: the group is read here).
     int createInstance(VELDARO_AffinityGroupController*& instance, const VELDARO_RefTable& table, const Port& port,
-                       int affinityIndex, int fromMap);
+                       int affinityIndex, int fromMap, Groups* groups = nullptr);
+    // The same controller by its keys alone (every other property null),
+    // for an end only ever written as a reference.
+    int createKeys(VELDARO_AffinityGroupController*& instance, const VELDARO_RefTable& table, const Port& port,
+                   int affinityIndex, int fromMap, Groups& groups);
 
     // Fills every property; alias null for an FC/SAS port.
     void setAffinityGroupController(VELDARO_AffinityGroupController* instance, std::uint8_t moduleId,
@@ -61,11 +92,21 @@ public:
                                 std::uint16_t* port);
 
 private:
-    // Fills every property from texts of known lengths; alias null for an
-    // FC/SAS port.
-    void fill(VELDARO_AffinityGroupController* instance, const CA_Port_Name& name, std::uint16_t group,
-              const char* alias, const char* groupName, std::size_t groupNameLength, std::uint16_t nameFormat,
-              const String& storage);
+    // The group of a controller on the port (null: the controller is not
+    // there), read from groups or, without them, into own; nameFormat: the
+    // controller's (3 for an iSCSI port, whose alias is its ElementName).
+    static const Group* groupOn(const VELDARO_RefTable& table, const Port& port, int affinityIndex, int fromMap,
+                                Groups* groups, Group& own, std::uint16_t& nameFormat);
+    // "AFG" + group number + "_CM..CA..P..".
+    static String deviceId(const Port& port, const Group& group);
+    // The texts of a group of that number and name.
+    static void groupTexts(std::uint16_t number, const char* name, std::size_t nameLength, Group& group);
+    // The end of the keys of a port of these numbers (into port).
+    static void keyTailOf(const CA_Port_Name& name, Port& port);
+    // Fills every property from the port's and the group's texts; alias
+    // null for an FC/SAS port.
+    void fill(VELDARO_AffinityGroupController* instance, const Port& port, const Group& group, const char* alias,
+              std::uint16_t nameFormat, const String& storage);
 
     String _storage;
 };

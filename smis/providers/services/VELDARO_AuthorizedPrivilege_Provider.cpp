@@ -38,13 +38,15 @@ struct Authorized_Privilege_Frame {
     static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         Resource resource(address);
+        // Every group is on many ports: its number text is made once.
+        Resource::Groups groups;
         int result = 0;
         Masking_Port_Map::eachAllocated(table, [&](int map, const CA_Port_Name& n) {
             // What the port's privileges share is read once for all of them.
             const Resource::Port port = resource.portOf(table, n.cm, n.ca, n.port);
             return Masking_Port_Map::eachBinding(table, map, [&](int affinity, int host) {
                 Model* instance = nullptr;
-                result = resource.createInstance(instance, table, port, affinity, host, map);
+                result = resource.createInstance(instance, table, port, affinity, host, map, &groups);
                 if (instance)
                     Instance_Provider_Frame::deliver(handler, instance);
                 return result == 0;

@@ -65,6 +65,34 @@ VELDARO_AuthorizedPrivilege_Resource::Port VELDARO_AuthorizedPrivilege_Resource:
     return out;
 }
 
+VELDARO_AuthorizedPrivilege_Resource::Group VELDARO_AuthorizedPrivilege_Resource::groupOf(std::uint16_t number)
+{
+    Group group;
+    group.number = number;
+    group.digitsLength = static_cast<std::uint8_t>(Number_Text::put(group.digits, number, 10, 4) - group.digits);
+    return group;
+}
+
+const VELDARO_AuthorizedPrivilege_Resource::Group* VELDARO_AuthorizedPrivilege_Resource::Groups::of(
+    const VELDARO_RefTable& table, int affinityIndex)
+{
+    if (affinityIndex < 0 || affinityIndex >= int(VELDARO_RefTable::getAffinityGrpPerModelMaxCount()))
+        return nullptr;
+    if (_state.empty()) {
+        _state.assign(VELDARO_RefTable::getAffinityGrpPerModelMaxCount(), 0);
+        _groups.resize(VELDARO_RefTable::getAffinityGrpPerModelMaxCount());
+    }
+    const auto at = static_cast<std::size_t>(affinityIndex);
+    if (_state[at] == 0) {
+        _state[at] = 1;
+        if (table.getAffinityDefinition(affinityIndex) != 0) {
+            _groups[at] = groupOf(table.getAffinityGroupNumber(affinityIndex));
+            _state[at] = 2;
+        }
+    }
+    return _state[at] == 2 ? &_groups[at] : nullptr;
+}
+
 int VELDARO_AuthorizedPrivilege_Resource::createInstance(VELDARO_AuthorizedPrivilege*& instance, int affinityIndex,
                                                          std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
                                                          int hostIndex)
@@ -83,7 +111,8 @@ int VELDARO_AuthorizedPrivilege_Resource::createInstance(VELDARO_AuthorizedPrivi
 
 int VELDARO_AuthorizedPrivilege_Resource::createInstance(VELDARO_AuthorizedPrivilege*& instance,
                                                          const VELDARO_RefTable& table, const Port& port,
-                                                         int affinityIndex, int hostIndex, int fromMap)
+                                                         int affinityIndex, int hostIndex, int fromMap,
+                                                         Groups* groups)
 {
     instance = nullptr;
     VELDARO_AuthorizedPrivilege* made = nullptr;
@@ -97,9 +126,18 @@ int VELDARO_AuthorizedPrivilege_Resource::createInstance(VELDARO_AuthorizedPrivi
             return 0;
         if (fromMap != port.map && !table.isSetToMapTable(port.map, affinityIndex, hostIndex))
             return 0;
-        if (table.getAffinityDefinition(affinityIndex) == 0 || port.caIndex < 0)
+        if (port.caIndex < 0)
             return 0;
-        const std::uint16_t group = table.getAffinityGroupNumber(affinityIndex);
+        Group own;
+        const Group* group = nullptr;
+        if (groups) {
+            group = groups->of(table, affinityIndex);
+        } else if (table.getAffinityDefinition(affinityIndex) != 0) {
+            own = groupOf(table.getAffinityGroupNumber(affinityIndex));
+            group = &own;
+        }
+        if (!group)
+            return 0;
         // The texts are read into rooms on the stack: an enumeration reads
         // them for every binding.
         VELDARO_RefTable::Text hostId;
@@ -114,7 +152,7 @@ int VELDARO_AuthorizedPrivilege_Resource::createInstance(VELDARO_AuthorizedPrivi
             return 0;
         }
         made = Instance_Provider_Frame::newInstance<VELDARO_AuthorizedPrivilege>();
-        fill(made, port.name, port.keyEnd.data(), port.keyEnd.size(), group, hostId.get(), std::strlen(hostId.get()),
+        fill(made, port.name, port.keyEnd.data(), port.keyEnd.size(), *group, hostId.get(), std::strlen(hostId.get()),
              address.get(), std::strlen(address.get()));
         instance = made;
         return 0;
@@ -135,19 +173,19 @@ void VELDARO_AuthorizedPrivilege_Resource::setAuthorizedPrivilege(VELDARO_Author
     std::string keyEnd = n.text();
     keyEnd += '_';
     keyEnd.append(_storage.c_str(), _storage.size());
-    fill(instance, n, keyEnd.data(), keyEnd.size(), group, hostId ? hostId : "", hostId ? std::strlen(hostId) : 0,
-         address, address ? std::strlen(address) : 0);
+    fill(instance, n, keyEnd.data(), keyEnd.size(), groupOf(group), hostId ? hostId : "",
+         hostId ? std::strlen(hostId) : 0, address, address ? std::strlen(address) : 0);
 }
 
 void VELDARO_AuthorizedPrivilege_Resource::fill(VELDARO_AuthorizedPrivilege* instance, const CA_Port_Name& name,
-                                                const char* keyEnd, std::size_t keyEndLength, std::uint16_t group,
+                                                const char* keyEnd, std::size_t keyEndLength, const Group& group,
                                                 const char* hostId, std::size_t hostLength, const char* address,
                                                 std::size_t addressLength)
 {
     // The key and the name are made in rooms on the stack (unless a host
     // text is longer than any the tables give) and set at once.
-    char number[Number_Text::MAX];
-    const std::size_t numberLength = static_cast<std::size_t>(Number_Text::put(number, group, 10, 4) - number);
+    const char* number = group.digits;
+    const std::size_t numberLength = group.digitsLength;
     const std::size_t keyNeed = sizeof KEY_PREFIX + numberLength + 1 + hostLength + 1 +
                                 (address ? addressLength : 7) + keyEndLength;
     const std::size_t nameNeed = sizeof NAME_PREFIX + numberLength + hostLength + sizeof NAME_SUFFIX;
@@ -188,7 +226,7 @@ void VELDARO_AuthorizedPrivilege_Resource::fill(VELDARO_AuthorizedPrivilege* ins
     instance->InstanceID.set(String(key, keyLength));
     instance->Activities.set(ACTIVITIES);
     instance->StorageID.set(String(hostId, hostLength));
-    instance->AffinityGroupNumber.set(group);
+    instance->AffinityGroupNumber.set(group.number);
     instance->CMSlotNumber.set(name.cm);
     instance->CASlotNumber.set(name.ca);
     instance->PortNo.set(name.port);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CA_Port_Name.h"
 #include "VELDARO_AuthorizedPrivilege.h"
@@ -38,6 +39,25 @@ public:
         int idType = 0;
         std::string keyEnd;
     };
+    // What every privilege to one affinity group shares: the group's
+    // number and its "%04u" text.
+    struct Group {
+        std::uint16_t number = 0;
+        std::uint8_t digitsLength = 0;
+        char digits[6] = {};
+    };
+    // The groups of an enumeration, each read from the table once: of()
+    // gives the defined group of an affinity table entry, null for an
+    // entry that is not defined.
+    class Groups {
+    public:
+        const Group* of(const VELDARO_RefTable& table, int affinityIndex);
+
+    private:
+        // 0: not read, 1: not defined, 2: defined.
+        std::vector<std::uint8_t> _state;
+        std::vector<Group> _groups;
+    };
     // The port of the given numbers as table holds it.
     Port portOf(const VELDARO_RefTable& table, std::uint16_t cm, std::uint16_t ca, std::uint16_t port) const;
 
@@ -50,8 +70,9 @@ public:
     // The same on a port portOf read from table. fromMap: the map entry the
     // binding was read from (-1: none); when it is the port's own entry the
     // binding is known to be there and the entry is not searched for it.
+    // groups: the enumeration's groups (null: the group is read here).
     int createInstance(VELDARO_AuthorizedPrivilege*& instance, const VELDARO_RefTable& table, const Port& port,
-                       int affinityIndex, int hostIndex, int fromMap);
+                       int affinityIndex, int hostIndex, int fromMap, Groups* groups = nullptr);
 
     // Fills every property. address: the host address text of an iSCSI
     // host, "" for none; null gives the address part "_0.0.0.0".
@@ -70,10 +91,12 @@ public:
                                   std::uint16_t* ca, std::uint16_t* port, char* identifier, char* address);
 
 private:
+    // The group of that number.
+    static Group groupOf(std::uint16_t number);
     // Fills every property from texts of known lengths; address null gives
     // the address part "_0.0.0.0", "" none.
     void fill(VELDARO_AuthorizedPrivilege* instance, const CA_Port_Name& name, const char* keyEnd,
-              std::size_t keyEndLength, std::uint16_t group, const char* hostId, std::size_t hostLength,
+              std::size_t keyEndLength, const Group& group, const char* hostId, std::size_t hostLength,
               const char* address, std::size_t addressLength);
 
     String _storage;
