@@ -47,4 +47,14 @@ std::uint64_t Disk_Entry::kilobytes(std::uint64_t blocks)
     return (blocks / 1000) * BLOCK_SIZE + (blocks % 1000) * BLOCK_SIZE / 1000;
 }
 
+Disk_Entry::Texts::Texts(const VELDARO_RefTable& table, int index, bool withRevision)
+{
+    table.getDiskVenderId(index, vendor);
+    table.getDiskProductId(index, product);
+    table.getDiskSerialNo(index, serial);
+    revision.value[0] = '\0';
+    if (withRevision)
+        table.getDiskRevision(index, revision);
+}
+
 }  // namespace cimple

@@ -39,6 +39,17 @@ struct Disk_Entry {
     // 64-bit range read as the largest value.
     static std::uint64_t bytes(std::uint64_t blocks);
     static std::uint64_t kilobytes(std::uint64_t blocks);
+
+    // A disk's identity texts, read into rooms on the stack: an enumeration
+    // reads them for every disk. The revision is read only when asked for
+    // (empty otherwise).
+    struct Texts {
+        VELDARO_RefTable::Text vendor;
+        VELDARO_RefTable::Text product;
+        VELDARO_RefTable::Text serial;
+        VELDARO_RefTable::Text revision;
+        Texts(const VELDARO_RefTable& table, int index, bool withRevision = true);
+    };
 };
 
 }  // namespace cimple

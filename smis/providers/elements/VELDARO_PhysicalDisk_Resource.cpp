@@ -47,16 +47,7 @@ int VELDARO_PhysicalDisk_Resource::createInstance(VELDARO_PhysicalDisk*& instanc
         const int read = Disk_Entry::read(table, diskIndex, disk);
         if (read != Disk_Entry::PRESENT)
             return read == Disk_Entry::ABSENT ? 0 : 1;
-        // The texts are read into rooms on the stack: an enumeration reads
-        // them for every disk.
-        VELDARO_RefTable::Text vendor;
-        VELDARO_RefTable::Text product;
-        VELDARO_RefTable::Text serial;
-        VELDARO_RefTable::Text revision;
-        table.getDiskVenderId(diskIndex, vendor);
-        table.getDiskProductId(diskIndex, product);
-        table.getDiskSerialNo(diskIndex, serial);
-        table.getDiskRevision(diskIndex, revision);
+        const Disk_Entry::Texts texts(table, diskIndex);
         const unsigned factor = table.getDiskFactor(diskIndex);
         const std::uint16_t rotation = table.getDiskRotation(diskIndex);
 
@@ -80,10 +71,10 @@ int VELDARO_PhysicalDisk_Resource::createInstance(VELDARO_PhysicalDisk*& instanc
         made->Name.set(nameText);
         made->OperationalStatus.set(V::statusList(disk.status));
         made->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(disk.status));
-        made->Manufacturer.set(String(vendor.get()));
-        made->Model.set(String(product.get()));
-        made->SerialNumber.set(String(serial.get()));
-        made->Version.set(String(revision.get()));
+        made->Manufacturer.set(String(texts.vendor.get()));
+        made->Model.set(String(texts.product.get()));
+        made->SerialNumber.set(String(texts.serial.get()));
+        made->Version.set(String(texts.revision.get()));
         made->PartNumber.set(hex4(disk.number));
         made->CanBeFRUed.set(true);
         made->RemovalConditions.set(V::REMOVABLE_WHEN_ON);

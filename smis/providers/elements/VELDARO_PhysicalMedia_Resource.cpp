@@ -24,16 +24,7 @@ int VELDARO_PhysicalMedia_Resource::createInstance(VELDARO_PhysicalMedia*& insta
         const int read = Disk_Entry::read(table, diskIndex, disk);
         if (read != Disk_Entry::PRESENT)
             return read == Disk_Entry::ABSENT ? 0 : 1;
-        // The texts are read into rooms on the stack: an enumeration reads
-        // them for every disk.
-        VELDARO_RefTable::Text vendor;
-        VELDARO_RefTable::Text product;
-        VELDARO_RefTable::Text serial;
-        VELDARO_RefTable::Text revision;
-        table.getDiskVenderId(diskIndex, vendor);
-        table.getDiskProductId(diskIndex, product);
-        table.getDiskSerialNo(diskIndex, serial);
-        table.getDiskRevision(diskIndex, revision);
+        const Disk_Entry::Texts texts(table, diskIndex);
         const std::uint64_t blocks = Disk_Entry::blockCount(table, diskIndex);
 
         made = Instance_Provider_Frame::newInstance<VELDARO_PhysicalMedia>();
@@ -52,10 +43,10 @@ int VELDARO_PhysicalMedia_Resource::createInstance(VELDARO_PhysicalMedia*& insta
         made->Name.set(name);
         made->OperationalStatus.set(V::statusList(disk.status));
         made->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(disk.status));
-        made->Manufacturer.set(vendor.get());
-        made->Model.set(product.get());
-        made->SerialNumber.set(serial.get());
-        made->Version.set(revision.get());
+        made->Manufacturer.set(texts.vendor.get());
+        made->Model.set(texts.product.get());
+        made->SerialNumber.set(texts.serial.get());
+        made->Version.set(texts.revision.get());
         Fixed_Text<16> part;
         made->PartNumber.set(part.put("0x").hex(disk.number, 4).str());
         made->CanBeFRUed.set(true);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Disk_Entry.h"
 #include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Number_Text.h"
@@ -83,14 +84,7 @@ int VELDARO_DiskExtent_Resource::build(VELDARO_DiskExtent*& instance, int diskIn
             instance = made;
             return 0;
         }
-        // The texts are read into rooms on the stack: an enumeration reads
-        // them for every disk.
-        VELDARO_RefTable::Text vendor;
-        VELDARO_RefTable::Text product;
-        VELDARO_RefTable::Text serial;
-        table.getDiskVenderId(diskIndex, vendor);
-        table.getDiskProductId(diskIndex, product);
-        table.getDiskSerialNo(diskIndex, serial);
+        const Disk_Entry::Texts texts(table, diskIndex, false);
         made = Instance_Provider_Frame::newInstance<VELDARO_DiskExtent>();
         made->Caption.set("Disk Extent");
         made->Description.set("Disk Extent");
@@ -100,7 +94,7 @@ int VELDARO_DiskExtent_Resource::build(VELDARO_DiskExtent*& instance, int diskIn
         Number_Text::append(name, slot, 10, 2);
         made->ElementName.set(name);
         Fixed_Text<160> diskName;  // "%-8s+%-16s+%s"
-        diskName.left(vendor.get(), 8).put('+').left(product.get(), 16).put('+').put(serial.get());
+        diskName.left(texts.vendor.get(), 8).put('+').left(texts.product.get(), 16).put('+').put(texts.serial.get());
         made->Name.set(diskName.str());
         Array<uint16> operational;
         operational.append(static_cast<uint16>(first));
