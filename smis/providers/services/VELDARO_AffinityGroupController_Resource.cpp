@@ -78,27 +78,16 @@ void VELDARO_AffinityGroupController_Resource::groupTexts(std::uint16_t number, 
     group.elementName.append(')');
 }
 
-const VELDARO_AffinityGroupController_Resource::Group* VELDARO_AffinityGroupController_Resource::Groups::of(
-    const VELDARO_RefTable& table, int affinityIndex)
+bool VELDARO_AffinityGroupController_Resource::readGroup(const VELDARO_RefTable& table, int affinityIndex,
+                                                         Group& group)
 {
-    if (affinityIndex < 0 || affinityIndex >= int(VELDARO_RefTable::getAffinityGrpPerModelMaxCount()))
-        return nullptr;
-    if (_read.empty()) {
-        _read.assign(VELDARO_RefTable::getAffinityGrpPerModelMaxCount(), false);
-        _groups.resize(VELDARO_RefTable::getAffinityGrpPerModelMaxCount());
-    }
-    const auto at = static_cast<std::size_t>(affinityIndex);
-    if (!_read[at]) {
-        _read[at] = true;
-        if (table.getAffinityDefinition(affinityIndex) != 0) {
-            VELDARO_RefTable::Text name;
-            table.getAffinityGroupName(affinityIndex, name);
-            auto group = std::make_unique<Group>();
-            groupTexts(table.getAffinityGroupNumber(affinityIndex), name.get(), std::strlen(name.get()), *group);
-            _groups[at] = std::move(group);
-        }
-    }
-    return _groups[at].get();
+    if (table.getAffinityDefinition(affinityIndex) == 0)
+        return false;
+    // Read into a room on the stack.
+    VELDARO_RefTable::Text name;
+    table.getAffinityGroupName(affinityIndex, name);
+    groupTexts(table.getAffinityGroupNumber(affinityIndex), name.get(), std::strlen(name.get()), group);
+    return true;
 }
 
 void VELDARO_AffinityGroupController_Resource::portOf(const VELDARO_RefTable& table, std::uint16_t cm,
@@ -146,18 +135,26 @@ const VELDARO_AffinityGroupController_Resource::Group* VELDARO_AffinityGroupCont
         return nullptr;
     if (groups)
         return groups->of(table, affinityIndex);
-    if (table.getAffinityDefinition(affinityIndex) == 0)
-        return nullptr;
-    // Read into a room on the stack.
-    VELDARO_RefTable::Text name;
-    table.getAffinityGroupName(affinityIndex, name);
-    groupTexts(table.getAffinityGroupNumber(affinityIndex), name.get(), std::strlen(name.get()), own);
-    return &own;
+    return readGroup(table, affinityIndex, own) ? &own : nullptr;
 }
 
 int VELDARO_AffinityGroupController_Resource::createInstance(VELDARO_AffinityGroupController*& instance,
                                                              const VELDARO_RefTable& table, const Port& port,
                                                              int affinityIndex, int fromMap, Groups* groups)
+{
+    return build(instance, table, port, affinityIndex, fromMap, groups, false);
+}
+
+int VELDARO_AffinityGroupController_Resource::createKeys(VELDARO_AffinityGroupController*& instance,
+                                                         const VELDARO_RefTable& table, const Port& port,
+                                                         int affinityIndex, int fromMap, Groups& groups)
+{
+    return build(instance, table, port, affinityIndex, fromMap, &groups, true);
+}
+
+int VELDARO_AffinityGroupController_Resource::build(VELDARO_AffinityGroupController*& instance,
+                                                    const VELDARO_RefTable& table, const Port& port,
+                                                    int affinityIndex, int fromMap, Groups* groups, bool keysAlone)
 {
     instance = nullptr;
     VELDARO_AffinityGroupController* made = nullptr;
@@ -167,35 +164,16 @@ int VELDARO_AffinityGroupController_Resource::createInstance(VELDARO_AffinityGro
         const Group* group = groupOn(table, port, affinityIndex, fromMap, groups, own, nameFormat);
         if (!group)
             return 0;
-        made = Instance_Provider_Frame::newInstance<VELDARO_AffinityGroupController>();
-        fill(made, port, *group, nameFormat == 3 ? port.alias.get() : nullptr, nameFormat, _storage);
-        instance = made;
-        return 0;
-    } catch (...) {
-        if (made)
-            destroy(made);
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
-}
-
-int VELDARO_AffinityGroupController_Resource::createKeys(VELDARO_AffinityGroupController*& instance,
-                                                         const VELDARO_RefTable& table, const Port& port,
-                                                         int affinityIndex, int fromMap, Groups& groups)
-{
-    instance = nullptr;
-    VELDARO_AffinityGroupController* made = nullptr;
-    try {
-        Group own;
-        std::uint16_t nameFormat = 0;
-        const Group* group = groupOn(table, port, affinityIndex, fromMap, &groups, own, nameFormat);
-        if (!group)
-            return 0;
-        made = VELDARO_AffinityGroupController::create(true);
-        made->SystemCreationClassName.set(SYSTEM_CLASS);
-        made->SystemName.set(_storage);
-        made->CreationClassName.set(CLASS);
-        made->DeviceID.set(deviceId(port, *group));
+        if (keysAlone) {
+            made = VELDARO_AffinityGroupController::create(true);
+            made->SystemCreationClassName.set(SYSTEM_CLASS);
+            made->SystemName.set(_storage);
+            made->CreationClassName.set(CLASS);
+            made->DeviceID.set(deviceId(port, *group));
+        } else {
+            made = Instance_Provider_Frame::newInstance<VELDARO_AffinityGroupController>();
+            fill(made, port, *group, nameFormat == 3 ? port.alias.get() : nullptr, nameFormat, _storage);
+        }
         instance = made;
         return 0;
     } catch (...) {

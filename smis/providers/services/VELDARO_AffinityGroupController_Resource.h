@@ -8,9 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
+#include "Affinity_Groups.h"
 #include "CA_Port_Name.h"
 #include "VELDARO_AffinityGroupController.h"
 #include "VELDARO_RefTable.h"
@@ -52,17 +51,14 @@ public:
         String name;
         String elementName;
     };
-    // The groups of an enumeration, each read from the table once: of()
-    // gives the defined group of an affinity table entry, null for an
-    // entry that is not defined.
-    class Groups {
+    // The groups of an enumeration, each read from the table once.
+    class Groups : public Affinity_Groups<Group> {
     public:
-        const Group* of(const VELDARO_RefTable& table, int affinityIndex);
-
-    private:
-        std::vector<std::unique_ptr<Group>> _groups;
-        std::vector<bool> _read;
+        Groups() : Affinity_Groups(&readGroup) {}
     };
+    // The texts of the group of an affinity table entry (false: the entry
+    // is not defined).
+    static bool readGroup(const VELDARO_RefTable& table, int affinityIndex, Group& group);
     // The port of the given numbers as table holds it (into port).
     static void portOf(const VELDARO_RefTable& table, std::uint16_t cm, std::uint16_t ca, std::uint16_t number,
                        Port& port);
@@ -97,6 +93,9 @@ private:
     // controller's (3 for an iSCSI port, whose alias is its ElementName).
     static const Group* groupOn(const VELDARO_RefTable& table, const Port& port, int affinityIndex, int fromMap,
                                 Groups* groups, Group& own, std::uint16_t& nameFormat);
+    // createInstance (keysAlone false) and createKeys.
+    int build(VELDARO_AffinityGroupController*& instance, const VELDARO_RefTable& table, const Port& port,
+              int affinityIndex, int fromMap, Groups* groups, bool keysAlone);
     // "AFG" + group number + "_CM..CA..P..".
     static String deviceId(const Port& port, const Group& group);
     // The texts of a group of that number and name.

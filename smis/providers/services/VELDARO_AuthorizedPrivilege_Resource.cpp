@@ -73,24 +73,12 @@ VELDARO_AuthorizedPrivilege_Resource::Group VELDARO_AuthorizedPrivilege_Resource
     return group;
 }
 
-const VELDARO_AuthorizedPrivilege_Resource::Group* VELDARO_AuthorizedPrivilege_Resource::Groups::of(
-    const VELDARO_RefTable& table, int affinityIndex)
+bool VELDARO_AuthorizedPrivilege_Resource::readGroup(const VELDARO_RefTable& table, int affinityIndex, Group& group)
 {
-    if (affinityIndex < 0 || affinityIndex >= int(VELDARO_RefTable::getAffinityGrpPerModelMaxCount()))
-        return nullptr;
-    if (_state.empty()) {
-        _state.assign(VELDARO_RefTable::getAffinityGrpPerModelMaxCount(), 0);
-        _groups.resize(VELDARO_RefTable::getAffinityGrpPerModelMaxCount());
-    }
-    const auto at = static_cast<std::size_t>(affinityIndex);
-    if (_state[at] == 0) {
-        _state[at] = 1;
-        if (table.getAffinityDefinition(affinityIndex) != 0) {
-            _groups[at] = groupOf(table.getAffinityGroupNumber(affinityIndex));
-            _state[at] = 2;
-        }
-    }
-    return _state[at] == 2 ? &_groups[at] : nullptr;
+    if (table.getAffinityDefinition(affinityIndex) == 0)
+        return false;
+    group = groupOf(table.getAffinityGroupNumber(affinityIndex));
+    return true;
 }
 
 int VELDARO_AuthorizedPrivilege_Resource::createInstance(VELDARO_AuthorizedPrivilege*& instance, int affinityIndex,
@@ -129,13 +117,8 @@ int VELDARO_AuthorizedPrivilege_Resource::createInstance(VELDARO_AuthorizedPrivi
         if (port.caIndex < 0)
             return 0;
         Group own;
-        const Group* group = nullptr;
-        if (groups) {
-            group = groups->of(table, affinityIndex);
-        } else if (table.getAffinityDefinition(affinityIndex) != 0) {
-            own = groupOf(table.getAffinityGroupNumber(affinityIndex));
-            group = &own;
-        }
+        const Group* group = groups ? groups->of(table, affinityIndex)
+                                    : readGroup(table, affinityIndex, own) ? &own : nullptr;
         if (!group)
             return 0;
         // The texts are read into rooms on the stack: an enumeration reads

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "Affinity_Groups.h"
 #include "CA_Port_Name.h"
 #include "VELDARO_AuthorizedPrivilege.h"
 
@@ -46,18 +46,14 @@ public:
         std::uint8_t digitsLength = 0;
         char digits[6] = {};
     };
-    // The groups of an enumeration, each read from the table once: of()
-    // gives the defined group of an affinity table entry, null for an
-    // entry that is not defined.
-    class Groups {
+    // The groups of an enumeration, each read from the table once.
+    class Groups : public Affinity_Groups<Group> {
     public:
-        const Group* of(const VELDARO_RefTable& table, int affinityIndex);
-
-    private:
-        // 0: not read, 1: not defined, 2: defined.
-        std::vector<std::uint8_t> _state;
-        std::vector<Group> _groups;
+        Groups() : Affinity_Groups(&readGroup) {}
     };
+    // The group of an affinity table entry (false: the entry is not
+    // defined).
+    static bool readGroup(const VELDARO_RefTable& table, int affinityIndex, Group& group);
     // The port of the given numbers as table holds it.
     Port portOf(const VELDARO_RefTable& table, std::uint16_t cm, std::uint16_t ca, std::uint16_t port) const;
 

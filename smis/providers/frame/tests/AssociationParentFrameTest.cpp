@@ -278,6 +278,23 @@ bool keep_reference(Instance* i, cimple::Enum_References_Status, void* list)
     return assoc_test::keep_owned(i, cimple::ENUM_INSTANCES_OK, list);
 }
 
+// The one pair of Copying_Parent_Provider: both ends copied whole, or by
+// their keys alone (in the near end's name space).
+void expectOneCopiedPair(const Held_List& out, bool whole)
+{
+    ASSERT_EQ(out.size(), 1u);
+    const Instance* near = assoc_test::end(out[0].get(), "Antecedent");
+    const Instance* far = assoc_test::end(out[0].get(), "Dependent");
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(assoc_test::text(near, "DeviceID"), "7");
+    EXPECT_EQ(assoc_test::text(near, "SystemName"), A);
+    EXPECT_EQ(near->__name_space, "root/kestris");
+    EXPECT_EQ(assoc_test::text(far, "DeviceID"), "far");
+    EXPECT_EQ(assoc_test::text(near, "ElementName"), whole ? "near" : "");
+    EXPECT_EQ(assoc_test::text(far, "ElementName"), whole ? "far" : "");
+}
+
 TEST_F(AssociationParentFrame, EndsOnlyWrittenAsReferencesAreCopiedByTheirKeys)
 {
     assoc_test::Held source(extent(A, "7"));
@@ -294,17 +311,7 @@ TEST_F(AssociationParentFrame, EndsOnlyWrittenAsReferencesAreCopiedByTheirKeys)
         Held_List out;
         cimple::Enum_References_Handler<Instance> h(keep_reference, &out);
         ASSERT_EQ(p.enum_references(source.get(), nullptr, "", &h), 0);
-        ASSERT_EQ(out.size(), 1u);
-        const Instance* near = assoc_test::end(out[0].get(), "Antecedent");
-        const Instance* far = assoc_test::end(out[0].get(), "Dependent");
-        ASSERT_NE(near, nullptr);
-        ASSERT_NE(far, nullptr);
-        EXPECT_EQ(assoc_test::text(near, "DeviceID"), "7");
-        EXPECT_EQ(assoc_test::text(near, "SystemName"), A);
-        EXPECT_EQ(assoc_test::text(near, "ElementName"), "") << "only the keys of a referenced end";
-        EXPECT_EQ(near->__name_space, "root/kestris");
-        EXPECT_EQ(assoc_test::text(far, "DeviceID"), "far");
-        EXPECT_EQ(assoc_test::text(far, "ElementName"), "");
+        expectOneCopiedPair(out, false);
     }
     // A client's enumeration writes both ends as references: their keys
     // alone. The enumeration a host runs to find associators hands the far
@@ -316,16 +323,8 @@ TEST_F(AssociationParentFrame, EndsOnlyWrittenAsReferencesAreCopiedByTheirKeys)
             whole.emplace();
         Held_List out;
         ASSERT_EQ(assoc_test::enumerate<Instance>(p, out), 0);
-        ASSERT_EQ(out.size(), 1u);
-        const Instance* near = assoc_test::end(out[0].get(), "Antecedent");
-        const Instance* far = assoc_test::end(out[0].get(), "Dependent");
-        ASSERT_NE(near, nullptr);
-        ASSERT_NE(far, nullptr);
-        EXPECT_EQ(assoc_test::text(near, "DeviceID"), "7");
-        EXPECT_EQ(near->__name_space, "root/kestris");
-        EXPECT_EQ(assoc_test::text(far, "DeviceID"), "far");
-        EXPECT_EQ(assoc_test::text(near, "ElementName"), forAssociators ? "near" : "") << forAssociators;
-        EXPECT_EQ(assoc_test::text(far, "ElementName"), forAssociators ? "far" : "") << forAssociators;
+        SCOPED_TRACE(forAssociators ? "for associators" : "a client's enumeration");
+        expectOneCopiedPair(out, forAssociators);
     }
     EXPECT_FALSE(cimple::Whole_Ends_Scope::active()) << "a scope ends with its block";
 }
