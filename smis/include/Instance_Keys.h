@@ -12,6 +12,12 @@
 
 #include <cimple/cimple.h>
 
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
 namespace cimple {
 
 // True when both are instances of the same class with equal keys.
@@ -19,6 +25,63 @@ inline bool same_instance(const Instance* a, const Instance* b)
 {
     return a && b && a->meta_class && b->meta_class &&
            (a->meta_class == b->meta_class || eqi(a->meta_class->name, b->meta_class->name)) && key_eq(a, b);
+}
+
+namespace instance_keys_detail {
+
+inline std::size_t mix(std::uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h);
+}
+
+// The keys' part of same_instance_hash: a sum, so that the order of the
+// keys in the class record does not count (key_eq looks keys up by name).
+inline std::size_t keys_hash(const Instance* inst, int depth)
+{
+    if (!inst || !inst->meta_class || depth > 32)
+        return 0;
+    const Meta_Class* mc = inst->meta_class;
+    const char* at = reinterpret_cast<const char*>(inst);
+    std::size_t sum = 0;
+    for (size_t i = 0; i < mc->num_meta_features; i++) {
+        const Meta_Feature* mf = mc->meta_features[i];
+        if (!(mf->flags & CIMPLE_FLAG_KEY))
+            continue;
+        if (mf->flags & CIMPLE_FLAG_PROPERTY) {
+            auto* mp = reinterpret_cast<const Meta_Property*>(mf);
+            if (mp->subscript || mp->type != STRING)
+                continue;
+            auto* p = reinterpret_cast<const Property<String>*>(at + mp->offset);
+            if (!p->null)
+                sum += mix(std::hash<std::string_view>{}(std::string_view(p->value.c_str())));
+        } else if (mf->flags & CIMPLE_FLAG_REFERENCE) {
+            auto* mr = reinterpret_cast<const Meta_Reference*>(mf);
+            if (mr->subscript)
+                continue;
+            sum += mix(keys_hash(*reinterpret_cast<Instance* const*>(at + mr->offset), depth + 1) + 0x9e3779b97f4a7c15ULL);
+        }
+    }
+    return sum;
+}
+
+} // namespace instance_keys_detail
+
+// A hash of what same_instance compares, equal for instances it finds the
+// same: the class name without regard to case, the values of the string
+// keys and the keys of each reference key's instance (whose class key_eq
+// does not compare). Keys of other types are left out: instances that
+// differ only in them share a hash, which costs a comparison, no more.
+inline std::size_t same_instance_hash(const Instance* inst)
+{
+    if (!inst || !inst->meta_class)
+        return 0;
+    std::uint64_t h = 1469598103934665603ULL;
+    for (const char* c = inst->meta_class->name; c && *c; ++c)
+        h = (h ^ static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(*c)))) * 1099511628211ULL;
+    return instance_keys_detail::mix(h) + instance_keys_detail::keys_hash(inst, 0);
 }
 
 // True when one of the association's single references (the one named

@@ -39,6 +39,7 @@
 #include <cstddef>
 #include <functional>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "Association_Provider_Frame.h"
@@ -177,11 +178,16 @@ private:
         ~Collected() { clear(); }
         // False, leaving inst with the caller, when an instance the same as
         // inst is held already.
+        // Each insert compares inst only with the instances of its hash,
+        // not with all held: a walk of n pairs costs by n, not by n * n.
         bool insert(Instance* inst)
         {
-            for (const Instance* held : _held)
-                if (same_instance(held, inst))
+            const std::size_t hash = same_instance_hash(inst);
+            const auto [first, last] = _byHash.equal_range(hash);
+            for (auto it = first; it != last; ++it)
+                if (same_instance(it->second, inst))
                     return false;
+            _byHash.emplace(hash, inst);
             _held.push_back(inst);
             return true;
         }
@@ -192,10 +198,12 @@ private:
             for (Instance* held : _held)
                 destroy(held);
             _held.clear();
+            _byHash.clear();
         }
 
     private:
-        std::vector<Instance*> _held;
+        std::vector<Instance*> _held;                             // in the order collected
+        std::unordered_multimap<std::size_t, Instance*> _byHash; // the same, by same_instance_hash
     };
     Collected _instances;
     String _storage_address;

@@ -132,6 +132,42 @@ TEST_F(AssociationMapFrame, ClonesOfEachArraysAssociationsInOrderOnceEach)
     EXPECT_EQ(again.size(), 4u) << "the map is empty between enumerations";
 }
 
+// Many associations collected on one array, each made twice: the second
+// time with its managed end a volume of the same keys, which key_eq finds
+// the same (it compares an end's keys, not its class). Each is handed over
+// once, in the order first collected.
+TEST_F(AssociationMapFrame, AssociationsKeyEqualToOneHeldAreDroppedWhateverTheirEndsClasses)
+{
+    struct Twice_Provider : Scripted_Map_Provider {
+        bool _enumPairs() override
+        {
+            if (std::string(storage().c_str()) != A)
+                return true;
+            for (int i = 0; i < 50; i++)
+                pair(*this, "p" + std::to_string(i));
+            for (int i = 49; i >= 0; i--) {
+                const std::string id = "p" + std::to_string(i);
+                auto* volume = cimple::VELDARO_StorageVolume::create();
+                volume->SystemCreationClassName.set("S");
+                volume->SystemName.set("N");
+                volume->CreationClassName.set("VELDARO_DiskExtent");
+                volume->DeviceID.set(id.c_str());
+                add(Association_Provider_Frame::newAssociation(&cimple::CIM_ElementStatisticalData::static_meta_class,
+                                                               volume, end(id + "s")));
+            }
+            pair(*this, "p50");
+            return true;
+        }
+    };
+    Twice_Provider p;
+    Held_List list;
+    ASSERT_EQ(p.run(list), 0);
+    std::vector<std::string> expected;
+    for (int i = 0; i <= 50; i++)
+        expected.push_back("p" + std::to_string(i));
+    EXPECT_EQ(managed(list), expected);
+}
+
 // Within a request, an array whose pass met a deferral is walked again after
 // the others; nothing of its first pass is handed over.
 TEST_F(AssociationMapFrame, ArraysThatWouldWaitAreWalkedAfterTheOthers)
