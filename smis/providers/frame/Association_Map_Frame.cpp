@@ -29,12 +29,20 @@ bool arrayOfSource(const Instance* source, String& address)
 
 }  // namespace
 
+// The map is emptied after each hand-over: its instances go to the sink as
+// they are, not copied. Those after one the sink fails on are destroyed.
 void Association_Map_Frame::handOver(const Sink& sink)
 {
-    for (std::size_t i = 0; i < _instances.size(); ++i)
-        if (Instance* copy = clone(_instances[i]))
-            sink(copy);
-    _instances.clear();
+    std::vector<Instance*> held = _instances.release();
+    std::size_t next = 0;
+    try {
+        while (next < held.size())
+            sink(held[next++]);
+    } catch (...) {
+        for (; next < held.size(); ++next)
+            destroy(held[next]);
+        throw;
+    }
 }
 
 const Association_Map_Frame::Source_Route* Association_Map_Frame::routeOf(const Instance* source) const

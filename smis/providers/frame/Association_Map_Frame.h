@@ -1,7 +1,7 @@
 #pragma once
 // The map shape of the association providers: enumeration only. Per array
 // the provider's pair builders collect the association instances in a map
-// of the association class (add()); the frame hands a clone of each to the
+// of the association class (add()); the frame hands each over to the
 // caller and empties the map before the next array. References of one
 // source run the passes of the source's own array only (every array when
 // its key names none) and hand over what refers to the source; a provider
@@ -154,7 +154,7 @@ protected:
     virtual bool _enumPairs() = 0;
 
 private:
-    // Receives the clone of each collected association a run hands over.
+    // Receives (and owns) each collected association a run hands over.
     using Sink = std::function<void(Instance*)>;
     // The independent pass and the passes of the given arrays (the whole
     // pass, or pairs for source when given), each followed by handing the
@@ -164,7 +164,7 @@ private:
     bool _enumStorage(Source_Pairs pairs, const Instance* source);
     // The row of the per-source table that fits the source (null: none).
     const Source_Route* routeOf(const Instance* source) const;
-    // Clones of the map's instances to the sink, then an empty map.
+    // The map's instances to the sink, then an empty map.
     void handOver(const Sink& sink);
 
     // The collected associations, of whichever classes the provider serves,
@@ -193,6 +193,15 @@ private:
         }
         size_t size() const { return _held.size(); }
         const Instance* operator[](size_t pos) const { return _held[pos]; }
+        // Gives up every instance held, in the order collected: the map is
+        // empty after.
+        std::vector<Instance*> release()
+        {
+            std::vector<Instance*> held;
+            held.swap(_held);
+            _byHash.clear();
+            return held;
+        }
         void clear()
         {
             for (Instance* held : _held)

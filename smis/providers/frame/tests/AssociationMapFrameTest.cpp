@@ -1,5 +1,5 @@
 // The map shape of the association providers: per-array collection, the
-// hand-over of clones, what a failing array or first pass leaves delivered.
+// hand-over of what was collected, what a failing array or first pass leaves delivered.
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,7 @@ protected:
     smis::test::TempInstallDir dir;
 };
 
-TEST_F(AssociationMapFrame, ClonesOfEachArraysAssociationsInOrderOnceEach)
+TEST_F(AssociationMapFrame, EachArraysAssociationsInOrderOnceEach)
 {
     Scripted_Map_Provider p;
     Held_List list;
