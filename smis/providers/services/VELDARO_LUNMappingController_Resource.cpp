@@ -13,6 +13,7 @@
 #include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "Key_Pattern.h"
+#include "Number_Text.h"
 
 namespace cimple {
 
@@ -151,7 +152,20 @@ void VELDARO_LUNMappingController_Resource::setKeys(VELDARO_LUNMappingController
 
 String VELDARO_LUNMappingController_Resource::deviceIdOf(const CA_Port_Name& port)
 {
-    return String(("LM_" + port.text()).c_str());
+    // "LM_CM%02uCA%02uP%02u", made without printf or a std::string: every
+    // controller built writes it.
+    char buf[8 + 3 * Number_Text::MAX];
+    char* end = buf;
+    for (const char c : {'L', 'M', '_', 'C', 'M'})
+        *end++ = c;
+    end = Number_Text::put(end, port.cm, 10, 2);
+    *end++ = 'C';
+    *end++ = 'A';
+    end = Number_Text::put(end, port.ca, 10, 2);
+    *end++ = 'P';
+    end = Number_Text::put(end, port.port, 10, 2);
+    *end = '\0';
+    return String(buf);
 }
 
 int VELDARO_LUNMappingController_Resource::setKeyProperties(VELDARO_LUNMappingController* instance,
