@@ -395,12 +395,13 @@ bool freeOfGroup(Frame& frame, int rlu, int place)
 
 enum class Slu_List { VOLUMES, CONCATENATION_MEMBERS, SNAP_DATA };
 
-// SLU indexes of the group's slices that the row relates, in list order.
-std::vector<int> sluList(const VELDARO_RefTable& table, int rlu, Slu_List which)
+// The SLU indexes of the slices of RAID group rlu that the row relates, in
+// list order: body(slu) for each; false from body stops the walk.
+template <class Body>
+void eachOfSluList(const VELDARO_RefTable& table, int rlu, Slu_List which, Body body)
 {
     Array<std::uint16_t> numbers;
     table.getSlunListWithRlu(table.getRluRlun(rlu), numbers);
-    std::vector<int> out;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const int slu = table.searchSlunFromSluTable(numbers[i]);
         if (slu < 0)
@@ -423,10 +424,36 @@ std::vector<int> sluList(const VELDARO_RefTable& table, int rlu, Slu_List which)
             keep = type == LU_SDP;
             break;
         }
-        if (keep)
-            out.push_back(slu);
+        if (keep && !body(slu))
+            return;
     }
+}
+
+// The same as a list.
+std::vector<int> sluList(const VELDARO_RefTable& table, int rlu, Slu_List which)
+{
+    std::vector<int> out;
+    eachOfSluList(table, rlu, which, [&](int slu) {
+        out.push_back(slu);
+        return true;
+    });
     return out;
+}
+
+// The place of SLU entry slu in its group's list (-1: not in it); the list
+// is read only up to it.
+int placeInSluList(const VELDARO_RefTable& table, int rlu, Slu_List which, int slu)
+{
+    int at = -1, place = 0;
+    eachOfSluList(table, rlu, which, [&](int listed) {
+        if (listed == slu) {
+            at = place;
+            return false;
+        }
+        ++place;
+        return true;
+    });
+    return at;
 }
 
 // ---- rows 4, 5 and 8: slices of the RAID groups ----
@@ -491,15 +518,14 @@ bool sliceOfGroup(Frame& frame, int slu, Slu_List which)
         const int rlu = table.searchRlunFromRluTable(table.getSluRlun(slu));
         if (rlu < 0)
             return true;
-        const std::vector<int> list = sluList(table, rlu, which);
-        const auto at = std::find(list.begin(), list.end(), slu);
-        if (at == list.end())
+        const int at = placeInSluList(table, rlu, which, slu);
+        if (at < 0)
             return true;
         const Missing noSlice = which == Slu_List::CONCATENATION_MEMBERS ? Missing{logNoPart, slu} : NOTHING;
         return onePair(farComposite(frame, table, rlu), Missing{logNoComposite, rlu},
                        sourceSlice<SliceEnd>(frame, table, slu), noSlice, [&](auto& composite, auto& slice) {
                            emitWith(frame, composite.release(), slice.release(), [&](CIM_BasedOn& a) {
-                               placeSlice(a, table, slu, static_cast<std::size_t>(at - list.begin()));
+                               placeSlice(a, table, slu, static_cast<std::size_t>(at));
                            });
                        });
     });

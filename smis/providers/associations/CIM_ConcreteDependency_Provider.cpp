@@ -212,6 +212,16 @@ bool listedByService(Frame& frame, int (Resource::*service)(), int (ListResource
     });
 }
 
+// A disk extent end, read through the caller's view: whole where the
+// request may hand it on, its keys alone where it is only ever written as a
+// reference.
+Extent extentEnd(bool whole, VELDARO_DiskExtent_Resource& extents, int disk, const VELDARO_RefTable& table)
+{
+    return Extent::with([&](VELDARO_DiskExtent*& out) {
+        return whole ? extents.createInstance(out, disk, table) : extents.createKeys(out, disk, table);
+    });
+}
+
 // The volume of an SLU: the volume of its OLU's first SLU when it belongs
 // to one, else the SLU's own.
 int volumeSluOf(const VELDARO_RefTable& table, int slu)
@@ -228,9 +238,7 @@ bool groupVolumesExtents(Frame& frame, const VELDARO_RefTable& table, int rlu, c
     std::vector<Extent> extents;
     const bool whole = frame.wholeFarEnds();
     for (int disk : disks) {
-        Extent e = whole ? Extent::build(extentBuilder, disk) : Extent::with([&](VELDARO_DiskExtent*& out) {
-            return extentBuilder.createKeys(out, disk, table);
-        });
+        Extent e = extentEnd(whole, extentBuilder, disk, table);
         if (e.failed())
             return false;
         if (e.built())
@@ -319,10 +327,7 @@ bool volumeExtents(Frame& frame, const VELDARO_RefTable& table, int slu)
         if (rlu < 0)
             continue;
         for (int disk : groupDisks(table, rlu)) {
-            // An extent only written as a reference is built with its keys.
-            Extent e = frame.wholeFarEnds()
-                           ? Extent::build(extents, disk)
-                           : Extent::with([&](VELDARO_DiskExtent*& out) { return extents.createKeys(out, disk, table); });
+            Extent e = extentEnd(frame.wholeFarEnds(), extents, disk, table);
             if (e.failed())
                 return false;
             if (e.built())

@@ -146,11 +146,21 @@ bool volumeControllers(Frame& frame, const VELDARO_RefTable& table, int slu)
         const auto ports = Masking_View_Ports::of(table);
         if (!views || !ports)
             return false;
-        VELDARO_AffinityGroupController_Resource controllers(frame.storage());
+        // The controllers are read through the request's view: whole where
+        // they may be handed on, their keys alone where they are only
+        // written as references.
+        using Controllers = VELDARO_AffinityGroupController_Resource;
+        Controllers controllers(frame.storage());
+        Controllers::Groups groups;
+        const bool whole = frame.wholeFarEnds();
         for (const auto& [affinity, lun] : views->affinityGroups(olu)) {
             for (const Map::Port& port : ports->ofGroup(affinity)) {
-                Controller controller =
-                    Controller::build(controllers, affinity, port.name.cm, port.name.ca, port.name.port);
+                Controllers::Port facts;
+                Controllers::portOf(table, port.name.cm, port.name.ca, port.name.port, facts);
+                Controller controller = Controller::with([&](VELDARO_AffinityGroupController*& out) {
+                    return whole ? controllers.createInstance(out, table, facts, affinity, -1)
+                                 : controllers.createKeys(out, table, facts, affinity, -1, groups);
+                });
                 if (controller.failed())
                     return false;
                 if (controller.built())
@@ -158,16 +168,23 @@ bool volumeControllers(Frame& frame, const VELDARO_RefTable& table, int slu)
             }
         }
         // Only the controllers of the ports whose entries map the volume are
-        // built, each on its own port; the association takes the one of the
-        // port out of its list.
+        // built, each on its own port (its keys alone where it is only
+        // written as a reference); the association takes the one of the port
+        // out of its list.
         for (const auto& [entry, lun] : views->lunMappings(olu)) {
             for (const Map::Port& port : ports->ofMapping(table.getLUNMapLUNMappingNumber(entry))) {
                 VELDARO_LUNMappingController_Resource mapping(frame.storage());
-                if (mapping.createLUNMappingControllerOn(port.name, table) == 1)
+                const int built = whole ? mapping.createLUNMappingControllerOn(port.name, table)
+                                        : mapping.createKeysOn(port.name, table);
+                if (built == 1)
                     return false;
+                // A controller built with its keys alone is told by its
+                // DeviceID, a whole one by the port numbers it publishes.
                 auto& listed = listedOf(mapping);
+                const String key = whole ? String() : VELDARO_LUNMappingController_Resource::deviceIdOf(port.name);
                 for (std::size_t k = 0; k < listed.size(); ++k) {
-                    if (!listed[k] || !View::On_Port()(*listed[k], port.name))
+                    if (!listed[k] ||
+                        !(whole ? View::On_Port()(*listed[k], port.name) : listed[k]->DeviceID.value == key))
                         continue;
                     Instance* controller = listed[k];
                     listed[k] = nullptr;

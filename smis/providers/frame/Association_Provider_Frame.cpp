@@ -5,6 +5,8 @@
 
 #include <strings.h>
 
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -218,11 +220,41 @@ int Association_Provider_Frame::checkProviderClass(const Instance* source)
     return answer;
 }
 
+namespace {
+
+// A class's property by name, remembered per thread: a request about one
+// element asks the same few keys of its source in every association
+// provider, and the lookup by name walks the class's features.
+const Meta_Property* propertyOf(const Meta_Class* mc, const char* name)
+{
+    struct Entry {
+        const Meta_Class* mc = nullptr;
+        const Meta_Property* property = nullptr;
+        char name[32] = {};
+    };
+    constexpr std::size_t ENTRIES = 16;
+    thread_local Entry entries[ENTRIES];
+    const std::size_t length = std::strlen(name);
+    if (length >= sizeof(Entry::name))
+        return find_property(mc, name);
+    const auto hash = (reinterpret_cast<std::uintptr_t>(mc) >> 4) ^ length ^ static_cast<unsigned char>(name[0]);
+    Entry& e = entries[hash % ENTRIES];
+    if (e.mc == mc && std::memcmp(e.name, name, length + 1) == 0)
+        return e.property;
+    const Meta_Property* found = find_property(mc, name);
+    e.mc = mc;
+    std::memcpy(e.name, name, length + 1);
+    e.property = found;
+    return found;
+}
+
+}  // namespace
+
 const String* Association_Provider_Frame::stringValue(const Instance* source, const char* name)
 {
-    if (!source || !source->meta_class)
+    if (!source || !source->meta_class || !name)
         return nullptr;
-    const Meta_Property* p = find_property(source->meta_class, name);
+    const Meta_Property* p = propertyOf(source->meta_class, name);
     if (!p || p->type != STRING || p->subscript != 0)
         return nullptr;
     const auto* field =

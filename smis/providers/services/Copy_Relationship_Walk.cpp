@@ -24,15 +24,16 @@ constexpr std::size_t BOX_ID_LENGTH = 40;
 // Builds, shapes and hands over each relationship of the records; false at
 // the first failing build. With a source, the far end is the end whose keys
 // are not the source's.
-bool emitAll(Association_Parent_Frame& frame, const std::vector<SMIS_COPY_SESSION_INFO>& records,
-             const Instance* source, Copy_Relationship_Walk::Shape shape)
+bool emitAll(Association_Parent_Frame& frame, const VELDARO_RefTable& table,
+             const std::vector<SMIS_COPY_SESSION_INFO>& records, const Instance* source,
+             Copy_Relationship_Walk::Shape shape)
 {
     Builder builder(frame.storage());
     for (const SMIS_COPY_SESSION_INFO& r : records) {
         VELDARO_StorageSynchronized* built = nullptr;
         // A request's local volume ends are built with their keys alone, but
         // for the far end of associators.
-        if (builder.buildFromRecord(r, built, source, frame.wholeFarEnds()) != Builder::BUILD_OK)
+        if (builder.buildFromRecord(r, built, source, frame.wholeFarEnds(), table) != Builder::BUILD_OK)
             return false;
         if (!built)
             continue;
@@ -91,7 +92,8 @@ bool Copy_Relationship_Walk::ofArray(Association_Parent_Frame& frame, Shape shap
         // An array whose sessions cannot be listed has none to show.
         if (copies.getSessionRecords(0, SMIS_CopyLib::ALL_VOLUMES, 0, nullptr, records) != 0)
             return true;
-        return emitAll(frame, records, nullptr, shape);
+        const VELDARO_RefTable table(frame.storage().c_str());
+        return emitAll(frame, table, records, nullptr, shape);
     });
 }
 
@@ -106,7 +108,7 @@ bool Copy_Relationship_Walk::ofSource(Association_Parent_Frame& frame, const VEL
         // the source itself are kept.
         if (copies.getSessionRecordsNaming(table, 0, read.number, records) != 0)
             return true;
-        return emitAll(frame, records, source, shape);
+        return emitAll(frame, table, records, source, shape);
     });
 }
 

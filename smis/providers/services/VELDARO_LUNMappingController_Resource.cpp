@@ -13,6 +13,7 @@
 #include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "Key_Pattern.h"
+#include "Number_Text.h"
 
 namespace cimple {
 
@@ -33,6 +34,11 @@ int VELDARO_LUNMappingController_Resource::createLUNMappingControllerOn(const CA
     return table.isValidCMT() ? build(&port, table) : build(&port);
 }
 
+int VELDARO_LUNMappingController_Resource::createKeysOn(const CA_Port_Name& port, const VELDARO_RefTable& table)
+{
+    return table.isValidCMT() ? build(&port, table, true) : build(&port);
+}
+
 int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only)
 {
     try {
@@ -47,7 +53,8 @@ int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only)
     }
 }
 
-int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only, const VELDARO_RefTable& table)
+int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only, const VELDARO_RefTable& table,
+                                                 bool keysAlone)
 {
     VELDARO_LUNMappingController* made = nullptr;
     try {
@@ -78,14 +85,26 @@ int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only, const
                 const std::uint8_t portNo = table.getCAPortNo(int(ca), int(p));
                 if (only && CA_Port_Name::of(moduleId, portNo) != *only)
                     continue;
-                made = Instance_Provider_Frame::newInstance<VELDARO_LUNMappingController>();
-                if (iscsi) {
+                if (keysAlone) {
+                    // The texts are read as for the whole controller: a port
+                    // whose texts are missing fails alike.
+                    const bool missing =
+                        iscsi ? RefTable_Text(table.getCAPortAliasName(int(ca), int(p))).missing() ||
+                                    RefTable_Text(table.getCAPortiSCSIName(int(ca), int(p))).missing()
+                              : RefTable_Text(table.getCAPortWwn(int(ca), int(p))).missing();
+                    if (missing)
+                        throw 1;
+                    made = VELDARO_LUNMappingController::create(true);
+                    setKeys(made, CA_Port_Name::of(moduleId, portNo));
+                } else if (iscsi) {
+                    made = Instance_Provider_Frame::newInstance<VELDARO_LUNMappingController>();
                     RefTable_Text alias(table.getCAPortAliasName(int(ca), int(p)));
                     RefTable_Text name(table.getCAPortiSCSIName(int(ca), int(p)));
                     if (alias.missing() || name.missing())
                         throw 1;
                     setLUNMappingController(made, moduleId, portNo, alias.c_str(), name.c_str(), 3);
                 } else {
+                    made = Instance_Provider_Frame::newInstance<VELDARO_LUNMappingController>();
                     RefTable_Text wwn(table.getCAPortWwn(int(ca), int(p)));
                     if (wwn.missing())
                         throw 1;
@@ -115,15 +134,38 @@ void VELDARO_LUNMappingController_Resource::setLUNMappingController(VELDARO_LUNM
     instance->ElementName.set(alias ? alias : "LUN Mapping");
     instance->Name.set(name ? name : "");
     instance->HealthState.set(0);
-    instance->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
-    instance->SystemName.set(_storage);
-    instance->CreationClassName.set("VELDARO_LUNMappingController");
-    instance->DeviceID.set(String(("LM_" + n.text()).c_str()));
+    setKeys(instance, n);
     instance->MaxUnitsControlled.set(256);
     instance->NameFormat.set(nameFormat);
     instance->CMSlotNumber.set(n.cm);
     instance->CASlotNumber.set(n.ca);
     instance->PortNo.set(n.port);
+}
+
+void VELDARO_LUNMappingController_Resource::setKeys(VELDARO_LUNMappingController* instance, const CA_Port_Name& name)
+{
+    instance->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
+    instance->SystemName.set(_storage);
+    instance->CreationClassName.set("VELDARO_LUNMappingController");
+    instance->DeviceID.set(deviceIdOf(name));
+}
+
+String VELDARO_LUNMappingController_Resource::deviceIdOf(const CA_Port_Name& port)
+{
+    // "LM_CM%02uCA%02uP%02u", made without printf or a std::string: every
+    // controller built writes it.
+    char buf[8 + 3 * Number_Text::MAX];
+    char* end = buf;
+    for (const char c : {'L', 'M', '_', 'C', 'M'})
+        *end++ = c;
+    end = Number_Text::put(end, port.cm, 10, 2);
+    *end++ = 'C';
+    *end++ = 'A';
+    end = Number_Text::put(end, port.ca, 10, 2);
+    *end++ = 'P';
+    end = Number_Text::put(end, port.port, 10, 2);
+    *end = '\0';
+    return String(buf);
 }
 
 int VELDARO_LUNMappingController_Resource::setKeyProperties(VELDARO_LUNMappingController* instance,

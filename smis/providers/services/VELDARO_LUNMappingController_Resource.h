@@ -25,6 +25,10 @@ public:
     int createLUNMappingControllerOn(const CA_Port_Name& port);
     // The same on a view of this array the caller holds open.
     int createLUNMappingControllerOn(const CA_Port_Name& port, const VELDARO_RefTable& table);
+    // The same controllers by their four keys alone (every other property
+    // null or at its class default), for an end only ever written as a
+    // reference: the same controllers listed and the same failures.
+    int createKeysOn(const CA_Port_Name& port, const VELDARO_RefTable& table);
 
     void setLUNMappingController(VELDARO_LUNMappingController* instance, std::uint8_t moduleId,
                                  std::uint8_t portNo, const char* alias, const char* name,
@@ -33,13 +37,16 @@ public:
     // A key-only instance; 0, or 1 when it cannot be made.
     int setKeyProperties(VELDARO_LUNMappingController* instance, std::uint8_t moduleId, std::uint8_t portNo);
 
+    // The DeviceID of the controller of a port.
+    static String deviceIdOf(const CA_Port_Name& port);
     // "LM_CM%02dCA%02dP%02d": true when all three numbers are read.
     static bool divide_DeviceID(const char* key, std::uint16_t* cm, std::uint16_t* ca, std::uint16_t* port);
 
 private:
     int build(const CA_Port_Name* only);
-    // On a view with a valid image.
-    int build(const CA_Port_Name* only, const VELDARO_RefTable& table);
+    // On a view with a valid image; keysAlone: the keys of each controller.
+    int build(const CA_Port_Name* only, const VELDARO_RefTable& table, bool keysAlone = false);
+    void setKeys(VELDARO_LUNMappingController* instance, const CA_Port_Name& name);
 };
 
 }  // namespace cimple

@@ -30,18 +30,30 @@ constexpr std::uint8_t COPY_SNAPTIRN_PLUS = 4;
 enum class End { BUILT, ABSENT, FAILED };
 
 // A local volume end: whole, or with its keys alone; slu is where the
-// volume's entry is (-1 for none).
+// volume's entry is (-1 for none). A request's source is an end of each of
+// its relationships: once keys built are found to be the source's (from),
+// they are kept in known and the later ends of that entry copy them.
 End localVolume(const String& storage, const VELDARO_RefTable& table, std::uint8_t kind, std::int16_t number,
-                bool keysAlone, Owned<Instance>& out, int& slu)
+                bool keysAlone, Owned<Instance>& out, int& slu, const Instance* from = nullptr,
+                VELDARO_StorageSynchronized_Resource::Source_Keys* known = nullptr)
 {
     slu = table.searchCopyLunFromSluTable(kind, static_cast<std::uint16_t>(number));
     if (slu < 0)
         return End::ABSENT;
+    if (keysAlone && known && known->slu == slu) {
+        out.reset(key_clone(known->keys.get()));
+        return out ? End::BUILT : End::FAILED;
+    }
     VELDARO_StorageVolume_Resource volumes(storage);
     VELDARO_StorageVolume* v = nullptr;
     if ((keysAlone ? volumes.createKeys(v, slu, table) : volumes.createInstance(v, slu)) != 0)
         return End::FAILED;
     out.reset(v);
+    if (keysAlone && known && known->slu < 0 && v && same_instance(from, v)) {
+        known->keys.reset(key_clone(v));
+        if (known->keys)
+            known->slu = slu;
+    }
     return v ? End::BUILT : End::ABSENT;
 }
 
@@ -158,27 +170,56 @@ int VELDARO_StorageSynchronized_Resource::buildFromRecord(const SMIS_COPY_SESSIO
 {
     out = nullptr;
     try {
-        VELDARO_RefTable table(_storage.c_str());
+        const VELDARO_RefTable table(_storage.c_str());
+        return buildFromRecord(r, out, from, farWhole, table);
+    } catch (...) {
+        Association_Provider_Frame::logError(__FILE__, __LINE__);
+        return BUILD_FAILED;
+    }
+}
+
+int VELDARO_StorageSynchronized_Resource::buildFromRecord(const SMIS_COPY_SESSION_INFO& r,
+                                                          VELDARO_StorageSynchronized*& out, const Instance* from,
+                                                          bool farWhole, const VELDARO_RefTable& table)
+{
+    out = nullptr;
+    try {
         Owned<Instance> source, target;
         int sourceSlu = -1, targetSlu = -1;
         const bool keysAlone = from != nullptr;
+        // The far end of the source, when it is a local volume, is built
+        // whole for associators: at once when the other end is known to be
+        // the source, or when the first end is found to be the source.
+        const bool farWholeLocal = keysAlone && farWhole;
+        bool firstWhole = false, secondWhole = false;
         End first = End::ABSENT, second = End::ABSENT;
         switch (r.CopyType) {
         case COPY_MIRREX:
         case COPY_SNAPTIRN:
         case COPY_SNAPTIRN_PLUS:
-            first = localVolume(_storage, table, r.VolumeType, r.SourceVolume, keysAlone, source, sourceSlu);
-            if (first == End::BUILT)
-                second = localVolume(_storage, table, r.VolumeType, r.DestinationVolume, keysAlone, target, targetSlu);
+            firstWhole = farWholeLocal && _source.slu >= 0 &&
+                         table.searchCopyLunFromSluTable(r.VolumeType, static_cast<std::uint16_t>(r.DestinationVolume)) ==
+                             _source.slu &&
+                         table.searchCopyLunFromSluTable(r.VolumeType, static_cast<std::uint16_t>(r.SourceVolume)) !=
+                             _source.slu;
+            first = localVolume(_storage, table, r.VolumeType, r.SourceVolume, keysAlone && !firstWhole, source,
+                                sourceSlu, from, &_source);
+            if (first == End::BUILT) {
+                secondWhole = farWholeLocal && !firstWhole && same_instance(from, source.get());
+                second = localVolume(_storage, table, r.VolumeType, r.DestinationVolume, keysAlone && !secondWhole,
+                                     target, targetSlu, from, &_source);
+            }
             break;
         case COPY_XMIRREX:
             // Direction flag 0: this array holds the source.
             if (r.RemoteSide == 0) {
-                first = localVolume(_storage, table, r.VolumeType, r.SourceVolume, keysAlone, source, sourceSlu);
+                first = localVolume(_storage, table, r.VolumeType, r.SourceVolume, keysAlone, source, sourceSlu, from,
+                                    &_source);
                 if (first == End::BUILT)
                     second = remoteVolume(_storage, r, r.DestinationVolume, target);
             } else {
-                first = localVolume(_storage, table, r.VolumeType, r.DestinationVolume, keysAlone, target, targetSlu);
+                first = localVolume(_storage, table, r.VolumeType, r.DestinationVolume, keysAlone, target, targetSlu,
+                                    from, &_source);
                 if (first == End::BUILT)
                     second = remoteVolume(_storage, r, r.SourceVolume, source);
             }
@@ -190,7 +231,7 @@ int VELDARO_StorageSynchronized_Resource::buildFromRecord(const SMIS_COPY_SESSIO
             return BUILD_FAILED;
         if (first == End::ABSENT || second == End::ABSENT)
             return BUILD_OK;
-        if (keysAlone && farWhole) {
+        if (farWholeLocal && !firstWhole && !secondWhole) {
             // The far end of the source, when it is a local volume, whole.
             Owned<Instance>* far = same_instance(from, source.get())   ? &target
                                    : same_instance(from, target.get()) ? &source

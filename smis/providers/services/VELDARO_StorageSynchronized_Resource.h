@@ -17,10 +17,13 @@
 
 #include <cstdint>
 
+#include "Association_Provider_Frame.h"
 #include "SMIS_COPY_SESSION_INFO.h"
 #include "VELDARO_StorageSynchronized.h"
 
 namespace cimple {
+
+class VELDARO_RefTable;
 
 class VELDARO_StorageSynchronized_Resource {
 public:
@@ -42,9 +45,14 @@ public:
     // a source (a request about one volume), the local volume ends are built
     // with their keys alone, as a request writes them (references), except
     // when farWhole: the end that is not the source is then built whole (the
-    // far end associators hand on).
+    // far end associators hand on). The builder keeps the source's keys
+    // once built: one builder serves the records of one source.
     int buildFromRecord(const SMIS_COPY_SESSION_INFO& record, VELDARO_StorageSynchronized*& out,
                         const Instance* source = nullptr, bool farWhole = true);
+    // The same on a view of this array the caller holds open (a walk over
+    // many records reads them all through one view).
+    int buildFromRecord(const SMIS_COPY_SESSION_INFO& record, VELDARO_StorageSynchronized*& out,
+                        const Instance* source, bool farWhole, const VELDARO_RefTable& table);
 
     // Fills the relationship from the session values; the instance gets
     // copies of both ends. defaultRow: the default synchronisation values
@@ -65,6 +73,15 @@ public:
     // second; none (all ones) and any other selector give the zero interval.
     static Datetime whenSynced(std::uint16_t selector, std::uint32_t firstTime, std::uint32_t secondTime);
 
+    // The keys of a request's source and its SLU entry (-1 until the keys of
+    // an end are found to be the source's): the source is an end of each of
+    // the request's relationships, so its keys are built once per builder
+    // and copied after.
+    struct Source_Keys {
+        int slu = -1;
+        Owned<Instance> keys;
+    };
+
 private:
     // setStorageSynchronized with setEnds() putting the ends in, once the
     // session's values are known.
@@ -75,6 +92,7 @@ private:
                          bool defaultRow);
 
     String _storage;
+    Source_Keys _source;
 };
 
 }  // namespace cimple

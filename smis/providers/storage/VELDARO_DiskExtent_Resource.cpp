@@ -19,6 +19,12 @@ int VELDARO_DiskExtent_Resource::createInstance(VELDARO_DiskExtent*& instance, i
     return build(instance, diskIndex, false);
 }
 
+int VELDARO_DiskExtent_Resource::createInstance(VELDARO_DiskExtent*& instance, int diskIndex,
+                                                const VELDARO_RefTable& table)
+{
+    return build(instance, diskIndex, false, table);
+}
+
 int VELDARO_DiskExtent_Resource::createKeys(VELDARO_DiskExtent*& instance, int diskIndex)
 {
     return build(instance, diskIndex, true);

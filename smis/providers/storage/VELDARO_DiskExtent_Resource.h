@@ -23,6 +23,8 @@ public:
 
     // 0 with an instance, 0 without one (disk not present), 1 error.
     int createInstance(VELDARO_DiskExtent*& instance, int diskIndex);
+    // The same on a view of this array the caller holds open.
+    int createInstance(VELDARO_DiskExtent*& instance, int diskIndex, const VELDARO_RefTable& table);
     // The same extent with its four keys alone (every other property null or
     // at its class default), for an end only ever written as a reference:
     // the same answer, instance or not, and the same failures as

@@ -88,6 +88,13 @@ std::string controllerText(const cimple::VELDARO_LUNMappingController& c)
     return std::string(c.DeviceID.value.c_str()) + "|" + c.Name.value.c_str() + "|" + c.ElementName.value.c_str();
 }
 
+// A controller's four keys.
+std::string keysText(const cimple::VELDARO_LUNMappingController& c)
+{
+    return std::string(c.SystemCreationClassName.value.c_str()) + "|" + c.SystemName.value.c_str() + "|" +
+           c.CreationClassName.value.c_str() + "|" + c.DeviceID.value.c_str();
+}
+
 // The texts of a built list, of the elements keep takes.
 template <class List, class Text, class Keep>
 std::vector<std::string> texts(List& list, Text text, Keep keep)
@@ -157,6 +164,18 @@ TEST_F(OnePortBuilders, BuildWhatTheArraysBuildersBuildOnThePort)
         }
         EXPECT_EQ(texts(onView.list(), controllerText, every), texts(allControllers.list(), controllerText, on))
             << name.text();
+        // By their keys alone: the same controllers, every other property null.
+        cimple::VELDARO_LUNMappingController_Resource keysOnly(A);
+        {
+            const cimple::VELDARO_RefTable table(A);
+            ASSERT_EQ(keysOnly.createKeysOn(name, table), 0);
+        }
+        EXPECT_EQ(texts(keysOnly.list(), keysText, every), texts(allControllers.list(), keysText, on)) << name.text();
+        for (std::size_t k = 0; k < keysOnly.list().size(); ++k) {
+            EXPECT_TRUE(keysOnly.list()[k]->Name.null) << name.text();
+            EXPECT_TRUE(keysOnly.list()[k]->ElementName.null) << name.text();
+            EXPECT_TRUE(keysOnly.list()[k]->PortNo.null) << name.text();
+        }
         if (ports.instances().size() > 0)
             nonEmpty.insert(fcText(*ports.instances()[0]));
     }

@@ -6,6 +6,7 @@
 #include <cimple/Whole_Ends.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -351,6 +352,39 @@ TEST(AssociationProviderFrame, EveryClassOfAnInstanceRowIsAServedSource)
         EXPECT_EQ(Association_Provider_Frame::checkProviderClass(source.get()), 0) << cls;
     }
     EXPECT_GT(rows, 0);
+}
+
+// A property asked by name is the one of the instance's own class, for a
+// name held in a buffer that is written over between the questions too.
+TEST(AssociationProviderFrame, StringValuesFollowTheClassAndTheNameAsked)
+{
+    auto* made = extent("10.0.0.1", "DE0x0001");
+    made->Name.set("disk");
+    assoc_test::Held disk(made);
+    auto* volume = cimple::VELDARO_StorageVolume::create();
+    volume->SystemName.set("10.0.0.2");
+    volume->DeviceID.set("VOL0002");
+    volume->Name.set("vpd");
+    assoc_test::Held held(volume);
+    const struct {
+        const Instance* source;
+        const char* name;
+        const char* value;  // null: no string value
+    } cases[] = {
+        {disk.get(), "SystemName", "10.0.0.1"}, {held.get(), "SystemName", "10.0.0.2"},
+        {disk.get(), "DeviceID", "DE0x0001"},   {held.get(), "DeviceID", "VOL0002"},
+        {held.get(), "Name", "vpd"},            {disk.get(), "Name", "disk"},
+        {held.get(), "NoSuchProperty", nullptr}, {held.get(), "BlockSize", nullptr},
+        {disk.get(), "SystemName", "10.0.0.1"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%s", c.name);
+            const cimple::String* got = Association_Provider_Frame::stringValue(c.source, name);
+            EXPECT_STREQ(got ? got->c_str() : nullptr, c.value) << c.name;
+        }
+    }
 }
 
 }  // namespace
