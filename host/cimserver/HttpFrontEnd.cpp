@@ -532,7 +532,12 @@ void HttpFrontEnd::start(Connection& c)
     c.behind = before >= _tuning.max_requests_per_address;
     auto at = c.behind ? _work.end()
                        : std::find_if(_work.begin(), _work.end(), [](const Connection* q) { return q->behind; });
-    _work.insert(at, &c);
+    // At the end (an empty queue too, which insert would grow at its front,
+    // taking a new block each time) the queue grows at its back.
+    if (at == _work.end())
+        _work.push_back(&c);
+    else
+        _work.insert(at, &c);
     _idle.call_top();
 }
 
