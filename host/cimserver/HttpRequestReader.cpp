@@ -265,10 +265,16 @@ HttpRequestReader::State HttpRequestReader::start_body()
     }
     _remaining = 0;
     if (length) {
-        std::string digits = length->substr(std::min(length->find_first_not_of('0'), length->size()));
-        if (digits.size() > 12 || (digits.empty() ? 0 : std::stoull(digits)) > _limits.max_body)
+        // Digits only (checked above); leading zeros say nothing.
+        std::string_view digits(*length);
+        while (!digits.empty() && digits.front() == '0')
+            digits.remove_prefix(1);
+        unsigned long long announced = 0;
+        for (char d : digits.substr(0, 13))
+            announced = announced * 10 + static_cast<unsigned>(d - '0');
+        if (digits.size() > 12 || announced > _limits.max_body)
             return refuse(413, "the request body is too large");
-        _remaining = digits.empty() ? 0 : std::stoull(digits);
+        _remaining = announced;
     }
     // Room for the body grows as its bytes come: a client's announced
     // length alone takes no memory (a body may wait in its socket a while).
