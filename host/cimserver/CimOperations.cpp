@@ -13,6 +13,19 @@ namespace cimserver {
 
 using namespace cimple;
 
+namespace {
+
+// A parameter name as the call keeps it: upper-cased, ASCII only (as the
+// C locale the server runs in does it).
+void upper_case(std::string& name)
+{
+    for (auto& ch : name)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+}
+
+} // namespace
+
 // The state of one intrinsic or extrinsic call while it is answered.
 struct CimOperations::Call {
     AnswerSink* sink = nullptr;
@@ -26,8 +39,7 @@ struct CimOperations::Call {
     pugi::xml_node param(const char* name) const
     {
         std::string key(name);
-        for (auto& ch : key)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        upper_case(key);
         auto it = params.find(key);
         return it == params.end() ? pugi::xml_node() : it->second;
     }
@@ -362,8 +374,7 @@ void CimOperations::intrinsic(Call& c, pugi::xml_node call) const
     }
     for (auto p : call.children("IPARAMVALUE")) {
         std::string key = p.attribute("NAME").value();
-        for (auto& ch : key)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        upper_case(key);
         c.params[key] = p;
     }
     const char* op = call.attribute("NAME").value();

@@ -125,6 +125,9 @@ constexpr std::size_t KEEP_INPUT = 65536;
 // A request of at most this many bytes (headers, or announced body) is
 // always read, whatever the large ones hold.
 constexpr std::size_t SMALL_REQUEST = 65536;
+// A worker that takes a request within this time of the poll round that
+// read it does not probe the client again (client_still_there).
+constexpr std::chrono::milliseconds FRESH_REQUEST{5};
 
 // A connection closes after a few 401s; failed logins are logged no more
 // often than this.
@@ -166,6 +169,7 @@ struct HttpFrontEnd::Connection {
     std::unique_ptr<HttpAnswer> answer; // made by the worker; the rest is sent by the poll thread
     std::shared_ptr<cimple::SMIS_RequestContext> context; // the request's, while it is queued or answered
     Clock::time_point queued_at;     // when the request went to the workers' queue
+    bool shut_when_queued = false;   // peer_shut when it went there (the worker reads this one)
     bool sending = false;            // the poll thread sends the rest of the answer
     std::size_t held = 0;            // request bytes counted in _held_total
     bool decided = false;            // the headers of the request being read were checked
@@ -521,13 +525,19 @@ void HttpFrontEnd::start(Connection& c)
     const std::size_t before = _requests_by_address[c.address]++;
     c.counted = true;
     c.queued_at = Clock::now();
+    c.shut_when_queued = c.peer_shut;
     std::lock_guard lock(_mutex);
     // Past its address's share a request goes behind every request of the
     // others; within it, before every request past a share.
     c.behind = before >= _tuning.max_requests_per_address;
     auto at = c.behind ? _work.end()
                        : std::find_if(_work.begin(), _work.end(), [](const Connection* q) { return q->behind; });
-    _work.insert(at, &c);
+    // At the end (an empty queue too, which insert would grow at its front,
+    // taking a new block each time) the queue grows at its back.
+    if (at == _work.end())
+        _work.push_back(&c);
+    else
+        _work.insert(at, &c);
     _idle.call_top();
 }
 
@@ -665,8 +675,14 @@ bool HttpFrontEnd::shut_peer_left(Connection& c)
 
 // The worker about to answer: the poll thread may not have seen yet that
 // the client left, and a walk started for nobody costs until it notices.
+// A request taken at once after the round that read it, from a client that
+// had not ended its side by then, is not probed: that round's poll just
+// told as much, and the poll thread watches the connection while it is
+// answered (a client that leaves now is seen there, and the walk stops).
 bool HttpFrontEnd::client_still_there(Connection& c)
 {
+    if (!c.shut_when_queued && !c.gone && Clock::now() - c.queued_at < FRESH_REQUEST)
+        return true;
     pollfd p{c.fd, POLLRDHUP, 0};
     if (c.gone || (::poll(&p, 1, 0) > 0 && ((p.revents & (POLLHUP | POLLERR)) ||
                                             ((p.revents & POLLRDHUP) && shut_peer_left(c))))) {

@@ -11,6 +11,9 @@ namespace cimserver {
 namespace {
 
 constexpr std::size_t MAX_CHUNK_LINE = 1024;
+// Header entries a request's list has room for at its first one: CIM
+// clients send about ten headers.
+constexpr std::size_t HEADERS_ROOM = 16;
 
 struct TokenChars {
     bool of[256] = {};
@@ -30,11 +33,11 @@ bool token_char(unsigned char c)
 
 std::string_view trim(std::string_view s)
 {
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos)
-        return {};
-    size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
 }
 
 bool contains_token(const std::string& list, const char* token)
@@ -53,12 +56,20 @@ bool contains_token(const std::string& list, const char* token)
     return false;
 }
 
+// Whether a header's name is name, without regard to case; the lengths
+// tell most names apart before their letters are compared.
+bool named(const std::string& field, const char* name, std::size_t length)
+{
+    return field.size() == length && strncasecmp(field.data(), name, length) == 0;
+}
+
 } // namespace
 
 const std::string* HttpRequest::header(const char* name) const
 {
+    const std::size_t length = std::strlen(name);
     for (const auto& h : headers)
-        if (strcasecmp(h.first.c_str(), name) == 0)
+        if (named(h.first, name, length))
             return &h.second;
     return nullptr;
 }
@@ -72,7 +83,7 @@ std::string HttpRequest::header_value(const char* name) const
 bool HttpRequest::keep_alive() const
 {
     for (const auto& h : headers) {
-        if (strcasecmp(h.first.c_str(), "Connection") != 0)
+        if (!named(h.first, "Connection", 10))
             continue;
         if (contains_token(h.second, "close"))
             return false;
@@ -89,7 +100,8 @@ HttpRequestReader::State HttpRequestReader::refuse(int status, std::string reaso
     return State::Refused;
 }
 
-HttpRequestReader::State HttpRequestReader::read_line(const std::string& input, std::size_t& at, std::string& line)
+HttpRequestReader::State HttpRequestReader::read_line(const std::string& input, std::size_t& at,
+                                                      std::string_view& line)
 {
     size_t nl = input.find('\n', at);
     bool in_head = _phase == Phase::Head || _phase == Phase::Trailer;
@@ -115,10 +127,10 @@ HttpRequestReader::State HttpRequestReader::read_line(const std::string& input, 
     if (taken > bound)
         return in_head ? refuse(431, "the request's header section is too large")
                        : refuse(400, "a chunk size line is too long");
-    line.assign(input, at, nl - at);
+    line = std::string_view(input).substr(at, nl - at);
     at = nl + 1;
     if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+        line.remove_suffix(1);
     if (in_head)
         _header_bytes += taken;
     return State::Complete;
@@ -133,15 +145,15 @@ bool HttpRequestReader::take_body(std::string& input)
     return _remaining == 0;
 }
 
-bool HttpRequestReader::parse_request_line(const std::string& line)
+bool HttpRequestReader::parse_request_line(std::string_view line)
 {
     size_t sp1 = line.find(' ');
-    size_t sp2 = sp1 == std::string::npos ? std::string::npos : line.find(' ', sp1 + 1);
-    if (sp2 == std::string::npos || line.find(' ', sp2 + 1) != std::string::npos)
+    size_t sp2 = sp1 == std::string_view::npos ? std::string_view::npos : line.find(' ', sp1 + 1);
+    if (sp2 == std::string_view::npos || line.find(' ', sp2 + 1) != std::string_view::npos)
         return false;
     _request.method = line.substr(0, sp1);
     _request.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
-    std::string version = line.substr(sp2 + 1);
+    std::string_view version = line.substr(sp2 + 1);
     if (_request.method.empty() || _request.target.empty())
         return false;
     for (unsigned char c : _request.method)
@@ -186,7 +198,7 @@ HttpRequestReader::State HttpRequestReader::read_head(std::string& input)
 
 HttpRequestReader::State HttpRequestReader::read_head_lines(const std::string& input, std::size_t& at)
 {
-    std::string line;
+    std::string_view line; // in input, which stays as it is until the lines are read
     for (;;) {
         if (State s = read_line(input, at, line); s != State::Complete)
             return s;
@@ -208,16 +220,18 @@ HttpRequestReader::State HttpRequestReader::read_head_lines(const std::string& i
         if (line[0] == ' ' || line[0] == '\t')
             return refuse(400, "folded header lines are not accepted");
         size_t colon = line.find(':');
-        if (colon == 0 || colon == std::string::npos)
+        if (colon == 0 || colon == std::string_view::npos)
             return refuse(400, "a header line has no name");
         for (size_t i = 0; i < colon; i++)
             if (!token_char(static_cast<unsigned char>(line[i])))
                 return refuse(400, "a header name is not valid");
-        std::string_view value = trim(std::string_view(line).substr(colon + 1));
+        std::string_view value = trim(line.substr(colon + 1));
         for (unsigned char c : value)
             if ((c < 0x20 && c != '\t') || c == 0x7f)
                 return refuse(400, "a header value holds a control character");
-        _request.headers.emplace_back(std::string(line, 0, colon), std::string(value));
+        if (_request.headers.empty())
+            _request.headers.reserve(HEADERS_ROOM);
+        _request.headers.emplace_back(line.substr(0, colon), value);
     }
 }
 
@@ -226,13 +240,13 @@ HttpRequestReader::State HttpRequestReader::start_body()
     const std::string* length = nullptr;
     bool chunked = false;
     for (const auto& h : _request.headers) {
-        if (strcasecmp(h.first.c_str(), "Content-Length") == 0) {
+        if (named(h.first, "Content-Length", 14)) {
             if (h.second.empty() || h.second.find_first_not_of("0123456789") != std::string::npos)
                 return refuse(400, "Content-Length is not a number");
             if (length && *length != h.second)
                 return refuse(400, "Content-Length is given twice with different values");
             length = &h.second;
-        } else if (strcasecmp(h.first.c_str(), "Transfer-Encoding") == 0) {
+        } else if (named(h.first, "Transfer-Encoding", 17)) {
             if (chunked || strcasecmp(h.second.c_str(), "chunked") != 0)
                 return refuse(501, "only the chunked transfer coding is supported");
             chunked = true;
@@ -251,10 +265,16 @@ HttpRequestReader::State HttpRequestReader::start_body()
     }
     _remaining = 0;
     if (length) {
-        std::string digits = length->substr(std::min(length->find_first_not_of('0'), length->size()));
-        if (digits.size() > 12 || (digits.empty() ? 0 : std::stoull(digits)) > _limits.max_body)
+        // Digits only (checked above); leading zeros say nothing.
+        std::string_view digits(*length);
+        while (!digits.empty() && digits.front() == '0')
+            digits.remove_prefix(1);
+        unsigned long long announced = 0;
+        for (char d : digits.substr(0, 13))
+            announced = announced * 10 + static_cast<unsigned>(d - '0');
+        if (digits.size() > 12 || announced > _limits.max_body)
             return refuse(413, "the request body is too large");
-        _remaining = digits.empty() ? 0 : std::stoull(digits);
+        _remaining = announced;
     }
     // Room for the body grows as its bytes come: a client's announced
     // length alone takes no memory (a body may wait in its socket a while).
@@ -279,9 +299,10 @@ HttpRequestReader::State HttpRequestReader::read(std::string& input)
             _phase = Phase::Done;
             return State::Complete;
         case Phase::ChunkSize: {
-            std::string line;
+            std::string_view view;
             size_t at = 0;
-            const State s = read_line(input, at, line);
+            const State s = read_line(input, at, view);
+            const std::string line(s == State::Complete ? view : std::string_view());
             input.erase(0, at);
             if (s != State::Complete)
                 return s;
@@ -311,13 +332,14 @@ HttpRequestReader::State HttpRequestReader::read(std::string& input)
             break;
         }
         case Phase::Trailer: {
-            std::string line;
+            std::string_view line;
             size_t at = 0;
             const State s = read_line(input, at, line);
+            const bool blank = line.empty(); // the view ends with the erase
             input.erase(0, at);
             if (s != State::Complete)
                 return s;
-            if (line.empty()) {
+            if (blank) {
                 _phase = Phase::Done;
                 return State::Complete;
             }

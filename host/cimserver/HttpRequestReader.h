@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -92,10 +93,10 @@ private:
     State start_body();
     // Complete with the line that starts at at in input, at moved past it;
     // NeedMore without a whole line.
-    State read_line(const std::string& input, std::size_t& at, std::string& line);
+    State read_line(const std::string& input, std::size_t& at, std::string_view& line);
     // Moves body bytes from input; true once the expected ones are all in.
     bool take_body(std::string& input);
-    bool parse_request_line(const std::string& line);
+    bool parse_request_line(std::string_view line);
 
     HttpLimits _limits;
     Phase _phase = Phase::Head;

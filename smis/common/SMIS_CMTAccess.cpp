@@ -67,6 +67,10 @@ class HeldMutex {
 public:
     HeldMutex(SMIS_CMTAccess& cache, const char* address, int kind)
         : _cache(cache), _handle(cache.GetCMTMutex(address, kind)) {}
+    // Against this process's other threads only: for reading its own tables.
+    struct ThisProcess {};
+    HeldMutex(SMIS_CMTAccess& cache, const char* address, int kind, ThisProcess)
+        : _cache(cache), _handle(cache.GetCMTMutexInProcess(address, kind)) {}
     ~HeldMutex() { _cache.RelaseCMTMutex(_handle); }
     HeldMutex(const HeldMutex&) = delete;
     HeldMutex& operator=(const HeldMutex&) = delete;
@@ -130,6 +134,7 @@ bool SMIS_CMTAccess::_init()
             const std::string name = std::string("Global\\") + MutexKindName[k] + "_" + m->address();
             try {
                 smis::platform::NamedMutex& mutex = smis::platform::NamedMutex::get(name);
+                m->mutex[static_cast<std::size_t>(k)] = &mutex;
                 SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION, "mutex[%s]=%x", name.c_str(),
                                        mutex.handle());
             } catch (const std::exception& e) {
@@ -209,6 +214,17 @@ SMIS_MutexHandle SMIS_CMTAccess::GetCMTMutex(const char* address, int kind)
 SMIS_MutexHandle SMIS_CMTAccess::GetCMTMutex(const char* address, int kind, std::chrono::milliseconds bound,
                                              bool* timedOut)
 {
+    return _takeMutex(address, kind, bound, timedOut, false);
+}
+
+SMIS_MutexHandle SMIS_CMTAccess::GetCMTMutexInProcess(const char* address, int kind)
+{
+    return _takeMutex(address, kind, std::chrono::milliseconds::max(), nullptr, true);
+}
+
+SMIS_MutexHandle SMIS_CMTAccess::_takeMutex(const char* address, int kind, std::chrono::milliseconds bound,
+                                            bool* timedOut, bool inProcess)
+{
     if (timedOut)
         *timedOut = false;
     if (kind < 0 || kind >= SMIS_CMT_MANAGER::MUTEX_KINDS)
@@ -217,7 +233,8 @@ SMIS_MutexHandle SMIS_CMTAccess::GetCMTMutex(const char* address, int kind, std:
     if (!m)
         return nullptr;
     const std::string& name = m->mutexName[static_cast<std::size_t>(kind)];
-    smis::platform::NamedMutex& mutex = smis::platform::NamedMutex::get(name);
+    smis::platform::NamedMutex* found = m->mutex[static_cast<std::size_t>(kind)];
+    smis::platform::NamedMutex& mutex = found ? *found : smis::platform::NamedMutex::get(name);
     const unsigned handleNumber = mutex.handle();
     SMIS_TraceLog::peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "wait mutex(%s,%s,0x%x)", m->address().c_str(),
                              MutexKindName[kind], handleNumber);
@@ -228,7 +245,9 @@ SMIS_MutexHandle SMIS_CMTAccess::GetCMTMutex(const char* address, int kind, std:
     };
     SMIS_MutexHandle handle = nullptr;
     try {
-        if (bound == std::chrono::milliseconds::max())
+        if (inProcess)
+            handle = new smis::platform::NamedMutexLock(mutex, smis::platform::NamedMutexLock::ThisProcess{});
+        else if (bound == std::chrono::milliseconds::max())
             handle = new smis::platform::NamedMutexLock(mutex);
         else
             handle = new smis::platform::NamedMutexLock(mutex, bound);
@@ -301,7 +320,7 @@ bool SMIS_CMTAccess::GetManagementInfo(const char* address, CMM_CMT_MGMNT_ELEM& 
     SMIS_CMT_MANAGER* m = findManager(address);
     if (!m)
         return false;
-    HeldMutex held(*this, address, MUTEX_CMT);
+    HeldMutex held(*this, address, MUTEX_CMT, HeldMutex::ThisProcess{});
     if (!held)
         return false;
     std::shared_ptr<const CMM_CMT_GLOBAL_VAL_ELEM> block;
@@ -400,7 +419,7 @@ std::shared_ptr<const SMIS_CMT> SMIS_CMTAccess::GetRequestTable(const char* addr
     }
     std::shared_ptr<const SMIS_CMT> table;
     {
-        HeldMutex held(*this, m->address().c_str(), kind);
+        HeldMutex held(*this, m->address().c_str(), kind, HeldMutex::ThisProcess{});
         if (!held)
             return nullptr;
         table = kind == MUTEX_CMT_EX ? m->exTable() : m->copySessionTable();

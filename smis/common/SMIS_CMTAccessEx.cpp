@@ -170,7 +170,7 @@ void* SMIS_CMTAccess::GetExTableInfo(const char* address, unsigned short kind, c
         table = GetRequestTable(address, MUTEX_CMT_EX, shared);
     SMIS_MutexHandle held = nullptr;
     if (!shared) {
-        held = GetCMTMutex(address, MUTEX_CMT_EX);
+        held = GetCMTMutexInProcess(address, MUTEX_CMT_EX);
         if (!held)
             return nullptr;
         table = m->exTable();

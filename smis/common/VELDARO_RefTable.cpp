@@ -228,8 +228,10 @@ VELDARO_RefTable::VELDARO_RefTable(const char* address)
     if (bound.views == 0 && !requestImage(_address, bound.block, bound.image)) {
         // The table mutex is held only to take the image: images never
         // change once published, so the walk reads it without the mutex and
-        // a refresh installs a newer one meanwhile for everyone else.
-        SMIS_MutexHandle held = cache->GetCMTMutex(_address.c_str(), SMIS_CMTAccess::MUTEX_CMT);
+        // a refresh installs a newer one meanwhile for everyone else. The
+        // image lives in this process's memory, so only its own threads
+        // are kept out (no file lock).
+        SMIS_MutexHandle held = cache->GetCMTMutexInProcess(_address.c_str(), SMIS_CMTAccess::MUTEX_CMT);
         cache->GetCurrentCMT(_address.c_str(), bound.block, bound.image);
         cache->RelaseCMTMutex(held);
         keepForRequest(_address, bound.block, bound.image);

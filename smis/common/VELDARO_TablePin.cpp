@@ -23,7 +23,7 @@ VELDARO_TablePin::VELDARO_TablePin(const char* address)
     // The image of an enclosing pin on the address, else the current one,
     // taken under the table's mutex for just this long (as a view takes it).
     if (!pinned(_address, _block, _image) && cache) {
-        SMIS_MutexHandle held = cache->GetCMTMutex(_address.c_str(), SMIS_CMTAccess::MUTEX_CMT);
+        SMIS_MutexHandle held = cache->GetCMTMutexInProcess(_address.c_str(), SMIS_CMTAccess::MUTEX_CMT);
         cache->GetCurrentCMT(_address.c_str(), _block, _image);
         cache->RelaseCMTMutex(held);
     }

@@ -108,6 +108,11 @@ public:
     // The same, waiting at most bound: NULL with *timedOut true (when given)
     // when another holder kept it that long.
     SMIS_MutexHandle GetCMTMutex(const char* address, int kind, std::chrono::milliseconds bound, bool* timedOut);
+    // The same for reading the tables this process keeps in its memory (the
+    // image, the status and copy-session tables): the other threads of the
+    // process wait as for GetCMTMutex, other processes do not, as they
+    // keep tables of their own and never touch these.
+    SMIS_MutexHandle GetCMTMutexInProcess(const char* address, int kind);
     void RelaseCMTMutex(SMIS_MutexHandle handle);
     // The first configured address, or the empty text.
     String GetCurrentIP() const;
@@ -212,6 +217,8 @@ private:
     SMIS_CMTAccess& operator=(const SMIS_CMTAccess&) = delete;
 
     bool _init();
+    SMIS_MutexHandle _takeMutex(const char* address, int kind, std::chrono::milliseconds bound, bool* timedOut,
+                                bool inProcess);
     void _loadTables(SMIS_CMT_MANAGER& m);
     std::uint32_t _lifetime(unsigned kind) const;
     // A table of that mutex kind that this thread published: the request it

@@ -22,6 +22,10 @@
 #include "SMIS_CMT.h"
 #include "cnfg_config_mgmt_table.h"
 
+namespace smis::platform {
+class NamedMutex;
+}
+
 namespace cimple {
 
 class SMIS_CMT_MANAGER {
@@ -48,6 +52,8 @@ public:
 
     // "Global\<kind name>_<address>" of each kind.
     std::array<std::string, MUTEX_KINDS> mutexName;
+    // The named mutex of each kind, found once (they live as long as the process).
+    std::array<smis::platform::NamedMutex*, MUTEX_KINDS> mutex{};
     // cmf, ext and cps paths.
     std::array<std::string, FILE_PATHS> filePath;
 

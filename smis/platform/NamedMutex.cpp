@@ -139,13 +139,41 @@ void NamedMutex::acquire()
     acquireBy(nullptr);
 }
 
-void NamedMutex::acquireBy(const std::chrono::steady_clock::time_point* deadline)
+void NamedMutex::acquireInProcess()
 {
     const std::thread::id self = std::this_thread::get_id();
     std::unique_lock<std::mutex> guard(_state);
     if (_depth > 0 && _owner == self) {
         ++_depth;
         return;
+    }
+    _free.wait(guard, [this] { return _depth == 0; });
+    _owner = self;
+    _depth = 1;
+}
+
+void NamedMutex::acquireBy(const std::chrono::steady_clock::time_point* deadline)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> guard(_state);
+    if (_depth > 0 && _owner == self) {
+        ++_depth;
+        if (_fileLocked)
+            return;
+        // Held for this process alone so far: other processes are kept out
+        // from now on, until the outermost release.
+        guard.unlock();
+        bool timedOut = false;
+        const std::string failure = lockFile(deadline, &timedOut);
+        guard.lock();
+        if (failure.empty()) {
+            _fileLocked = true;
+            return;
+        }
+        --_depth;
+        if (timedOut)
+            throw NamedMutexTimeout(failure);
+        throw NamedMutexError(failure);
     }
     if (!deadline)
         _free.wait(guard, [this] { return _depth == 0; });
@@ -155,6 +183,28 @@ void NamedMutex::acquireBy(const std::chrono::steady_clock::time_point* deadline
     _depth = 1;
     guard.unlock();
 
+    bool timedOut = false;
+    const std::string failure = lockFile(deadline, &timedOut);
+
+    guard.lock();
+    if (failure.empty()) {
+        _fileLocked = true;
+        return;
+    }
+    // Without the file lock other processes are not excluded: the mutex is
+    // not held, and the next waiter of this process tries for itself.
+    _fileLocked = false;
+    _depth = 0;
+    _owner = std::thread::id();
+    guard.unlock();
+    _free.notify_all();
+    if (timedOut)
+        throw NamedMutexTimeout(failure);
+    throw NamedMutexError(failure);
+}
+
+std::string NamedMutex::lockFile(const std::chrono::steady_clock::time_point* deadline, bool* timedOutOut)
+{
     // Other threads of this process now wait on _free; the file lock keeps
     // other processes out. The lock file stays open between acquisitions
     // (only its owner touches it), so taking the mutex costs the flock, not
@@ -204,22 +254,8 @@ void NamedMutex::acquireBy(const std::chrono::steady_clock::time_point* deadline
             failure = "Failed to lock file " + path + ":" + ErrorText::message(err);
         }
     }
-
-    guard.lock();
-    if (failure.empty()) {
-        _fileLocked = true;
-        return;
-    }
-    // Without the file lock other processes are not excluded: the mutex is
-    // not held, and the next waiter of this process tries for itself.
-    _fileLocked = false;
-    _depth = 0;
-    _owner = std::thread::id();
-    guard.unlock();
-    _free.notify_all();
-    if (timedOut)
-        throw NamedMutexTimeout(failure);
-    throw NamedMutexError(failure);
+    *timedOutOut = timedOut;
+    return failure;
 }
 
 void NamedMutex::release()

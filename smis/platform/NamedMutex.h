@@ -13,6 +13,12 @@
 // The mutex is taken and given back only through NamedMutexLock. Taking it
 // fails (NamedMutexError) when its lock file cannot be opened or locked:
 // then nothing is held, inside the process or outside.
+//
+// A holder that guards only data of this process (a pointer other threads
+// replace, never another process) may take the mutex for this process
+// alone: other threads wait as ever, the lock file is left untouched. An
+// acquisition for every process nested inside one for this process takes
+// the file lock then and keeps it until the outermost release.
 
 #include <chrono>
 #include <condition_variable>
@@ -65,7 +71,13 @@ private:
     // The same, giving up at the deadline (when given): throws
     // NamedMutexTimeout, owning nothing, when another holder keeps it so long.
     void acquireBy(const std::chrono::steady_clock::time_point* deadline);
+    // Waits until the calling thread owns the mutex inside this process,
+    // leaving other processes free (see above); never fails.
+    void acquireInProcess();
     void release();
+    // Takes the file lock for the owning thread; an empty text when it
+    // holds it, else why not (*timedOut when the deadline passed first).
+    std::string lockFile(const std::chrono::steady_clock::time_point* deadline, bool* timedOut);
     void resetInForkedChild();
 
     std::string _key;

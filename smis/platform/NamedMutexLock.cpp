@@ -22,6 +22,11 @@ NamedMutexLock::NamedMutexLock(NamedMutex& mutex, std::chrono::milliseconds boun
     _mutex.acquireBy(&deadline);
 }
 
+NamedMutexLock::NamedMutexLock(NamedMutex& mutex, ThisProcess) : _mutex(mutex)
+{
+    _mutex.acquireInProcess();
+}
+
 unsigned NamedMutexLock::handle() const
 {
     return _mutex.handle();

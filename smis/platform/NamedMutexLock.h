@@ -25,6 +25,10 @@ public:
     // The same for a mutex already found by its name (NamedMutex::get).
     explicit NamedMutexLock(NamedMutex& mutex);
     NamedMutexLock(NamedMutex& mutex, std::chrono::milliseconds bound);
+    // Holds the mutex against the other threads of this process only (for
+    // data no other process can change); never fails.
+    struct ThisProcess {};
+    NamedMutexLock(NamedMutex& mutex, ThisProcess);
     ~NamedMutexLock();
 
     NamedMutexLock(const NamedMutexLock&) = delete;

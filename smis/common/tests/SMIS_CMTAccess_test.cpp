@@ -524,7 +524,11 @@ TEST_F(CMTAccessTest, WithoutItsMutexNothingIsStoredOrWritten)
         EXPECT_EQ(cache.ReadCMTFile(A, kind, read), 9) << kind;
     }
     long count = 0;
-    EXPECT_EQ(get(cache, SMIS_CMTAccess::EX_DEVICE_STATUS, nullptr, count), nullptr);
+    // The status table lives in this process: reading it needs no lock
+    // file, and it still holds the first record.
+    Copy unchanged = get(cache, SMIS_CMTAccess::EX_DEVICE_STATUS, nullptr, count);
+    ASSERT_NE(unchanged, nullptr);
+    EXPECT_EQ(unchanged.get()[0], 7);
     EXPECT_EQ(cache.GetCMTMutex(A, SMIS_CMTAccess::MUTEX_CMT), nullptr);
     EXPECT_FALSE(std::filesystem::exists(dir.file("data/10.0.0.1.ext")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("data/10.0.0.1.cmf")));

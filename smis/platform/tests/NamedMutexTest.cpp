@@ -291,3 +291,62 @@ TEST(NamedMutex, ABoundedWaitGivesUpAndHoldsNothing)
     child.release();
     EXPECT_NO_THROW(NamedMutexLock(name, 5000ms));
 }
+
+namespace {
+
+// A forked child that waits for the named mutex, then writes one byte to
+// the returned descriptor and ends; its pid in child.
+int childTaking(const char* name, pid_t& child)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -1;
+    child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        {
+            NamedMutexLock lock(name);
+            const char c = 'T';
+            (void)!::write(fds[1], &c, 1);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    return fds[0];
+}
+
+}  // namespace
+
+// Held for this process alone the mutex keeps the process's other threads
+// out but not other processes; an acquisition for every process nested in
+// it shuts them out too, until the outermost release.
+TEST(NamedMutex, AHoldForThisProcessKeepsItsThreadsOutOnly)
+{
+    smis::test::TempInstallDir dir;
+    const char* name = "Global\\Local_Mutex";
+    NamedMutex& mutex = NamedMutex::get(name);
+    auto local = std::make_unique<NamedMutexLock>(mutex, NamedMutexLock::ThisProcess{});
+    {
+        ChildHolder child(name);
+        EXPECT_TRUE(child.holds()) << "another process waited for a hold of this process alone";
+    }
+    auto thread = std::async(std::launch::async, [name] { NamedMutexLock lock(name); });
+    EXPECT_EQ(thread.wait_for(200ms), std::future_status::timeout) << "another thread took it meanwhile";
+
+    auto everyone = std::make_unique<NamedMutexLock>(name);
+    pid_t child = -1;
+    const int taken = childTaking(name, child);
+    ASSERT_GE(taken, 0);
+    ASSERT_GT(child, 0);
+    EXPECT_FALSE(readableWithin(taken, 300)) << "another process took it inside the nested hold";
+    everyone.reset();
+    EXPECT_FALSE(readableWithin(taken, 300)) << "the file lock went with the inner release";
+    EXPECT_EQ(thread.wait_for(0ms), std::future_status::timeout);
+    local.reset();
+    EXPECT_TRUE(readableWithin(taken, 10000)) << "the other process never got the released mutex";
+    EXPECT_EQ(thread.wait_for(10s), std::future_status::ready);
+    ::close(taken);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
