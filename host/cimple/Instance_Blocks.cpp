@@ -13,11 +13,18 @@ namespace cimple::instance_blocks {
 
 namespace {
 
-constexpr std::size_t MAX = 8;
+// A thread keeps blocks of a few sizes at once, a stack of each: an
+// association's answer holds a hundred instances of each of three sizes (the
+// association's and its two ends') before it hands them on, and frees them
+// together. What a thread keeps is bounded in count and in bytes.
+constexpr std::size_t SIZES = 8;
+constexpr std::size_t PER_SIZE = 128;
+constexpr std::size_t MOST_BYTES = 2u << 20;
 
-struct Block {
+struct Stack {
     std::size_t size;
-    void* memory;
+    std::size_t count;
+    void* blocks[PER_SIZE];
 };
 
 // The blocks a thread keeps. Plain data, so that reaching it costs one
@@ -26,8 +33,8 @@ struct Block {
 // at the thread's end by a separate object that each thread registers with
 // its first kept block.
 struct Kept {
-    std::size_t count;
-    Block blocks[MAX];
+    Stack stacks[SIZES];
+    std::size_t bytes;
     bool registered;
     // Set once the thread's kept blocks are gone: blocks given back later in
     // the thread's end are freed at once.
@@ -43,11 +50,14 @@ struct Releaser {
     ~Releaser()
     {
         kept.ending = true;
-        for (std::size_t i = 0; i < kept.count; i++) {
-            ASAN_UNPOISON_MEMORY_REGION(kept.blocks[i].memory, kept.blocks[i].size);
-            ::operator delete(kept.blocks[i].memory);
+        for (Stack& s : kept.stacks) {
+            for (std::size_t i = 0; i < s.count; i++) {
+                ASAN_UNPOISON_MEMORY_REGION(s.blocks[i], s.size);
+                ::operator delete(s.blocks[i]);
+            }
+            s.count = 0;
         }
-        kept.count = 0;
+        kept.bytes = 0;
     }
     void enlist() {}
 };
@@ -59,11 +69,11 @@ thread_local Releaser releaser;
 void* take(std::size_t size)
 {
     Kept& k = kept;
-    for (std::size_t i = k.count; i-- > 0;) {
-        if (k.blocks[i].size != size)
+    for (Stack& s : k.stacks) {
+        if (s.size != size || s.count == 0)
             continue;
-        void* memory = k.blocks[i].memory;
-        k.blocks[i] = k.blocks[--k.count];
+        void* memory = s.blocks[--s.count];
+        k.bytes -= size;
         ASAN_UNPOISON_MEMORY_REGION(memory, size);
         return memory;
     }
@@ -73,7 +83,24 @@ void* take(std::size_t size)
 void give(void* block, std::size_t size)
 {
     Kept& k = kept;
-    if (k.count == MAX || k.ending) {
+    Stack* stack = nullptr;
+    if (!k.ending && k.bytes + size <= MOST_BYTES) {
+        // The stack of this size, else one that holds nothing now.
+        Stack* idle = nullptr;
+        for (Stack& s : k.stacks) {
+            if (s.size == size) {
+                stack = &s;
+                break;
+            }
+            if (!idle && s.count == 0)
+                idle = &s;
+        }
+        if (!stack && idle) {
+            stack = idle;
+            stack->size = size;
+        }
+    }
+    if (!stack || stack->count == PER_SIZE) {
         ::operator delete(block);
         return;
     }
@@ -84,7 +111,8 @@ void give(void* block, std::size_t size)
     // A kept block is out of bounds until taken again, so that
     // AddressSanitizer still reports a use of a destroyed instance.
     ASAN_POISON_MEMORY_REGION(block, size);
-    k.blocks[k.count++] = {size, block};
+    stack->blocks[stack->count++] = block;
+    k.bytes += size;
 }
 
 } // namespace cimple::instance_blocks
