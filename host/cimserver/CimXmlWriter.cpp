@@ -229,6 +229,18 @@ inline char* escape_into_roomy(char* at, std::string_view text)
     if (n > 0 && n < 16)
         if (char* end = short_tail_plain(at, text.data(), n))
             return end;
+    if (n >= 16 && n <= 32) {
+        // Most keys and names: their first and last sixteen bytes (which
+        // overlap), stored as they are when neither needs a replacement.
+        const char* p = text.data();
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+        if (_mm_movemask_epi8(_mm_or_si128(candidate_mask(x), candidate_mask(y))) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), x);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + n - 16), y);
+            return at + n;
+        }
+    }
 #endif
     return CimXmlWriter::escape_into(at, text);
 }
@@ -1018,10 +1030,32 @@ void CimXmlWriter::inner_reference(const Instance* inst)
     staged.flush();
 }
 
+namespace {
+
+// a == b, for a name space: one of eight to sixteen bytes (most) is
+// compared as its first and last eight, without a call.
+inline bool same_name_space(std::string_view a, std::string_view b)
+{
+    const size_t n = a.size();
+    if (n != b.size())
+        return false;
+    if (n >= 8 && n <= 16) {
+        std::uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a.data(), 8);
+        std::memcpy(&a1, a.data() + n - 8, 8);
+        std::memcpy(&b0, b.data(), 8);
+        std::memcpy(&b1, b.data() + n - 8, 8);
+        return a0 == b0 && a1 == b1;
+    }
+    return a == b;
+}
+
+} // namespace
+
 const CimXmlWriter::LocalOpening& CimXmlWriter::local_opening(std::string_view ns)
 {
     // An answer's references name one name space, or very few.
-    if (_last_local < _local_openings.size() && _local_openings[_last_local].name_space == ns)
+    if (_last_local < _local_openings.size() && same_name_space(_local_openings[_last_local].name_space, ns))
         return _local_openings[_last_local];
     for (size_t i = 0; i < _local_openings.size(); i++)
         if (_local_openings[i].name_space == ns) {

@@ -227,7 +227,7 @@ TEST(InstanceText, AssociationEndsAsLocalAndWholePaths)
     antecedent->Name.set("a<b");
     Test_Derived* dependent = Test_Derived::create();
     dependent->Name.set("d");
-    dependent->__name_space = "other/ns";
+    dependent->__name_space = "roof/test"; // as long as the request's
     Test_Link* link = Test_Link::create();
     link->Antecedent = antecedent;
     link->Dependent = dependent;
@@ -242,8 +242,8 @@ TEST(InstanceText, AssociationEndsAsLocalAndWholePaths)
                                      "<KEYVALUE VALUETYPE=\"string\">d</KEYVALUE></KEYBINDING></INSTANCENAME>";
     const std::string request_ns = "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"></NAMESPACE>"
                                    "<NAMESPACE NAME=\"test\"></NAMESPACE></LOCALNAMESPACEPATH>";
-    const std::string other_ns = "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"other\"></NAMESPACE>"
-                                 "<NAMESPACE NAME=\"ns\"></NAMESPACE></LOCALNAMESPACEPATH>";
+    const std::string other_ns = "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"roof\"></NAMESPACE>"
+                                 "<NAMESPACE NAME=\"test\"></NAMESPACE></LOCALNAMESPACEPATH>";
     auto local = [](const std::string& ns, const std::string& name) {
         return "<VALUE.REFERENCE><LOCALINSTANCEPATH>" + ns + name + "</LOCALINSTANCEPATH></VALUE.REFERENCE>";
     };
