@@ -16,7 +16,10 @@ namespace {
 // A thread keeps blocks of a few sizes at once, a stack of each: an
 // association's answer holds a hundred instances of each of three sizes (the
 // association's and its two ends') before it hands them on, and frees them
-// together. What a thread keeps is bounded in count and in bytes.
+// together. What a thread keeps is bounded in count and in bytes; a size
+// not kept yet takes the place of the one used longest ago (an enumeration
+// through a superclass meets one class after the other), whose blocks are
+// freed.
 constexpr std::size_t SIZES = 8;
 constexpr std::size_t PER_SIZE = 128;
 constexpr std::size_t MOST_BYTES = 2u << 20;
@@ -24,6 +27,7 @@ constexpr std::size_t MOST_BYTES = 2u << 20;
 struct Stack {
     std::size_t size;
     std::size_t count;
+    std::size_t used; // when a block of the stack was last taken or given
     void* blocks[PER_SIZE];
 };
 
@@ -35,6 +39,7 @@ struct Stack {
 struct Kept {
     Stack stacks[SIZES];
     std::size_t bytes;
+    std::size_t tick;
     bool registered;
     // Set once the thread's kept blocks are gone: blocks given back later in
     // the thread's end are freed at once.
@@ -43,6 +48,16 @@ struct Kept {
 
 [[gnu::tls_model("initial-exec")]] thread_local Kept kept;
 
+void empty(Kept& k, Stack& s)
+{
+    for (std::size_t i = 0; i < s.count; i++) {
+        ASAN_UNPOISON_MEMORY_REGION(s.blocks[i], s.size);
+        ::operator delete(s.blocks[i]);
+    }
+    k.bytes -= s.count * s.size;
+    s.count = 0;
+}
+
 struct Releaser {
     Releaser() = default;
     Releaser(const Releaser&) = delete;
@@ -50,19 +65,24 @@ struct Releaser {
     ~Releaser()
     {
         kept.ending = true;
-        for (Stack& s : kept.stacks) {
-            for (std::size_t i = 0; i < s.count; i++) {
-                ASAN_UNPOISON_MEMORY_REGION(s.blocks[i], s.size);
-                ::operator delete(s.blocks[i]);
-            }
-            s.count = 0;
-        }
-        kept.bytes = 0;
+        for (Stack& s : kept.stacks)
+            empty(kept, s);
     }
     void enlist() {}
 };
 
 thread_local Releaser releaser;
+
+// The stack with blocks, other than `keep`, used longest ago; null when
+// there is none.
+Stack* oldest_other(Kept& k, const Stack* keep)
+{
+    Stack* oldest = nullptr;
+    for (Stack& s : k.stacks)
+        if (&s != keep && s.count != 0 && (!oldest || s.used < oldest->used))
+            oldest = &s;
+    return oldest;
+}
 
 } // namespace
 
@@ -74,6 +94,7 @@ void* take(std::size_t size)
             continue;
         void* memory = s.blocks[--s.count];
         k.bytes -= size;
+        s.used = ++k.tick;
         ASAN_UNPOISON_MEMORY_REGION(memory, size);
         return memory;
     }
@@ -83,26 +104,36 @@ void* take(std::size_t size)
 void give(void* block, std::size_t size)
 {
     Kept& k = kept;
-    Stack* stack = nullptr;
-    if (!k.ending && k.bytes + size <= MOST_BYTES) {
-        // The stack of this size, else one that holds nothing now.
-        Stack* idle = nullptr;
-        for (Stack& s : k.stacks) {
-            if (s.size == size) {
-                stack = &s;
-                break;
-            }
-            if (!idle && s.count == 0)
-                idle = &s;
-        }
-        if (!stack && idle) {
-            stack = idle;
-            stack->size = size;
-        }
-    }
-    if (!stack || stack->count == PER_SIZE) {
+    if (k.ending || size > MOST_BYTES) {
         ::operator delete(block);
         return;
+    }
+    Stack* stack = nullptr;
+    Stack* oldest = &k.stacks[0];
+    for (Stack& s : k.stacks) {
+        if (s.size == size) {
+            stack = &s;
+            break;
+        }
+        if (s.used < oldest->used)
+            oldest = &s;
+    }
+    if (!stack) {
+        empty(k, *oldest);
+        stack = oldest;
+        stack->size = size;
+    }
+    if (stack->count == PER_SIZE) {
+        ::operator delete(block);
+        return;
+    }
+    while (k.bytes + size > MOST_BYTES) {
+        Stack* other = oldest_other(k, stack);
+        if (!other) {
+            ::operator delete(block);
+            return;
+        }
+        empty(k, *other);
     }
     if (!k.registered) {
         k.registered = true;
@@ -112,6 +143,7 @@ void give(void* block, std::size_t size)
     // AddressSanitizer still reports a use of a destroyed instance.
     ASAN_POISON_MEMORY_REGION(block, size);
     stack->blocks[stack->count++] = block;
+    stack->used = ++k.tick;
     k.bytes += size;
 }
 

@@ -65,6 +65,25 @@ TEST(Instance_Blocks, ABatchOfThreeSizesIsKeptWhole)
     }).join();
 }
 
+// An enumeration through a superclass meets one class after the other: a
+// size met after eight others is kept in the place of the one used longest
+// ago.
+TEST(Instance_Blocks, ANewSizeTakesThePlaceOfTheOneUsedLongestAgo)
+{
+    std::thread([] {
+        for (std::size_t size = 1024; size < 1024 + 9 * 64; size += 64)
+            instance_blocks::give(::operator new(size), size);
+        void* block = ::operator new(4096);
+        instance_blocks::give(block, 4096);
+        std::vector<void*> others;
+        others.push_back(::operator new(4096)); // the allocator's, had it been given back
+        EXPECT_EQ(instance_blocks::take(4096), block);
+        instance_blocks::give(block, 4096);
+        for (void* other : others)
+            ::operator delete(other);
+    }).join();
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // A kept block stays out of bounds until taken again: a use of a destroyed
 // instance is reported even though its memory was not freed.
