@@ -109,18 +109,17 @@ void give(void* block, std::size_t size)
         return;
     }
     Stack* stack = nullptr;
-    Stack* oldest = &k.stacks[0];
-    for (Stack& s : k.stacks) {
+    for (Stack& s : k.stacks)
         if (s.size == size) {
             stack = &s;
             break;
         }
-        if (s.used < oldest->used)
-            oldest = &s;
-    }
     if (!stack) {
-        empty(k, *oldest);
-        stack = oldest;
+        stack = &k.stacks[0];
+        for (Stack& s : k.stacks)
+            if (s.used < stack->used)
+                stack = &s;
+        empty(k, *stack);
         stack->size = size;
     }
     if (stack->count == PER_SIZE) {
