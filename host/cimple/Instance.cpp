@@ -190,8 +190,15 @@ void free_fields(Instance* inst, const Plan* plan)
 {
     for (uint32 at : plan->texts)
         static_cast<Property<String>*>(field(inst, at))->~Property<String>();
-    for (const Plan::Owned& owned : plan->others)
-        owned.destruct(field(inst, owned.offset));
+    // Most arrays of an instance are empty (an association's ends hold
+    // their keys alone): they own nothing, and need no call.
+    const auto* base = reinterpret_cast<const char*>(inst);
+    for (const Plan::Owned& owned : plan->others) {
+        const void* storage;
+        std::memcpy(&storage, base + owned.storage, sizeof storage);
+        if (storage)
+            owned.destruct(field(inst, owned.offset));
+    }
 }
 
 const Prototype& prototype_of(const Meta_Class* mc, const Plan* plan, Start start)

@@ -13,11 +13,22 @@ namespace cimple::instance_blocks {
 
 namespace {
 
-constexpr std::size_t MAX = 8;
+// A thread keeps blocks of a few sizes at once, a stack of each: an
+// association's answer holds a hundred instances of each of three sizes (the
+// association's and its two ends') before it hands them on, and frees them
+// together. What a thread keeps is bounded in count and in bytes; a size
+// not kept yet takes the place of the one used longest ago (an enumeration
+// through a superclass meets one class after the other), whose blocks are
+// freed.
+constexpr std::size_t SIZES = 8;
+constexpr std::size_t PER_SIZE = 128;
+constexpr std::size_t MOST_BYTES = 2u << 20;
 
-struct Block {
+struct Stack {
     std::size_t size;
-    void* memory;
+    std::size_t count;
+    std::size_t used; // when a block of the stack was last taken or given
+    void* blocks[PER_SIZE];
 };
 
 // The blocks a thread keeps. Plain data, so that reaching it costs one
@@ -26,8 +37,9 @@ struct Block {
 // at the thread's end by a separate object that each thread registers with
 // its first kept block.
 struct Kept {
-    std::size_t count;
-    Block blocks[MAX];
+    Stack stacks[SIZES];
+    std::size_t bytes;
+    std::size_t tick;
     bool registered;
     // Set once the thread's kept blocks are gone: blocks given back later in
     // the thread's end are freed at once.
@@ -36,6 +48,16 @@ struct Kept {
 
 [[gnu::tls_model("initial-exec")]] thread_local Kept kept;
 
+void empty(Kept& k, Stack& s)
+{
+    for (std::size_t i = 0; i < s.count; i++) {
+        ASAN_UNPOISON_MEMORY_REGION(s.blocks[i], s.size);
+        ::operator delete(s.blocks[i]);
+    }
+    k.bytes -= s.count * s.size;
+    s.count = 0;
+}
+
 struct Releaser {
     Releaser() = default;
     Releaser(const Releaser&) = delete;
@@ -43,27 +65,36 @@ struct Releaser {
     ~Releaser()
     {
         kept.ending = true;
-        for (std::size_t i = 0; i < kept.count; i++) {
-            ASAN_UNPOISON_MEMORY_REGION(kept.blocks[i].memory, kept.blocks[i].size);
-            ::operator delete(kept.blocks[i].memory);
-        }
-        kept.count = 0;
+        for (Stack& s : kept.stacks)
+            empty(kept, s);
     }
     void enlist() {}
 };
 
 thread_local Releaser releaser;
 
+// The stack with blocks, other than `keep`, used longest ago; null when
+// there is none.
+Stack* oldest_other(Kept& k, const Stack* keep)
+{
+    Stack* oldest = nullptr;
+    for (Stack& s : k.stacks)
+        if (&s != keep && s.count != 0 && (!oldest || s.used < oldest->used))
+            oldest = &s;
+    return oldest;
+}
+
 } // namespace
 
 void* take(std::size_t size)
 {
     Kept& k = kept;
-    for (std::size_t i = k.count; i-- > 0;) {
-        if (k.blocks[i].size != size)
+    for (Stack& s : k.stacks) {
+        if (s.size != size || s.count == 0)
             continue;
-        void* memory = k.blocks[i].memory;
-        k.blocks[i] = k.blocks[--k.count];
+        void* memory = s.blocks[--s.count];
+        k.bytes -= size;
+        s.used = ++k.tick;
         ASAN_UNPOISON_MEMORY_REGION(memory, size);
         return memory;
     }
@@ -73,9 +104,35 @@ void* take(std::size_t size)
 void give(void* block, std::size_t size)
 {
     Kept& k = kept;
-    if (k.count == MAX || k.ending) {
+    if (k.ending || size > MOST_BYTES) {
         ::operator delete(block);
         return;
+    }
+    Stack* stack = nullptr;
+    for (Stack& s : k.stacks)
+        if (s.size == size) {
+            stack = &s;
+            break;
+        }
+    if (!stack) {
+        stack = &k.stacks[0];
+        for (Stack& s : k.stacks)
+            if (s.used < stack->used)
+                stack = &s;
+        empty(k, *stack);
+        stack->size = size;
+    }
+    if (stack->count == PER_SIZE) {
+        ::operator delete(block);
+        return;
+    }
+    while (k.bytes + size > MOST_BYTES) {
+        Stack* other = oldest_other(k, stack);
+        if (!other) {
+            ::operator delete(block);
+            return;
+        }
+        empty(k, *other);
     }
     if (!k.registered) {
         k.registered = true;
@@ -84,7 +141,9 @@ void give(void* block, std::size_t size)
     // A kept block is out of bounds until taken again, so that
     // AddressSanitizer still reports a use of a destroyed instance.
     ASAN_POISON_MEMORY_REGION(block, size);
-    k.blocks[k.count++] = {size, block};
+    stack->blocks[stack->count++] = block;
+    stack->used = ++k.tick;
+    k.bytes += size;
 }
 
 } // namespace cimple::instance_blocks

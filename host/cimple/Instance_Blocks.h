@@ -2,9 +2,10 @@
 // one after the other, by the thousand, and an instance of a large class
 // (a kilobyte and more) is a request that the allocator serves only after
 // merging the small chunks freed meanwhile: that merge cost more than the
-// instance. Each thread keeps a few freed blocks for its next instances of
-// the same size (one class's, or an association's and its ends'); what it
-// keeps is bounded (eight blocks) and freed when the thread ends.
+// instance. Each thread keeps freed blocks for its next instances of the
+// same size (one class's, or an association's and its ends'); what it keeps
+// is bounded (blocks of eight sizes, 128 of each, 2 MiB in all) and freed
+// when the thread ends.
 #ifndef CIMPLE_INSTANCE_BLOCKS_H
 #define CIMPLE_INSTANCE_BLOCKS_H
 

@@ -3,6 +3,7 @@
 #include <cimple/Instance_Fields.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -69,7 +70,10 @@ std::unique_ptr<Plan> make(const Meta_Class* mc, const Layout& layout)
             if (mp->subscript != 0)
                 visit_type(mp->type, [&](auto tag) {
                     using T = typename decltype(tag)::type;
-                    plan->others.push_back({mp->offset, [](void* f) {
+                    using P = Property<Array<T>>;
+                    const auto storage =
+                        static_cast<uint32>(mp->offset + offsetof(P, value) + Array<T>::storage_offset());
+                    plan->others.push_back({mp->offset, storage, [](void* f) {
                                                 static_cast<Property<Array<T>>*>(f)->~Property<Array<T>>();
                                             }});
                 });

@@ -43,6 +43,9 @@ struct Plan {
     std::vector<uint32> texts;
     struct Owned {
         uint32 offset;
+        // Of the array's pointer to its elements: while null the field
+        // owns nothing and is not destructed.
+        uint32 storage;
         void (*destruct)(void* field);
     };
     std::vector<Owned> others;

@@ -229,6 +229,18 @@ inline char* escape_into_roomy(char* at, std::string_view text)
     if (n > 0 && n < 16)
         if (char* end = short_tail_plain(at, text.data(), n))
             return end;
+    if (n >= 16 && n <= 32) {
+        // Most keys and names: their first and last sixteen bytes (which
+        // overlap), stored as they are when neither needs a replacement.
+        const char* p = text.data();
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+        if (_mm_movemask_epi8(_mm_or_si128(candidate_mask(x), candidate_mask(y))) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), x);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + n - 16), y);
+            return at + n;
+        }
+    }
 #endif
     return CimXmlWriter::escape_into(at, text);
 }
@@ -267,6 +279,8 @@ namespace {
 #endif
     return at + n;
 }
+
+} // namespace
 
 // An instance's text written through a pointer straight into the answer's
 // buffer, not appended to it one piece after the other: each piece asks for
@@ -430,6 +444,8 @@ private:
     char* _at = nullptr;
     char* _end = nullptr;
 };
+
+namespace {
 
 // CimXmlWriter::append_escaped, to a string or an answer's text.
 template <class Out>
@@ -859,10 +875,23 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
             continue;
         }
         if (slot.kind == Kind::REFERENCE) {
-            // References are written to the answer itself.
-            staged.flush();
-            reference_property(inst, reinterpret_cast<const Meta_Reference*>(slot.feature), t.feature_open[slot.index]);
-            staged.resume();
+            auto* mr = reinterpret_cast<const Meta_Reference*>(slot.feature);
+            if (__builtin_expect((mr->flags & CIMPLE_FLAG_EMBEDDED_OBJECT) || mr->subscript != 0, 0)) {
+                // Embedded instances (and reference arrays, which are
+                // left out) are written to the answer itself.
+                staged.flush();
+                reference_property(inst, mr, t.feature_open[slot.index]);
+                staged.resume();
+                continue;
+            }
+            auto* target = *static_cast<Instance* const*>(field_of(inst, slot.offset));
+            if (!target) {
+                staged.padded(block + slot.null_at, slot.null_size);
+                continue;
+            }
+            staged.padded(block + slot.value_open, slot.value_open_size);
+            reference_into(staged, target);
+            staged.put("</PROPERTY.REFERENCE>");
             continue;
         }
         // Arrays of small numbers and of texts, the commonest, are written
@@ -911,15 +940,17 @@ void CimXmlWriter::instance(const Instance* inst, const PropertyFilter& filter)
 
 void CimXmlWriter::instance_name(const Instance* inst)
 {
+    Staged staged(_out);
+    name_into(staged, inst);
+    staged.flush();
+}
+
+void CimXmlWriter::name_into(Staged& staged, const Instance* inst)
+{
     static constexpr std::string_view CLOSE = "</KEYVALUE></KEYBINDING>";
     using Kind = ClassText::Kind;
     const ClassText& t = text_of(inst->meta_class);
-    // The name of an association (references for keys) is written to the
-    // answer itself, piece by piece.
-    if (t.reference_keys)
-        return referring_name(inst, t);
     const char* block = t.block.data();
-    Staged staged(_out);
     staged.padded(block + t.name_open_at, t.name_open.size());
     for (const ClassText::Slot& slot : t.key_slots) {
         // Most keys: one scalar, gathered with the name's text; a null one
@@ -937,6 +968,16 @@ void CimXmlWriter::instance_name(const Instance* inst)
                 staged.padded_value(block + slot.value_open, slot.value_open_size, text, CLOSE);
             else
                 staged.padded_plain(block + slot.value_open, slot.value_open_size, text, CLOSE, _room.digits);
+        } else if (slot.kind == Kind::REFERENCE) {
+            // The key of an association: a reference to one of its ends
+            // (a null one, or an array, is left out).
+            auto* mr = reinterpret_cast<const Meta_Reference*>(slot.feature);
+            auto* target = *static_cast<Instance* const*>(field_of(inst, slot.offset));
+            if (!target || mr->subscript != 0)
+                continue;
+            staged.padded(block + slot.value_open, slot.value_open_size);
+            reference_into(staged, target);
+            staged.put("</KEYBINDING>");
         } else {
             staged.flush();
             _out += t.key_open[slot.index];
@@ -946,37 +987,6 @@ void CimXmlWriter::instance_name(const Instance* inst)
         }
     }
     staged.put("</INSTANCENAME>");
-    staged.flush();
-}
-
-void CimXmlWriter::referring_name(const Instance* inst, const ClassText& t)
-{
-    const Meta_Class* mc = inst->meta_class;
-    _out += t.name_open;
-    for (size_t i : t.keys) {
-        const Meta_Feature* mf = mc->meta_features[i];
-        if (mf->flags & CIMPLE_FLAG_PROPERTY) {
-            auto* mp = reinterpret_cast<const Meta_Property*>(mf);
-            _out += t.key_open[i];
-            std::string_view text;
-            if (!mp->subscript) {
-                if (scalar_text(inst, mp, _room, text))
-                    append_escaped(_out, text);
-            } else {
-                visit_property_texts(inst, mp, write_key_text, &_out);
-            }
-            _out += "</KEYVALUE></KEYBINDING>";
-        } else if (mf->flags & CIMPLE_FLAG_REFERENCE) {
-            auto* mr = reinterpret_cast<const Meta_Reference*>(mf);
-            auto* target = *static_cast<Instance* const*>(field_of(inst, mr->offset));
-            if (!target || mr->subscript != 0)
-                continue;
-            _out += t.key_open[i];
-            inner_reference(target);
-            _out += "</KEYBINDING>";
-        }
-    }
-    _out += "</INSTANCENAME>";
 }
 
 void CimXmlWriter::instance_path(const Instance* inst)
@@ -1015,19 +1025,64 @@ void CimXmlWriter::value_reference(const Instance* inst)
 
 void CimXmlWriter::inner_reference(const Instance* inst)
 {
-    if (_references == References::FULL)
-        return value_reference(inst);
-    const std::string_view ns = name_space_of(inst);
-    auto it = std::find_if(_local_openings.begin(), _local_openings.end(),
-                           [&](const auto& entry) { return entry.first == ns; });
-    if (it == _local_openings.end()) {
-        std::string opening = "<VALUE.REFERENCE><LOCALINSTANCEPATH>";
-        local_name_space_path(opening, ns);
-        it = _local_openings.emplace(_local_openings.end(), std::string(ns), std::move(opening));
+    Staged staged(_out);
+    reference_into(staged, inst);
+    staged.flush();
+}
+
+namespace {
+
+// a == b, for a name space: one of eight to sixteen bytes (most) is
+// compared as its first and last eight, without a call.
+inline bool same_name_space(std::string_view a, std::string_view b)
+{
+    const size_t n = a.size();
+    if (n != b.size())
+        return false;
+    if (n >= 8 && n <= 16) {
+        std::uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a.data(), 8);
+        std::memcpy(&a1, a.data() + n - 8, 8);
+        std::memcpy(&b0, b.data(), 8);
+        std::memcpy(&b1, b.data() + n - 8, 8);
+        return a0 == b0 && a1 == b1;
     }
-    _out += it->second;
-    instance_name(inst);
-    _out += "</LOCALINSTANCEPATH></VALUE.REFERENCE>";
+    return a == b;
+}
+
+} // namespace
+
+const CimXmlWriter::LocalOpening& CimXmlWriter::local_opening(std::string_view ns)
+{
+    // An answer's references name one name space, or very few.
+    if (_last_local < _local_openings.size() && same_name_space(_local_openings[_last_local].name_space, ns))
+        return _local_openings[_last_local];
+    for (size_t i = 0; i < _local_openings.size(); i++)
+        if (_local_openings[i].name_space == ns) {
+            _last_local = i;
+            return _local_openings[i];
+        }
+    std::string text = "<VALUE.REFERENCE><LOCALINSTANCEPATH>";
+    local_name_space_path(text, ns);
+    const size_t size = text.size();
+    text.append(ClassText::PAD, '\0');
+    _last_local = _local_openings.size();
+    _local_openings.push_back({std::string(ns), std::move(text), size});
+    return _local_openings.back();
+}
+
+void CimXmlWriter::reference_into(Staged& staged, const Instance* target)
+{
+    if (_references == References::FULL) {
+        staged.flush();
+        value_reference(target);
+        staged.resume();
+        return;
+    }
+    const LocalOpening& opening = local_opening(name_space_of(target));
+    staged.padded(opening.text.data(), opening.size);
+    name_into(staged, target);
+    staged.put("</LOCALINSTANCEPATH></VALUE.REFERENCE>");
 }
 
 void CimXmlWriter::out_parameter(const Instance* method, const Meta_Feature* mf)

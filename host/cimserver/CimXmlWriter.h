@@ -20,6 +20,8 @@
 
 namespace cimserver {
 
+class Staged;
+
 // Property names to write (compared without regard to case); an absent list
 // means every property. A filter serves one request at a time: what it keeps
 // of a class is resolved on the class's first instance and remembered.
@@ -106,8 +108,18 @@ private:
     void open_value(std::string_view text);
     template <class Out>
     static void local_name_space_path(Out& out, std::string_view ns);
-    // The instance name of a class with reference keys.
-    void referring_name(const cimple::Instance* inst, const ClassText& t);
+    // An instance name, and a reference inside an instance or a name (as
+    // inner_reference), written into the text being staged.
+    void name_into(Staged& staged, const cimple::Instance* inst);
+    void reference_into(Staged& staged, const cimple::Instance* target);
+    // The text of a local reference before its instance name, for the name
+    // space; followed by padding, so that it is copied as a class's texts.
+    struct LocalOpening {
+        std::string name_space;
+        std::string text;
+        size_t size;
+    };
+    const LocalOpening& local_opening(std::string_view ns);
     void reference_property(const cimple::Instance* inst, const cimple::Meta_Reference* mr, const std::string& open);
     std::string_view name_space_of(const cimple::Instance* inst) const;
 
@@ -128,8 +140,10 @@ private:
     std::pair<const cimple::Meta_Class*, const ClassText*> _last = {};
     // By name space: the text of an instance path before its instance name.
     std::vector<std::pair<std::string, std::string>> _path_openings;
-    // The same for the local references of each name space.
-    std::vector<std::pair<std::string, std::string>> _local_openings;
+    // The same for the local references of each name space, the one met
+    // last first looked at.
+    std::vector<LocalOpening> _local_openings;
+    size_t _last_local = 0;
     References _references;
 };
 

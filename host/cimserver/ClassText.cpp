@@ -62,6 +62,10 @@ ClassText::ClassText(const Meta_Class* mc)
                 p += "\"";
             }
             p += ">";
+            // Written as a scalar's: the opening, and the whole element
+            // when the reference is null.
+            value_open[i] = p;
+            null_property[i] = p + "</PROPERTY.REFERENCE>";
         }
         if (mf->flags & (CIMPLE_FLAG_PROPERTY | CIMPLE_FLAG_REFERENCE)) {
             Slot slot{};
@@ -74,6 +78,7 @@ ClassText::ClassText(const Meta_Class* mc)
                 slot.escaped = mp->type == CHAR16;
                 slot.type = mp->type;
             } else {
+                slot.offset = reinterpret_cast<const Meta_Reference*>(mf)->offset;
                 slot.kind = Kind::REFERENCE;
             }
             slot.value_open = static_cast<std::uint32_t>(block.size());
@@ -94,13 +99,13 @@ ClassText::ClassText(const Meta_Class* mc)
                 k += "<KEYVALUE VALUETYPE=\"";
                 k += key_value_type(reinterpret_cast<const Meta_Property*>(mf)->type);
                 k += "\">";
-                Slot slot = slots.back(); // the key's property slot, made above
+            }
+            if (mf->flags & (CIMPLE_FLAG_PROPERTY | CIMPLE_FLAG_REFERENCE)) {
+                Slot slot = slots.back(); // the key's slot, made above
                 slot.value_open = static_cast<std::uint32_t>(block.size());
                 slot.value_open_size = static_cast<std::uint32_t>(k.size());
                 block += k;
                 key_slots.push_back(slot);
-            } else if (mf->flags & CIMPLE_FLAG_REFERENCE) {
-                reference_keys = true;
             }
         }
     }

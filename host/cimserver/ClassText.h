@@ -46,9 +46,9 @@ struct ClassText {
     static constexpr std::size_t PAD = 64;
     std::vector<Slot> slots;
     // The same for the keys, in order, their opening (key_open) as
-    // value_open; only for a class whose keys are all properties.
+    // value_open. A reference slot's value_open is its element's opening
+    // and its null text the whole empty element.
     std::vector<Slot> key_slots;
-    bool reference_keys = false; // a key is a reference (an association)
     std::string block;
     // Where instance_open and name_open are in block.
     std::uint32_t instance_open_at = 0, name_open_at = 0;

@@ -6,6 +6,7 @@
 
 #include <cimple/Type.h>
 
+#include <cstddef>
 #include <new>
 #include <utility>
 
@@ -147,6 +148,11 @@ public:
         return true;
     }
     friend bool operator!=(const Array& a, const Array& b) { return !(a == b); }
+
+    // Where an array keeps the pointer to its elements (the same place for
+    // every T): an array with null there owns no memory, and destroying it
+    // has nothing to do.
+    static constexpr size_t storage_offset() { return offsetof(Array, _data); }
 
 private:
     void _release()

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace cimple {
 namespace {
@@ -23,6 +26,61 @@ TEST(Instance_Blocks, AKeptBlockServesItsOwnSizeOnly)
         EXPECT_EQ(again, large);
         instance_blocks::give(other, 2048);
         instance_blocks::give(again, 4096);
+    }).join();
+}
+
+// An association's answer frees a hundred instances of each of three sizes
+// at once, then makes as many again: every one is served from the kept
+// blocks.
+TEST(Instance_Blocks, ABatchOfThreeSizesIsKeptWhole)
+{
+    std::thread([] {
+        constexpr std::size_t SIZES[] = {256, 1536, 2048};
+        std::set<void*> given;
+        std::vector<std::pair<void*, std::size_t>> batch;
+        for (int round = 0; round < 100; round++)
+            for (std::size_t size : SIZES)
+                batch.emplace_back(instance_blocks::take(size), size);
+        for (auto [block, size] : batch) {
+            given.insert(block);
+            instance_blocks::give(block, size);
+        }
+        batch.clear();
+        // Blocks of the same sizes taken from the allocator meanwhile get
+        // the memory it was given back, if any.
+        std::vector<void*> others;
+        for (int round = 0; round < 100; round++)
+            for (std::size_t size : SIZES)
+                others.push_back(::operator new(size));
+        for (int round = 0; round < 100; round++)
+            for (std::size_t size : SIZES) {
+                void* block = instance_blocks::take(size);
+                EXPECT_TRUE(given.count(block)) << "a fresh block of " << size << " bytes";
+                batch.emplace_back(block, size);
+            }
+        for (auto [block, size] : batch)
+            instance_blocks::give(block, size);
+        for (void* other : others)
+            ::operator delete(other);
+    }).join();
+}
+
+// An enumeration through a superclass meets one class after the other: a
+// size met after eight others is kept in the place of the one used longest
+// ago.
+TEST(Instance_Blocks, ANewSizeTakesThePlaceOfTheOneUsedLongestAgo)
+{
+    std::thread([] {
+        for (std::size_t size = 1024; size < 1024 + 9 * 64; size += 64)
+            instance_blocks::give(::operator new(size), size);
+        void* block = ::operator new(4096);
+        instance_blocks::give(block, 4096);
+        std::vector<void*> others;
+        others.push_back(::operator new(4096)); // the allocator's, had it been given back
+        EXPECT_EQ(instance_blocks::take(4096), block);
+        instance_blocks::give(block, 4096);
+        for (void* other : others)
+            ::operator delete(other);
     }).join();
 }
 

@@ -215,5 +215,85 @@ TEST(InstanceText, WritersOnSeveralThreadsShareOneStoresClassTexts)
         thread.join();
 }
 
+// An association's ends, as references in its instance and as the keys of
+// its name: local paths to a client, whole ones (with the host) otherwise,
+// each end in its own name space or the request's; a null end is an empty
+// reference in the instance and no key binding in the name. Written one
+// after the other into one growing answer, so that ends cross the room the
+// text had.
+TEST(InstanceText, AssociationEndsAsLocalAndWholePaths)
+{
+    Test_Base* antecedent = Test_Base::create();
+    antecedent->Name.set("a<b");
+    Test_Derived* dependent = Test_Derived::create();
+    dependent->Name.set("d");
+    dependent->__name_space = "roof/test"; // as long as the request's
+    Test_Link* link = Test_Link::create();
+    link->Antecedent = antecedent;
+    link->Dependent = dependent;
+    link->Weight.set(5);
+    Test_Link* half = Test_Link::create();
+    half->Antecedent = static_cast<Test_Base*>(clone(antecedent));
+    half->Weight.clear();
+
+    const std::string base_name = "<INSTANCENAME CLASSNAME=\"Test_Base\"><KEYBINDING NAME=\"Name\">"
+                                  "<KEYVALUE VALUETYPE=\"string\">a&lt;b</KEYVALUE></KEYBINDING></INSTANCENAME>";
+    const std::string derived_name = "<INSTANCENAME CLASSNAME=\"Test_Derived\"><KEYBINDING NAME=\"Name\">"
+                                     "<KEYVALUE VALUETYPE=\"string\">d</KEYVALUE></KEYBINDING></INSTANCENAME>";
+    const std::string request_ns = "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"root\"></NAMESPACE>"
+                                   "<NAMESPACE NAME=\"test\"></NAMESPACE></LOCALNAMESPACEPATH>";
+    const std::string other_ns = "<LOCALNAMESPACEPATH><NAMESPACE NAME=\"roof\"></NAMESPACE>"
+                                 "<NAMESPACE NAME=\"test\"></NAMESPACE></LOCALNAMESPACEPATH>";
+    auto local = [](const std::string& ns, const std::string& name) {
+        return "<VALUE.REFERENCE><LOCALINSTANCEPATH>" + ns + name + "</LOCALINSTANCEPATH></VALUE.REFERENCE>";
+    };
+    auto whole = [](const std::string& ns, const std::string& name) {
+        return "<VALUE.REFERENCE><INSTANCEPATH><NAMESPACEPATH><HOST>h&amp;st</HOST>" + ns + "</NAMESPACEPATH>" +
+               name + "</INSTANCEPATH></VALUE.REFERENCE>";
+    };
+    const std::string open_a = "<PROPERTY.REFERENCE NAME=\"Antecedent\" REFERENCECLASS=\"Test_Base\">";
+    const std::string open_d = "<PROPERTY.REFERENCE NAME=\"Dependent\" REFERENCECLASS=\"Test_Derived\">";
+    const std::string close = "</PROPERTY.REFERENCE>";
+    const std::string weight = "<PROPERTY NAME=\"Weight\" TYPE=\"uint32\"><VALUE>5</VALUE></PROPERTY>";
+    const std::string null_weight = "<PROPERTY NAME=\"Weight\" TYPE=\"uint32\"></PROPERTY>";
+
+    for (const auto references : {CimXmlWriter::References::LOCAL, CimXmlWriter::References::FULL}) {
+        const auto ref = references == CimXmlWriter::References::LOCAL ? +local : +whole;
+        const std::string a = ref(request_ns, base_name);
+        const std::string d = ref(other_ns, derived_name);
+        const std::string expected =
+            "<INSTANCENAME CLASSNAME=\"Test_Link\"><KEYBINDING NAME=\"Antecedent\">" + a +
+            "</KEYBINDING><KEYBINDING NAME=\"Dependent\">" + d + "</KEYBINDING></INSTANCENAME>" +
+            "<INSTANCE CLASSNAME=\"Test_Link\">" + open_a + a + close + open_d + d + close + weight + "</INSTANCE>" +
+            "<INSTANCENAME CLASSNAME=\"Test_Link\"><KEYBINDING NAME=\"Antecedent\">" + a +
+            "</KEYBINDING></INSTANCENAME>" + "<INSTANCE CLASSNAME=\"Test_Link\">" + open_a + a + close + open_d +
+            close + null_weight + "</INSTANCE>";
+        CimXmlWriter w("h&st", "root/test", nullptr, references);
+        constexpr int ROUNDS = 300;
+        for (int round = 0; round < ROUNDS; round++)
+            for (const Test_Link* l : {link, half}) {
+                w.instance_name(l);
+                w.instance(l, PropertyFilter{});
+            }
+        ASSERT_EQ(w.out().view().substr(0, expected.size()), expected);
+        ASSERT_EQ(w.out().size(), ROUNDS * expected.size());
+        for (int round = 0; round < ROUNDS; round++)
+            ASSERT_EQ(w.out().view().substr(round * expected.size(), expected.size()), expected) << round;
+        w.out().clear();
+        w.inner_reference(dependent);
+        EXPECT_EQ(w.out().view(), d);
+        // A key of the same size, changed since the end was last written.
+        dependent->Name.set("e");
+        w.out().clear();
+        w.inner_reference(dependent);
+        std::string e = d;
+        e.replace(e.find(">d<"), 3, ">e<");
+        EXPECT_EQ(w.out().view(), e);
+        dependent->Name.set("d");
+    }
+    destroy(link);
+    destroy(half);
+}
+
 } // namespace
 } // namespace cimserver
