@@ -162,18 +162,12 @@ void NamedMutex::acquireBy(const std::chrono::steady_clock::time_point* deadline
             return;
         // Held for this process alone so far: other processes are kept out
         // from now on, until the outermost release.
-        guard.unlock();
         bool timedOut = false;
-        const std::string failure = lockFile(deadline, &timedOut);
-        guard.lock();
-        if (failure.empty()) {
-            _fileLocked = true;
+        const std::string failure = takeFile(guard, deadline, &timedOut);
+        if (failure.empty())
             return;
-        }
         --_depth;
-        if (timedOut)
-            throw NamedMutexTimeout(failure);
-        throw NamedMutexError(failure);
+        fail(failure, timedOut);
     }
     if (!deadline)
         _free.wait(guard, [this] { return _depth == 0; });
@@ -181,16 +175,11 @@ void NamedMutex::acquireBy(const std::chrono::steady_clock::time_point* deadline
         throw NamedMutexTimeout("Timed out waiting for " + _key);
     _owner = self;
     _depth = 1;
-    guard.unlock();
 
     bool timedOut = false;
-    const std::string failure = lockFile(deadline, &timedOut);
-
-    guard.lock();
-    if (failure.empty()) {
-        _fileLocked = true;
+    const std::string failure = takeFile(guard, deadline, &timedOut);
+    if (failure.empty())
         return;
-    }
     // Without the file lock other processes are not excluded: the mutex is
     // not held, and the next waiter of this process tries for itself.
     _fileLocked = false;
@@ -198,6 +187,22 @@ void NamedMutex::acquireBy(const std::chrono::steady_clock::time_point* deadline
     _owner = std::thread::id();
     guard.unlock();
     _free.notify_all();
+    fail(failure, timedOut);
+}
+
+std::string NamedMutex::takeFile(std::unique_lock<std::mutex>& guard,
+                                 const std::chrono::steady_clock::time_point* deadline, bool* timedOut)
+{
+    guard.unlock();
+    std::string failure = lockFile(deadline, timedOut);
+    guard.lock();
+    if (failure.empty())
+        _fileLocked = true;
+    return failure;
+}
+
+void NamedMutex::fail(const std::string& failure, bool timedOut)
+{
     if (timedOut)
         throw NamedMutexTimeout(failure);
     throw NamedMutexError(failure);

@@ -78,6 +78,12 @@ private:
     // Takes the file lock for the owning thread; an empty text when it
     // holds it, else why not (*timedOut when the deadline passed first).
     std::string lockFile(const std::chrono::steady_clock::time_point* deadline, bool* timedOut);
+    // lockFile with the state's guard released meanwhile; marks the file
+    // locked when it is.
+    std::string takeFile(std::unique_lock<std::mutex>& guard, const std::chrono::steady_clock::time_point* deadline,
+                         bool* timedOut);
+    // Throws the error a failure to take the file lock is.
+    [[noreturn]] static void fail(const std::string& failure, bool timedOut);
     void resetInForkedChild();
 
     std::string _key;
