@@ -529,6 +529,12 @@ const std::vector<int>* VELDARO_RefTable::getOccupiedDiskIndexes() const
     return x ? &x->occupiedDisks() : nullptr;
 }
 
+const std::vector<int>* VELDARO_RefTable::getSpareDiskIndexes() const
+{
+    const VELDARO_TableIndex* x = _lookupIndex();
+    return x ? &x->spareDisks() : nullptr;
+}
+
 const std::vector<int>* VELDARO_RefTable::getValidHostIndexes() const
 {
     const VELDARO_TableIndex* x = _lookupIndex();

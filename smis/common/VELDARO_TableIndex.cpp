@@ -198,6 +198,8 @@ VELDARO_TableIndex::VELDARO_TableIndex(const cnfg_config_mgmt_table& img,
             ++_hotSpares[e.DedicatedHSRlun()];
             _occupiedDisks.push_back(static_cast<int>(i));
         }
+        if (e.Usage() & 0x0A)
+            _spareDisks.push_back(static_cast<int>(i));
     }
     for (std::size_t i = 0; i < _affinityCount; ++i)
         first(_affinity, img.Affinity(i).GroupNumber(), i);

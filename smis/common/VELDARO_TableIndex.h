@@ -86,6 +86,9 @@ public:
     int hotSpares(std::uint16_t rlun) const;
     // Disk entries holding a disk (status low byte not 2), in table order.
     const std::vector<int>& occupiedDisks() const { return _occupiedDisks; }
+    // Disk entries whose usage has the global (0x02) or dedicated (0x08)
+    // spare bit, whatever their status, in table order.
+    const std::vector<int>& spareDisks() const { return _spareDisks; }
     // Host and iSCSI host entries with ValidFlag 1, in table order.
     const std::vector<int>& validHosts() const { return _validHosts; }
     const std::vector<int>& validIscsiHosts() const { return _validIscsiHosts; }
@@ -114,5 +117,6 @@ private:
     std::unordered_map<std::uint16_t, std::vector<std::uint16_t>> _slunsOfRlu;
     std::unordered_map<std::uint16_t, int> _hotSpares;
     std::vector<int> _occupiedDisks;
+    std::vector<int> _spareDisks;
     std::vector<int> _validHosts, _validIscsiHosts;
 };

@@ -91,6 +91,9 @@
     // Disk entries holding a disk (status low byte not 2), in table order;
     // null without an image. Kept with the image, not copied.
     const std::vector<int>* getOccupiedDiskIndexes() const;
+    // Disk entries whose usage marks a spare (the global or the dedicated
+    // bit), whatever their status, in table order; null without an image.
+    const std::vector<int>* getSpareDiskIndexes() const;
     // Host (respectively iSCSI host) entries with ValidFlag 1, in table
     // order; null without an image. Kept with the image, not copied.
     const std::vector<int>* getValidHostIndexes() const;

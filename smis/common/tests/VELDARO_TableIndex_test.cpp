@@ -63,7 +63,7 @@ TEST(VELDARO_TableIndex, AnswersWhatTheLinearScanAnswers)
     for (std::size_t i = 0; i < 100; ++i)
         m.MLUW(i).Mlun(small()).Status(status());
     for (std::size_t i = 0; i < 3072; ++i)
-        m.DiskW(i).Plun(static_cast<std::uint16_t>(rng() % 2000)).Status(status());
+        m.DiskW(i).Plun(static_cast<std::uint16_t>(rng() % 2000)).Status(status()).Usage(static_cast<std::uint8_t>(rng() % 16));
     for (std::size_t i = 0; i < 2048; ++i)
         m.AffinityW(i).GroupNumber(static_cast<std::uint16_t>(rng() % 700));
     m.HostCount = 1;
@@ -111,6 +111,14 @@ TEST(VELDARO_TableIndex, AnswersWhatTheLinearScanAnswers)
             occupied.push_back(static_cast<int>(i));
     ASSERT_NE(v->getOccupiedDiskIndexes(), nullptr);
     EXPECT_EQ(*v->getOccupiedDiskIndexes(), occupied);
+    // The spare list: every disk with a spare bit, present or not.
+    std::vector<int> spares;
+    for (std::size_t i = 0; i < 3072; ++i)
+        if (img.Disk(i).Usage() & 0x0A)
+            spares.push_back(static_cast<int>(i));
+    ASSERT_NE(v->getSpareDiskIndexes(), nullptr);
+    EXPECT_EQ(*v->getSpareDiskIndexes(), spares);
+    EXPECT_FALSE(spares.empty());
     // The valid host lists hold what a walk of either whole table finds.
     std::vector<int> hosts, iscsiHosts;
     for (std::size_t i = 0; i < 8192; ++i) {

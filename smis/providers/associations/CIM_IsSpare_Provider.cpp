@@ -14,6 +14,9 @@
 #include "VELDARO_StorageRedundancySet.h"
 #include "VELDARO_StorageRedundancySet_Resource.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace cimple {
 
 namespace {
@@ -67,7 +70,17 @@ bool spares(Frame& frame, Index_Range disks, const String* setId, Far far)
         if (sets.size() == 0)
             return true;
         VELDARO_DiskExtent_Resource extents(frame.storage());
+        // Only a disk with a spare bit stands by: the image lists them, in
+        // table order (without the list, every disk of the range is asked).
+        const std::vector<int>* candidates = table.getSpareDiskIndexes();
+        auto at = candidates ? std::lower_bound(candidates->begin(), candidates->end(), disks.begin)
+                             : std::vector<int>::const_iterator();
         for (int disk = disks.begin; disk < disks.end; ++disk) {
+            if (candidates) {
+                if (at == candidates->end() || *at >= disks.end)
+                    break;
+                disk = *at++;
+            }
             const VELDARO_StorageRedundancySet* set = spareSetOf(table, disk, sets);
             if (!set || (setId && set->InstanceID.value != *setId))
                 continue;

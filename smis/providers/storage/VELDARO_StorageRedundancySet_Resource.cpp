@@ -40,7 +40,14 @@ int VELDARO_StorageRedundancySet_Resource::createStorageRedundancySet()
         made = nullptr;
 
         std::vector<bool> handled(0x10000, false);
-        for (int d = 0; d < DISK_TABLE_SIZE; ++d) {
+        // A dedicated spare has both spare bits: the image's list of disks
+        // with a spare bit holds them all, in table order.
+        const std::vector<int>* spares = table.getSpareDiskIndexes();
+        const std::size_t count = spares ? spares->size() : static_cast<std::size_t>(DISK_TABLE_SIZE);
+        for (std::size_t at = 0; at < count; ++at) {
+            const int d = spares ? (*spares)[at] : static_cast<int>(at);
+            if (d >= DISK_TABLE_SIZE)
+                break;
             if ((table.getDiskStatus(d) & 0xFF) == DISK_ABSENT || table.getDiskUsage(d) != USAGE_DEDICATED_SPARE)
                 continue;
             const std::uint16_t rlun = table.getDiskDedicatedHSRlun(d);
