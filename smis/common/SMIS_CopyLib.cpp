@@ -195,11 +195,16 @@ int SMIS_CopyLib::getSessionRecords(std::uint8_t typeFilter, std::uint16_t volum
     SessionTable table(_address);
     if (!table.ok())
         return 1;
-    // A record of one volume names it as its source or its destination.
+    // A record of one volume names it as its source or its destination; the
+    // records of every volume with one copy type are those of the type.
+    const bool oneType = typeFilter != 0 && typeFilter != 3;
     std::shared_ptr<const SMIS_CopySessionIndex> index;
-    if (volume != ALL_VOLUMES)
+    if (volume != ALL_VOLUMES || oneType)
         index = table.index();
-    table.each(index ? &index->naming(volume) : nullptr, [&](const SMIS_COPY_SESSION_INFO& r) {
+    const SMIS_CopySessionIndex::Positions* positions = nullptr;
+    if (index)
+        positions = volume != ALL_VOLUMES ? &index->naming(volume) : &index->ofType(typeFilter);
+    table.each(positions, [&](const SMIS_COPY_SESSION_INFO& r) {
         if (sessionMatches(r, typeFilter, volume, side, remoteBoxId))
             out.push_back(r);
         return true;

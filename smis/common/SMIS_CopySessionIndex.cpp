@@ -64,6 +64,7 @@ SMIS_CopySessionIndex::SMIS_CopySessionIndex(const std::shared_ptr<const SMIS_CM
         _naming[source].push_back(at);
         if (destination != source)
             _naming[destination].push_back(at);
+        _ofType[r.CopyType].push_back(at);
     }
 }
 
@@ -77,6 +78,12 @@ const SMIS_CopySessionIndex::Positions& SMIS_CopySessionIndex::naming(std::uint1
 {
     auto it = _naming.find(volume);
     return it == _naming.end() ? NONE : it->second;
+}
+
+const SMIS_CopySessionIndex::Positions& SMIS_CopySessionIndex::ofType(std::uint8_t copyType) const
+{
+    auto it = _ofType.find(copyType);
+    return it == _ofType.end() ? NONE : it->second;
 }
 
 }  // namespace cimple

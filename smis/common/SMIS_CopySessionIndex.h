@@ -52,11 +52,14 @@ public:
     // The records whose source or destination volume number (its low 16
     // bits) is volume, each once.
     const Positions& naming(std::uint16_t volume) const;
+    // The records of one copy type, in table order.
+    const Positions& ofType(std::uint8_t copyType) const;
 
 private:
     std::weak_ptr<const SMIS_CMT> _owner;
     std::unordered_map<std::uint16_t, std::uint32_t> _first;
     std::unordered_map<std::uint16_t, Positions> _naming;
+    std::unordered_map<std::uint8_t, Positions> _ofType;
 };
 
 }  // namespace cimple

@@ -49,6 +49,7 @@ TEST(SMIS_CopySessionIndex, AnswersWhatAWalkOverEveryRecordAnswers)
         const auto pick = [&] { return static_cast<std::int16_t>(rng() % 10 == 0 ? -1 : int(rng() % 80)); };
         const std::int16_t source = pick();
         records.push_back(session(static_cast<std::uint16_t>(rng() % 400), 1, source, rng() % 7 ? pick() : source));
+        records.back().CopyType = static_cast<std::uint8_t>(1 + rng() % 4);
     }
     const auto table = tableOf(records);
     const auto index = SMIS_CopySessionIndex::of(table);
@@ -70,6 +71,13 @@ TEST(SMIS_CopySessionIndex, AnswersWhatAWalkOverEveryRecordAnswers)
         EXPECT_EQ(index->naming(static_cast<std::uint16_t>(v)), walked) << v;
     }
     EXPECT_TRUE(index->naming(500).empty()) << "a volume of no session";
+    for (unsigned type = 0; type <= 5; ++type) {
+        Positions walked;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (records[i].CopyType == type)
+                walked.push_back(static_cast<std::uint32_t>(i));
+        EXPECT_EQ(index->ofType(static_cast<std::uint8_t>(type)), walked) << type;
+    }
 }
 
 TEST(SMIS_CopySessionIndex, OneIndexPerImageSharedAndGoneWithIt)
