@@ -86,6 +86,12 @@ Stack* oldest_other(Kept& k, const Stack* keep)
 
 } // namespace
 
+void release()
+{
+    for (Stack& s : kept.stacks)
+        empty(kept, s);
+}
+
 void* take(std::size_t size)
 {
     Kept& k = kept;

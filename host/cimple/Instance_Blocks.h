@@ -5,7 +5,7 @@
 // instance. Each thread keeps freed blocks for its next instances of the
 // same size (one class's, or an association's and its ends'); what it keeps
 // is bounded (blocks of eight sizes, 128 of each, 2 MiB in all) and freed
-// when the thread ends.
+// when the thread ends, or earlier by release().
 #ifndef CIMPLE_INSTANCE_BLOCKS_H
 #define CIMPLE_INSTANCE_BLOCKS_H
 
@@ -17,6 +17,9 @@ namespace cimple::instance_blocks {
 void* take(std::size_t size);
 // Gives back a block that take() returned for that size.
 void give(void* block, std::size_t size);
+// Frees every block the calling thread keeps: a server's worker does so
+// after each request, so that only requests being answered hold blocks.
+void release();
 
 } // namespace cimple::instance_blocks
 

@@ -5,6 +5,7 @@
 #include "TlsTransport.h"
 #include "ServerLog.h"
 
+#include <Instance_Blocks.h>
 #include <SMIS_RequestContext.h>
 
 #include <arpa/inet.h>
@@ -1058,6 +1059,9 @@ void HttpFrontEnd::work(bool extra)
         } catch (...) {
             c->close_after = true;
         }
+        // The instance blocks kept for the request's next instances go back
+        // to the allocator: an idle worker holds none.
+        cimple::instance_blocks::release();
         bool announce;
         {
             std::lock_guard lock(_mutex);
