@@ -527,7 +527,7 @@ void HttpFrontEnd::start(Connection& c)
     c.counted = true;
     c.queued_at = Clock::now();
     c.shut_when_queued = c.peer_shut;
-    std::lock_guard lock(_mutex);
+    std::unique_lock lock(_mutex);
     // Past its address's share a request goes behind every request of the
     // others; within it, before every request past a share.
     c.behind = before >= _tuning.max_requests_per_address;
@@ -539,7 +539,7 @@ void HttpFrontEnd::start(Connection& c)
         _work.push_back(&c);
     else
         _work.insert(at, &c);
-    _idle.call_top();
+    _idle.call_top(lock);
 }
 
 void HttpFrontEnd::work_done(Connection& c)

@@ -5,13 +5,21 @@
 // AllocatorPolicy.)
 //
 // Every call is made holding the mutex that guards the work queue (the lock
-// passed to the waits).
+// passed to the waits). A waiter sleeps on a word of its own, not on a
+// condition of that mutex: the call wakes it after the lock is released, and
+// it takes the lock again as any thread would, so a hand-off costs one wake
+// and no wait for the lock. Each waiter's word lives as long as this object
+// (waits reuse them), never on a thread's stack, so a late wake finds it
+// there and at worst wakes a later waiter, who finds itself not called and
+// sleeps on.
 #ifndef HOST_CIMSERVER_IDLE_WORKERS_H
 #define HOST_CIMSERVER_IDLE_WORKERS_H
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -24,13 +32,15 @@ public:
     IdleWorkers& operator=(const IdleWorkers&) = delete;
 
     // Waits until called (by call_top or call_all); the lock is released
-    // meanwhile.
+    // meanwhile and held again on return.
     void wait(std::unique_lock<std::mutex>& lock);
     // The same for at most timeout; true when called, false when it passed
     // (the thread no longer waits then).
     bool wait_for(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout);
-    // Wakes the thread that began waiting last; false when none waits.
-    bool call_top();
+    // Calls the thread that began waiting last and wakes it once the lock
+    // is released, which this does; false when none waits (the lock is
+    // released in either case).
+    bool call_top(std::unique_lock<std::mutex>& lock);
     // Wakes every waiting thread.
     void call_all();
     // Threads waiting and not yet called.
@@ -38,10 +48,18 @@ public:
 
 private:
     struct Waiter {
-        std::condition_variable wake;
-        bool called = false;
+        std::atomic<std::uint32_t> called{0}; // the futex word: 1 once called
     };
+    // A waiter's word for one wait, a free one or a new one, on the stack.
+    Waiter& take();
+    // Sleeps, the lock released, until called or the deadline (max: none);
+    // the lock is held again on return.
+    bool sleep(std::unique_lock<std::mutex>& lock, Waiter& self, std::chrono::steady_clock::time_point deadline);
+    static void wake(Waiter& w);
+
     std::vector<Waiter*> _stack; // the last to wait at the back
+    std::deque<Waiter> _waiters; // every word made, for this object's life
+    std::vector<Waiter*> _free;  // those no thread waits on now
 };
 
 } // namespace cimserver

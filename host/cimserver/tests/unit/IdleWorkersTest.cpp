@@ -1,6 +1,7 @@
 // The waiting workers: a call wakes the one that began waiting last, a
 // waiter whose time ran out is never called in its place (the request
-// would be lost), and call_all wakes all.
+// would be lost), call_all wakes all, and a thread called may end at once
+// although the call notifies it after the lock is released.
 #include "IdleWorkers.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,8 @@ public:
     }
     bool call_top()
     {
-        std::lock_guard lock(_mutex);
-        return _idle.call_top();
+        std::unique_lock lock(_mutex);
+        return _idle.call_top(lock);
     }
     void call_all()
     {
@@ -105,6 +106,33 @@ TEST(IdleWorkers, AWaiterWhoseTimeRanOutIsNotCalled)
     EXPECT_EQ(w.waiting(), 1u);
     EXPECT_TRUE(w.call_top()); // reaches the worker still waiting
     EXPECT_EQ(w.woken(2), (std::vector<int>{-2, 1}));
+}
+
+// The call notifies after releasing the lock: the thread called may have
+// seen itself called, returned and ended by then (the sanitizers see a
+// notification that reaches a condition gone with its thread).
+TEST(IdleWorkers, AThreadCalledMayEndBeforeItsNotification)
+{
+    std::mutex mutex;
+    IdleWorkers idle;
+    for (int round = 0; round < 200; round++) {
+        std::thread waiter([&] {
+            std::unique_lock lock(mutex);
+            idle.wait_for(lock, 1min);
+        });
+        for (bool called = false; !called;) {
+            std::unique_lock lock(mutex);
+            if (idle.waiting() == 0) {
+                lock.unlock();
+                std::this_thread::yield();
+                continue;
+            }
+            called = idle.call_top(lock);
+        }
+        waiter.join();
+    }
+    std::unique_lock lock(mutex);
+    EXPECT_EQ(idle.waiting(), 0u);
 }
 
 } // namespace
