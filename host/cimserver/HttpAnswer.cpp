@@ -92,21 +92,24 @@ std::string HttpAnswer::head(int status, const std::string& cim_error, const std
 }
 
 HttpAnswer::HttpAnswer(int fd, Options options, AnswerBudget* budget, const std::atomic<bool>* peer_gone)
-    : HttpAnswer(std::make_unique<Transport>(fd), nullptr, options, budget, peer_gone)
+    : HttpAnswer(std::make_unique<Transport>(fd), nullptr, std::move(options), budget, peer_gone)
 {
 }
 
 HttpAnswer::HttpAnswer(Transport& transport, Options options, AnswerBudget* budget,
                        const std::atomic<bool>* peer_gone)
-    : HttpAnswer(nullptr, &transport, options, budget, peer_gone)
+    : HttpAnswer(nullptr, &transport, std::move(options), budget, peer_gone)
 {
 }
 
 HttpAnswer::HttpAnswer(std::unique_ptr<Transport> own, Transport* transport, Options options, AnswerBudget* budget,
                        const std::atomic<bool>* peer_gone)
-    : _own_transport(std::move(own)), _transport(transport ? *transport : *_own_transport), _options(options),
-      _budget(budget), _peer_gone(peer_gone), _pool(AnswerBufferPool::server())
+    : _own_transport(std::move(own)), _transport(transport ? *transport : *_own_transport),
+      _options(std::move(options)), _budget(budget), _peer_gone(peer_gone), _pool(AnswerBufferPool::server())
 {
+    // Room for a small answer whole: its text does not grow step by step
+    // from nothing (one allocation, not seven, for an answer of 3 KB).
+    _text.reserve(FIRST_ROOM);
     if (!_budget) {
         _own_budget = std::make_unique<AnswerBudget>(AnswerLimits{});
         _budget = _own_budget.get();

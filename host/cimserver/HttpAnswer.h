@@ -127,6 +127,8 @@ private:
     // Text size from which a streamed answer writes into a part's buffer
     // (a quarter of a part when that is less).
     static constexpr std::size_t GROWN = 64u << 10;
+    // The text's room when the answer begins.
+    static constexpr std::size_t FIRST_ROOM = 8u << 10;
     // Sends what the socket takes now, without waiting.
     void push();
     // Sends queued memory bytes with one send; the bytes sent, or -1 (errno set).

@@ -1107,7 +1107,7 @@ void HttpFrontEnd::answer(Connection& c)
         std::lock_guard writing(c.writer);
         c.answer_begun = true;
     };
-    c.answer = std::make_unique<HttpAnswer>(*c.transport, options, &_budget, &c.gone);
+    c.answer = std::make_unique<HttpAnswer>(*c.transport, std::move(options), &_budget, &c.gone);
     HttpAnswer& out = *c.answer;
     auto done = [&] {
         c.close_after = !out.keeps_connection();
