@@ -12,8 +12,6 @@ CMT_IMAGE_TABLES(CMT_MAX_CHECK)
 #undef CMT_MAX_CHECK
 static_assert(CMT_CAPort::SIZE * 2 + CMT_CADETAIL_PORT_OFFSET == CMT_CADetail::SIZE);
 
-const std::uint8_t kZeroEntry[MAX_ENTRY] = {};
-
 std::size_t volumeCount(std::uint32_t word) {
     return std::min<std::size_t>(word, cnfg_config_mgmt_table::MAX_VOLUME_COUNT);
 }
@@ -57,11 +55,7 @@ std::unique_ptr<cnfg_config_mgmt_table> cnfg_config_mgmt_table::create(const CMM
     }
 }
 
-const std::uint8_t* cnfg_config_mgmt_table::entry(CMT_Table t, std::size_t i) const {
-    const Store& s = tables_[idx(t)];
-    if (i >= s.count || s.bytes.empty()) return kZeroEntry;
-    return s.bytes.data() + i * s.entrySize;
-}
+const std::uint8_t cnfg_config_mgmt_table::ZERO_ENTRY[MAX_ENTRY] = {};
 
 std::uint8_t* cnfg_config_mgmt_table::mutableEntry(CMT_Table t, std::size_t i) {
     Store& s = tables_[idx(t)];
@@ -74,7 +68,7 @@ std::uint8_t* cnfg_config_mgmt_table::mutableEntry(CMT_Table t, std::size_t i) {
 }
 
 CMT_CAPort cnfg_config_mgmt_table::CAPort(std::size_t ca, std::size_t p) const {
-    if (p >= CA_PORTS) return CMT_CAPort(kZeroEntry);
+    if (p >= CA_PORTS) return CMT_CAPort(ZERO_ENTRY);
     return CMT_CAPort(entry(CMT_Table::CADetail, ca) + CMT_CADETAIL_PORT_OFFSET + p * CMT_CAPort::SIZE);
 }
 
@@ -84,12 +78,12 @@ CMT_CAPortW cnfg_config_mgmt_table::CAPortW(std::size_t ca, std::size_t p) {
 }
 
 CMT_SFP cnfg_config_mgmt_table::SFP(std::size_t ca, std::size_t k) const {
-    if (k >= CA_SFPS) return CMT_SFP(kZeroEntry);
+    if (k >= CA_SFPS) return CMT_SFP(ZERO_ENTRY);
     return CMT_SFP(entry(CMT_Table::CADetail, ca) + CMT_CADETAIL_SFP_OFFSET + k * CMT_SFP::SIZE);
 }
 
 CMT_CMMemory cnfg_config_mgmt_table::CMMemory(std::size_t cm, std::size_t n) const {
-    if (cm >= CM_POSITIONS || n >= CM_MEMORY_PER_CM) return CMT_CMMemory(kZeroEntry);
+    if (cm >= CM_POSITIONS || n >= CM_MEMORY_PER_CM) return CMT_CMMemory(ZERO_ENTRY);
     return CMMemory(cm * CM_MEMORY_PER_CM + n);
 }
 

@@ -96,7 +96,13 @@ public:
     // Entries of a table, and raw entry access for the conversion.
     std::size_t count(CMT_Table t) const { return tables_[idx(t)].count; }
     std::size_t entrySize(CMT_Table t) const { return tables_[idx(t)].entrySize; }
-    const std::uint8_t* entry(CMT_Table t, std::size_t i) const;
+    // Inline: the typed views of every walk read through it, many times an
+    // instance. Past the table, or in a table never filled, it reads zeros.
+    const std::uint8_t* entry(CMT_Table t, std::size_t i) const
+    {
+        const Store& s = tables_[idx(t)];
+        return i < s.count && !s.bytes.empty() ? s.bytes.data() + i * s.entrySize : ZERO_ENTRY;
+    }
     std::uint8_t* mutableEntry(CMT_Table t, std::size_t i);
 
     // Typed views: Name(i) reads, NameW(i) writes.
@@ -138,6 +144,9 @@ private:
     static constexpr std::size_t idx(CMT_Table t) { return static_cast<std::size_t>(t); }
 
     cnfg_config_mgmt_table() = default;
+
+    // As many zero bytes as the largest entry of any table.
+    static const std::uint8_t ZERO_ENTRY[];
 
     Store tables_[static_cast<std::size_t>(CMT_Table::COUNT)];
     std::vector<std::uint8_t> scratch_;  // target of writes beyond a table
