@@ -108,8 +108,9 @@ HttpAnswer::HttpAnswer(std::unique_ptr<Transport> own, Transport* transport, Opt
       _options(std::move(options)), _budget(budget), _peer_gone(peer_gone), _pool(AnswerBufferPool::server())
 {
     // Room for a small answer whole: its text does not grow step by step
-    // from nothing (one allocation, not seven, for an answer of 3 KB).
-    _text.reserve(FIRST_ROOM);
+    // from nothing (one allocation, not seven, for an answer of 3 KB). It
+    // stays well below a part, whose buffers come from the pool.
+    _text.reserve(std::min(FIRST_ROOM, _options.part / 4));
     if (!_budget) {
         _own_budget = std::make_unique<AnswerBudget>(AnswerLimits{});
         _budget = _own_budget.get();
