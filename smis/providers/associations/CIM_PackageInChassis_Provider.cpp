@@ -4,7 +4,10 @@
 
 #include "CIM_PackageInChassis_Provider.h"
 
+#include <vector>
+
 #include "CIM_PackageInChassis.h"
+#include "Disk_Entry_End.h"
 #include "Physical_Package_Walks.h"
 #include "VELDARO_BBU.h"
 #include "VELDARO_BBU_Resource.h"
@@ -77,7 +80,7 @@ bool chassisControllerPSUs(Frame& frame)
                 return false;
             if (!built)
                 continue;
-            emit(frame, clone(ce), built, built);
+            emit(frame, frame.copyEnd(ce), built, built);
         }
         return true;
     });
@@ -114,10 +117,10 @@ bool chassisPhysicalDisks(Frame& frame, int deIndex)
                                                       int index, std::uint8_t deId) {
             return eachDiskOf(table, index, deId, [&](int disk) {
                 VELDARO_PhysicalDisk* built = nullptr;
-                if (disks.createInstance(built, disk) != 0)
+                if (diskEntryEnd(frame, disks, built, disk, table) != 0)
                     return false;
                 if (built)
-                    emit(frame, clone(de), built, built);
+                    emit(frame, frame.copyEnd(de), built, built);
                 return true;
             });
         });
@@ -125,22 +128,29 @@ bool chassisPhysicalDisks(Frame& frame, int deIndex)
 }
 
 // Entries 0..size-1 of a parts table that are in use and belong to the
-// drive enclosure numbered deId, each built by build(out, entry).
+// drive enclosure numbered deId, each built by build(out, entry). The table
+// is read once for all enclosures of the walk: its entries in use by
+// enclosure number, in entry order.
 template <class Model, class Build>
 bool partsOfDriveEnclosures(Frame& frame, int deIndex, int size, std::uint32_t (VELDARO_RefTable::*itemId)(int) const,
                             std::uint16_t (VELDARO_RefTable::*status)(int) const, Build build)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
+        std::vector<std::vector<int>> byEnclosure;
         return eachDriveEnclosure(frame, deIndex, [&](VELDARO_DeviceEnclosure* de, const VELDARO_RefTable& table, int,
                                                       std::uint8_t deId) {
-            for (int entry = 0; entry < size; ++entry) {
-                if ((table.*status)(entry) == 0 || (((table.*itemId)(entry) >> 8) & 0xFF) != deId)
-                    continue;
+            if (byEnclosure.empty()) {
+                byEnclosure.resize(256);
+                for (int entry = 0; entry < size; ++entry)
+                    if ((table.*status)(entry) != 0)
+                        byEnclosure[((table.*itemId)(entry) >> 8) & 0xFF].push_back(entry);
+            }
+            for (const int entry : byEnclosure[deId]) {
                 Model* built = nullptr;
                 if (build(built, entry) != 0)
                     return false;
                 if (built)
-                    emit(frame, clone(de), built, built);
+                    emit(frame, frame.copyEnd(de), built, built);
             }
             return true;
         });
