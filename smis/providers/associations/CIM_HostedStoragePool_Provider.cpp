@@ -8,6 +8,7 @@
 
 #include "Association_End.h"
 #include "CIM_HostedStoragePool.h"
+#include "Indexed_End_Builder.h"
 #include "Fixed_End_Walk.h"
 #include "Key_Index.h"
 #include "Table_Entries.h"
@@ -51,13 +52,15 @@ bool hostPools(Frame& frame, Form form, Index_Range range, Build build)
     });
 }
 
-// Pools built by table index: every index below count, or the given one.
+// Pools built by table index: every index below count, or the given one,
+// on one view (Indexed_End_Builder).
 template <class Resource, class Model>
 bool hostIndexedPools(Frame& frame, Form form, int entry, int count)
 {
     Resource pools(frame.storage());
+    Indexed_End_Builder<Model, Resource> ends(frame, pools);
     return hostPools<Model>(frame, form, form == Form::ONE ? Index_Range{entry, entry + 1} : Index_Range::all(count),
-                            Association_End<Model>::byIndex(pools));
+                            [&](int i) { return ends(i); });
 }
 
 // The array's storage system with each pool of a list builder that
