@@ -11,6 +11,7 @@
 #include "Association_End.h"
 #include "CIM_ElementCapabilities.h"
 #include "Indexed_End_Builder.h"
+#include "Sdpv_Pool_Span.h"
 #include "Fixed_End_Walk.h"
 #include "Key_Index.h"
 #include "Setting_Match.h"
@@ -289,7 +290,7 @@ bool everyPair(Frame& frame)
 {
     return systemMasking(frame) && primordialPool(frame) && configurationService(frame) &&
            raidPools(frame, Index_Range::all(rluCount(frame.storage()))) && systemISCSI(frame) &&
-           replicationService(frame) && configurationServiceReplication(frame) && sdpvPools(frame, Index_Range::all(sluCount(frame.storage()))) &&
+           replicationService(frame) && configurationServiceReplication(frame) && sdpvPools(frame, sdpvPoolSpan(VELDARO_RefTable(frame.storage().c_str()))) &&
            snapDataPools(frame) && thinPoolsConfiguration(frame, ALL_TPPS) && thinPools(frame, ALL_TPPS) &&
            layerixPools(frame, ALL_LXRPS) && layerixSubPools(frame, ALL_TPPS);
 }
@@ -333,7 +334,7 @@ const Frame::Source_Route ROUTES[] = {
     {&VELDARO_StorageReplicationCapabilities::static_meta_class, Common::BY_INSTANCE_ID, nullptr,
      [](Frame& frame, const Instance*, int) { return configurationServiceReplication(frame); }},
     {&VELDARO_SDPVCapabilities::static_meta_class, Common::BY_INSTANCE_ID, nullptr,
-     [](Frame& frame, const Instance*, int) { return sdpvPools(frame, Index_Range::all(sluCount(frame.storage()))); }},
+     [](Frame& frame, const Instance*, int) { return sdpvPools(frame, sdpvPoolSpan(VELDARO_RefTable(frame.storage().c_str()))); }},
     {&VELDARO_SDPVPool::static_meta_class, Common::BY_INSTANCE_ID,
      Key_Index::snapDataVolume<&VELDARO_SDPVPool_Resource::divide_InstanceID, Key_Index::INSTANCE_ID>,
      [](Frame& frame, const Instance*, int slu) {
