@@ -109,7 +109,7 @@ bool chassisControllerPSU(Frame& frame, std::uint8_t kind, int index)
 
 // ---- the drive enclosures' parts ----
 
-bool chassisPhysicalDisks(Frame& frame, int deIndex)
+bool chassisPhysicalDisks(Frame& frame, int deIndex, Drive_Enclosures* shared)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_PhysicalDisk_Resource disks(frame.storage());
@@ -123,7 +123,7 @@ bool chassisPhysicalDisks(Frame& frame, int deIndex)
                     emit(frame, frame.copyEnd(de), built, built);
                 return true;
             });
-        });
+        }, shared);
     });
 }
 
@@ -132,7 +132,8 @@ bool chassisPhysicalDisks(Frame& frame, int deIndex)
 // is read once for all enclosures of the walk: its entries in use by
 // enclosure number, in entry order.
 template <class Model, class Build>
-bool partsOfDriveEnclosures(Frame& frame, int deIndex, int size, std::uint32_t (VELDARO_RefTable::*itemId)(int) const,
+bool partsOfDriveEnclosures(Frame& frame, int deIndex, Drive_Enclosures* shared, int size,
+                            std::uint32_t (VELDARO_RefTable::*itemId)(int) const,
                             std::uint16_t (VELDARO_RefTable::*status)(int) const, Build build)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
@@ -153,24 +154,24 @@ bool partsOfDriveEnclosures(Frame& frame, int deIndex, int size, std::uint32_t (
                     emit(frame, frame.copyEnd(de), built, built);
             }
             return true;
-        });
+        }, shared);
     });
 }
 
-bool chassisDevicePSUs(Frame& frame, int deIndex)
+bool chassisDevicePSUs(Frame& frame, int deIndex, Drive_Enclosures* shared)
 {
     VELDARO_PSU_Resource psus(frame.storage());
     return partsOfDriveEnclosures<VELDARO_PSU>(
-        frame, deIndex, VELDARO_PSU_Resource::DE_PSU_TABLE_SIZE, &VELDARO_RefTable::getDPSUItemId,
+        frame, deIndex, shared, VELDARO_PSU_Resource::DE_PSU_TABLE_SIZE, &VELDARO_RefTable::getDPSUItemId,
         &VELDARO_RefTable::getDPSUStatus,
         [&](VELDARO_PSU*& out, int entry) { return psus.createInstance(out, VELDARO_PSU_Resource::DE_PSU, entry); });
 }
 
-bool chassisIOMs(Frame& frame, int deIndex)
+bool chassisIOMs(Frame& frame, int deIndex, Drive_Enclosures* shared)
 {
     VELDARO_IOM_Resource ioms(frame.storage());
     return partsOfDriveEnclosures<VELDARO_IOM>(
-        frame, deIndex, VELDARO_IOM_Resource::EXP_TABLE_SIZE, &VELDARO_RefTable::getEXPItemId,
+        frame, deIndex, shared, VELDARO_IOM_Resource::EXP_TABLE_SIZE, &VELDARO_RefTable::getEXPItemId,
         &VELDARO_RefTable::getEXPStatus, [&](VELDARO_IOM*& out, int entry) { return ioms.createInstance(out, entry); });
 }
 
@@ -245,7 +246,9 @@ const Frame::Source_Route ROUTES[] = {
     {&VELDARO_DeviceEnclosure::static_meta_class, Common::BY_TAG,
      BY_TAG<&VELDARO_DeviceEnclosure_Resource::divide_Tag, &VELDARO_RefTable::searchDeIdFromDETable>,
      [](Frame& frame, const Instance*, int de) {
-         return chassisPhysicalDisks(frame, de) && chassisDevicePSUs(frame, de) && chassisIOMs(frame, de);
+         Drive_Enclosures shared;
+         return chassisPhysicalDisks(frame, de, &shared) && chassisDevicePSUs(frame, de, &shared) &&
+                chassisIOMs(frame, de, &shared);
      },
      ASK},
     {&VELDARO_PhysicalDisk::static_meta_class, Common::BY_TAG,
@@ -273,8 +276,12 @@ CIM_PackageInChassis_Provider::~CIM_PackageInChassis_Provider() {}
 
 bool CIM_PackageInChassis_Provider::_enumPairs()
 {
+    // The drive enclosures' disks, power supplies and I/O modules share
+    // the enclosures they are paired with.
+    Drive_Enclosures shared;
     return chassisControllerCards(*this) && chassisChannelAdapterCards(*this) && chassisControllerPSUs(*this) &&
-           chassisPhysicalDisks(*this, 0) && chassisDevicePSUs(*this, 0) && chassisIOMs(*this, 0) &&
+           chassisPhysicalDisks(*this, 0, &shared) && chassisDevicePSUs(*this, 0, &shared) &&
+           chassisIOMs(*this, 0, &shared) &&
            chassisFANs(*this) && chassisBBUs(*this);
 }
 
