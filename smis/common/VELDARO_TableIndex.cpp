@@ -168,6 +168,7 @@ VELDARO_TableIndex::VELDARO_TableIndex(const cnfg_config_mgmt_table& img,
             continue;
         first(_slu, e.Slun(), i);
         _slunsOfRlu[e.Rlun()].push_back(e.Slun());
+        _slusOfLuType[e.LuType()].push_back(static_cast<int>(i));
     }
     for (std::size_t i = 0; i < _mluCount; ++i) {
         const CMT_MLU e = img.MLU(i);

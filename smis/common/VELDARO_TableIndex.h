@@ -84,6 +84,9 @@ public:
     const std::vector<std::uint16_t>* slunsOfRlu(std::uint16_t rlun) const;
     // Disks (status low byte not 2) whose DedicatedHSRlun is the number.
     int hotSpares(std::uint16_t rlun) const;
+    // SLU entries in use (status low byte not 6) of that LU type, in table
+    // order; NULL when none.
+    const std::vector<int>* slusOfLuType(std::uint8_t luType) const { return list(_slusOfLuType, luType); }
     // Disk entries holding a disk (status low byte not 2), in table order.
     const std::vector<int>& occupiedDisks() const { return _occupiedDisks; }
     // Disk entries whose usage has the global (0x02) or dedicated (0x08)
@@ -113,7 +116,7 @@ private:
     std::vector<std::int32_t> _olu, _slu, _mlu, _rlu, _dlu, _disk, _affinity;
     NameMap _rluName, _oluName, _hostName, _hostWWN;
     std::unordered_map<std::string, std::vector<int>> _iscsi;
-    ListMap _thinPro, _subPool;
+    ListMap _thinPro, _subPool, _slusOfLuType;
     std::unordered_map<std::uint16_t, std::vector<std::uint16_t>> _slunsOfRlu;
     std::unordered_map<std::uint16_t, int> _hotSpares;
     std::vector<int> _occupiedDisks;

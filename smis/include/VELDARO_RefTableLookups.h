@@ -88,6 +88,10 @@
     // chain of an LU type 13 volume comes back to one of its SLUs.
     int getSluIndexListInOlu(int oluIndex, Array<int>& list) const;
     int getDiskIndexListInRlu(int rluIndex, disk_idx_list_in_rlu* out) const;
+    // SLU entries in use (status low byte not 6) of the LU type, in table
+    // order; null without an image or when there are none. Kept with the
+    // image, not copied.
+    const std::vector<int>* getSluIndexesOfLuType(std::uint8_t luType) const;
     // Disk entries holding a disk (status low byte not 2), in table order;
     // null without an image. Kept with the image, not copied.
     const std::vector<int>* getOccupiedDiskIndexes() const;

@@ -54,7 +54,7 @@ TEST(VELDARO_TableIndex, AnswersWhatTheLinearScanAnswers)
     auto status = [&] { return static_cast<std::uint16_t>(rng() % 8); };
     for (std::size_t i = 0; i < 300; ++i) {
         m.OLUW(i).Olun(small()).Status(status()).Name(nameOf(rng() % 30));
-        m.SLUW(i).Slun(rng() % 50 == 0 ? 0xFFFF : small()).Status(status());
+        m.SLUW(i).Slun(rng() % 50 == 0 ? 0xFFFF : small()).Status(status()).LuType(static_cast<std::uint8_t>(rng() % 4 + 6));
     }
     for (std::size_t i = 0; i < 200; ++i) {
         m.RLUW(i).Rlun(small()).Status(status()).Name(nameOf(rng() % 30));
@@ -104,6 +104,16 @@ TEST(VELDARO_TableIndex, AnswersWhatTheLinearScanAnswers)
                   scan(500, [&](std::size_t i) { return img.Affinity(i); },
                        [&](const CMT_Affinity& e) { return e.GroupNumber() == k; }))
             << n;
+    }
+    // The SLU entries in use by LU type.
+    for (std::uint8_t type = 5; type <= 10; ++type) {
+        std::vector<int> slus;
+        for (std::size_t i = 0; i < 300; ++i)
+            if ((img.SLU(i).Status() & 0xFF) != 6 && img.SLU(i).LuType() == type)
+                slus.push_back(static_cast<int>(i));
+        const std::vector<int>* listed = v->getSluIndexesOfLuType(type);
+        EXPECT_EQ(listed ? *listed : std::vector<int>{}, slus) << int(type);
+        EXPECT_EQ(listed == nullptr, slus.empty()) << int(type);
     }
     std::vector<int> occupied;
     for (std::size_t i = 0; i < 3072; ++i)

@@ -5,6 +5,7 @@
 
 #include "Association_End.h"
 #include "CIM_AssociatedComponentExtent.h"
+#include "Indexed_End_Builder.h"
 #include "Fixed_End_Walk.h"
 #include "Key_Index.h"
 #include "Same_Index_Walk.h"
@@ -43,11 +44,12 @@ bool primordialToDiskExtents(Frame& frame, int oneDisk)
         if (!buildList(pools, &VELDARO_PrimordialStoragePool_Resource::createPrimordialStoragePool))
             return false;
         VELDARO_DiskExtent_Resource disks(frame.storage());
+        Indexed_End_Builder<VELDARO_DiskExtent, VELDARO_DiskExtent_Resource> extents(frame, disks);
         const Index_Range range =
             oneDisk < 0 ? Index_Range::all(Table_Entries::DISKS) : Index_Range{oneDisk, oneDisk + 1};
         return Fixed_End_Walk::pairs<CIM_AssociatedComponentExtent, VELDARO_DiskExtent>(
             frame, firstListed(pools), Fixed_End_Walk::Fixed::FIRST, range, Fixed_End_Walk::Far::OTHER_END, false,
-            Association_End<VELDARO_DiskExtent>::byIndex(disks));
+            [&](int i) { return extents(i); });
     });
 }
 

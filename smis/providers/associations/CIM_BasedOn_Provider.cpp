@@ -13,6 +13,7 @@
 #include "Association_End.h"
 #include "ByteOrder.h"
 #include "CIM_BasedOn.h"
+#include "Indexed_End_Builder.h"
 #include "Fixed_End_Walk.h"
 #include "Free_Extent_List.h"
 #include "Key_Index.h"
@@ -474,9 +475,12 @@ bool slicesOfGroups(Frame& frame, int rluEntry, Slu_List which)
         frame, rluEntry, GROUPS, EVERY, [&](const VELDARO_RefTable& table, auto& composite, int rlu) {
             const std::vector<int> list = sluList(table, rlu, which);
             typename SliceEnd::Resource slices(frame.storage());
+            // The slices are only placed by their entries: built on the
+            // walk's view, by their keys where only written as references.
+            Indexed_End_Builder<T, typename SliceEnd::Resource> sliceEnds(frame, slices);
             return membersOf<T>(
                 frame, composite.get(), Fixed_End_Walk::Fixed::FIRST, static_cast<int>(list.size()),
-                [&](int k) { return Association_End<T>::build(slices, list[k]); },
+                [&](int k) { return sliceEnds.on(table, list[k]); },
                 [&](CIM_BasedOn& a, const T&, std::uint16_t, int k) {
                     placeSlice(a, table, list[k], static_cast<std::size_t>(k));
                 });

@@ -9,6 +9,7 @@
 
 #include "Association_End.h"
 #include "CIM_ConcreteComponent.h"
+#include "Indexed_End_Builder.h"
 #include "Fixed_End_Walk.h"
 #include "Free_Extent_List.h"
 #include "Key_Index.h"
@@ -58,11 +59,12 @@ bool primordialDisks(Frame& frame, int givenDisk)
         if (!buildList(pools, &VELDARO_PrimordialStoragePool_Resource::createPrimordialStoragePool))
             return false;
         VELDARO_DiskExtent_Resource disks(frame.storage());
+        Indexed_End_Builder<VELDARO_DiskExtent, VELDARO_DiskExtent_Resource> extents(frame, disks);
         const Index_Range range =
             givenDisk < 0 ? Index_Range::all(Table_Entries::DISKS) : Index_Range{givenDisk, givenDisk + 1};
         return Fixed_End_Walk::pairs<CIM_ConcreteComponent, VELDARO_DiskExtent>(
             frame, firstListed(pools), Fixed_End_Walk::Fixed::FIRST, range, Fixed_End_Walk::Far::OTHER_END, true,
-            Association_End<VELDARO_DiskExtent>::byIndex(disks));
+            [&](int i) { return extents(i); });
     });
 }
 

@@ -4,6 +4,7 @@
 #include "CIM_ConnectorOnPackage_Provider.h"
 
 #include "CIM_ConnectorOnPackage.h"
+#include "Disk_Entry_End.h"
 #include "Physical_Package_Walks.h"
 #include "VELDARO_ChannelAdapterSlot.h"
 #include "VELDARO_ChannelAdapterSlot_Resource.h"
@@ -34,10 +35,10 @@ bool connectorDiskSlots(Frame& frame, int deIndex)
                                                       int index, std::uint8_t deId) {
             return eachDiskOf(table, index, deId, [&](int disk) {
                 VELDARO_DiskSlot* built = nullptr;
-                if (slots.createInstance(built, disk) != 0)
+                if (diskEntryEnd(frame, slots, built, disk, table) != 0)
                     return false;
                 if (built)
-                    emit(frame, clone(de), built, built);
+                    emit(frame, frame.copyEnd(de), built, built);
                 return true;
             });
         });

@@ -10,6 +10,8 @@
 
 #include "Association_End.h"
 #include "CIM_ElementCapabilities.h"
+#include "Indexed_End_Builder.h"
+#include "Sdpv_Pool_Span.h"
 #include "Fixed_End_Walk.h"
 #include "Key_Index.h"
 #include "Setting_Match.h"
@@ -112,10 +114,11 @@ bool indexedPoolsWithFirst(Frame& frame, Index_Range range, int (CR::*capabiliti
         if (!buildList(capabilitiesList, capabilities))
             return false;
         PR pools(frame.storage());
+        Indexed_End_Builder<Pool, PR> ends(frame, pools);
         return Fixed_End_Walk::pairs<Capable, Pool>(frame, firstListed(capabilitiesList),
                                                     Fixed_End_Walk::Fixed::SECOND, range,
                                                     Fixed_End_Walk::Far::OTHER_END, false,
-                                                    Association_End<Pool>::byIndex(pools));
+                                                    [&](int i) { return ends(i); });
     });
 }
 
@@ -136,13 +139,13 @@ bool poolsByLevel(Frame& frame, Index_Range range, int (CR::*capabilities)(), Le
         auto& cs = listedOf(capabilitiesList);
         VELDARO_RefTable table(frame.storage().c_str());
         PR pools(frame.storage());
+        Indexed_End_Builder<Pool, PR> ends(frame, pools);
         for (std::size_t c = 0; c < cs.size(); ++c) {
             if (!cs[c] || cs[c]->RaidLevel.null)
                 continue;
             const std::uint8_t code = VELDARO_ValueConv::convRaidLevelStringToRaidLevel(cs[c]->RaidLevel.value);
             const auto ofLevel = [&](int i) {
-                return (table.*levelOf)(i) == code ? Association_End<Pool>::build(pools, i)
-                                                   : Association_End<Pool>::nothing();
+                return (table.*levelOf)(i) == code ? ends.on(table, i) : Association_End<Pool>::nothing();
             };
             const bool ok = eachEnd<Pool>(range, ofLevel, [&](Association_End<Pool>& pool, int) {
                 pair(frame, pool.release(), frame.copyEnd(cs[c]));
@@ -287,7 +290,7 @@ bool everyPair(Frame& frame)
 {
     return systemMasking(frame) && primordialPool(frame) && configurationService(frame) &&
            raidPools(frame, Index_Range::all(rluCount(frame.storage()))) && systemISCSI(frame) &&
-           replicationService(frame) && configurationServiceReplication(frame) && sdpvPools(frame, Index_Range::all(sluCount(frame.storage()))) &&
+           replicationService(frame) && configurationServiceReplication(frame) && sdpvPools(frame, sdpvPoolSpan(VELDARO_RefTable(frame.storage().c_str()))) &&
            snapDataPools(frame) && thinPoolsConfiguration(frame, ALL_TPPS) && thinPools(frame, ALL_TPPS) &&
            layerixPools(frame, ALL_LXRPS) && layerixSubPools(frame, ALL_TPPS);
 }
@@ -331,7 +334,7 @@ const Frame::Source_Route ROUTES[] = {
     {&VELDARO_StorageReplicationCapabilities::static_meta_class, Common::BY_INSTANCE_ID, nullptr,
      [](Frame& frame, const Instance*, int) { return configurationServiceReplication(frame); }},
     {&VELDARO_SDPVCapabilities::static_meta_class, Common::BY_INSTANCE_ID, nullptr,
-     [](Frame& frame, const Instance*, int) { return sdpvPools(frame, Index_Range::all(sluCount(frame.storage()))); }},
+     [](Frame& frame, const Instance*, int) { return sdpvPools(frame, sdpvPoolSpan(VELDARO_RefTable(frame.storage().c_str()))); }},
     {&VELDARO_SDPVPool::static_meta_class, Common::BY_INSTANCE_ID,
      Key_Index::snapDataVolume<&VELDARO_SDPVPool_Resource::divide_InstanceID, Key_Index::INSTANCE_ID>,
      [](Frame& frame, const Instance*, int slu) {

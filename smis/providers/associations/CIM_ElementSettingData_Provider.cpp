@@ -76,11 +76,21 @@ void pairBuilt(Frame& frame, const VELDARO_RefTable& table, Association_End<VELD
 }
 
 // The volume of one SLU entry with its setting; false when the volume
-// cannot be built.
+// cannot be built. Where the volume is only written as a reference it is
+// built from its keys and the RaidLevel its setting is matched by.
 bool pairVolume(Frame& frame, const VELDARO_RefTable& table, VELDARO_StorageVolume_Resource& volumes,
                 const Settings& settings, int slu)
 {
-    auto volume = Association_End<VELDARO_StorageVolume>::build(volumes, slu);
+    auto volume = frame.wholeFarEnds()
+                      ? Association_End<VELDARO_StorageVolume>::build(volumes, slu)
+                      : Association_End<VELDARO_StorageVolume>::with([&](VELDARO_StorageVolume*& out) {
+                            const int status = volumes.createKeys(out, slu, table);
+                            String level;
+                            if (status == 0 && out &&
+                                VELDARO_StorageVolume_Resource::raidLevelOf(table, slu, level))
+                                out->RaidLevel.set(level);
+                            return status;
+                        });
     if (volume.failed())
         return false;
     if (volume.built())

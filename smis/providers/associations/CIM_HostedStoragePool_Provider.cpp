@@ -8,6 +8,8 @@
 
 #include "Association_End.h"
 #include "CIM_HostedStoragePool.h"
+#include "Indexed_End_Builder.h"
+#include "Sdpv_Pool_Span.h"
 #include "Fixed_End_Walk.h"
 #include "Key_Index.h"
 #include "Table_Entries.h"
@@ -51,13 +53,22 @@ bool hostPools(Frame& frame, Form form, Index_Range range, Build build)
     });
 }
 
-// Pools built by table index: every index below count, or the given one.
+// Pools built by table index over range, on one view
+// (Indexed_End_Builder).
+template <class Resource, class Model>
+bool hostIndexedPools(Frame& frame, Form form, Index_Range range)
+{
+    Resource pools(frame.storage());
+    Indexed_End_Builder<Model, Resource> ends(frame, pools);
+    return hostPools<Model>(frame, form, range, [&](int i) { return ends(i); });
+}
+
+// Every index below count, or the given one.
 template <class Resource, class Model>
 bool hostIndexedPools(Frame& frame, Form form, int entry, int count)
 {
-    Resource pools(frame.storage());
-    return hostPools<Model>(frame, form, form == Form::ONE ? Index_Range{entry, entry + 1} : Index_Range::all(count),
-                            Association_End<Model>::byIndex(pools));
+    return hostIndexedPools<Resource, Model>(
+        frame, form, form == Form::ONE ? Index_Range{entry, entry + 1} : Index_Range::all(count));
 }
 
 // The array's storage system with each pool of a list builder that
@@ -85,11 +96,6 @@ bool hostListedPools(Frame& frame, Form form, int (Resource::*build)(), Accept a
 int rluCount(const String& storage)
 {
     return static_cast<int>(VELDARO_RefTable(storage.c_str()).getRLUMaxCount());
-}
-
-int sluCount(const String& storage)
-{
-    return static_cast<int>(VELDARO_RefTable(storage.c_str()).getSLUMaxCount());
 }
 
 // The first primordial pool only.
@@ -121,7 +127,10 @@ bool hostRAIDStoragePool(Frame& frame, int rlu)
 
 bool hostSDPVPools(Frame& frame, Form form, int slu)
 {
-    return hostIndexedPools<VELDARO_SDPVPool_Resource, VELDARO_SDPVPool>(frame, form, slu, sluCount(frame.storage()));
+    if (form == Form::ONE)
+        return hostIndexedPools<VELDARO_SDPVPool_Resource, VELDARO_SDPVPool>(frame, form, slu, 0);
+    return hostIndexedPools<VELDARO_SDPVPool_Resource, VELDARO_SDPVPool>(
+        frame, form, sdpvPoolSpan(VELDARO_RefTable(frame.storage().c_str())));
 }
 
 bool hostThinProvisioningPools(Frame& frame, Form form, int tpp)

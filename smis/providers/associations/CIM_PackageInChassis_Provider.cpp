@@ -4,7 +4,10 @@
 
 #include "CIM_PackageInChassis_Provider.h"
 
+#include <vector>
+
 #include "CIM_PackageInChassis.h"
+#include "Disk_Entry_End.h"
 #include "Physical_Package_Walks.h"
 #include "VELDARO_BBU.h"
 #include "VELDARO_BBU_Resource.h"
@@ -77,7 +80,7 @@ bool chassisControllerPSUs(Frame& frame)
                 return false;
             if (!built)
                 continue;
-            emit(frame, clone(ce), built, built);
+            emit(frame, frame.copyEnd(ce), built, built);
         }
         return true;
     });
@@ -106,7 +109,7 @@ bool chassisControllerPSU(Frame& frame, std::uint8_t kind, int index)
 
 // ---- the drive enclosures' parts ----
 
-bool chassisPhysicalDisks(Frame& frame, int deIndex)
+bool chassisPhysicalDisks(Frame& frame, int deIndex, Drive_Enclosures* shared)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_PhysicalDisk_Resource disks(frame.storage());
@@ -114,53 +117,61 @@ bool chassisPhysicalDisks(Frame& frame, int deIndex)
                                                       int index, std::uint8_t deId) {
             return eachDiskOf(table, index, deId, [&](int disk) {
                 VELDARO_PhysicalDisk* built = nullptr;
-                if (disks.createInstance(built, disk) != 0)
+                if (diskEntryEnd(frame, disks, built, disk, table) != 0)
                     return false;
                 if (built)
-                    emit(frame, clone(de), built, built);
+                    emit(frame, frame.copyEnd(de), built, built);
                 return true;
             });
-        });
+        }, shared);
     });
 }
 
 // Entries 0..size-1 of a parts table that are in use and belong to the
-// drive enclosure numbered deId, each built by build(out, entry).
+// drive enclosure numbered deId, each built by build(out, entry). The table
+// is read once for all enclosures of the walk: its entries in use by
+// enclosure number, in entry order.
 template <class Model, class Build>
-bool partsOfDriveEnclosures(Frame& frame, int deIndex, int size, std::uint32_t (VELDARO_RefTable::*itemId)(int) const,
+bool partsOfDriveEnclosures(Frame& frame, int deIndex, Drive_Enclosures* shared, int size,
+                            std::uint32_t (VELDARO_RefTable::*itemId)(int) const,
                             std::uint16_t (VELDARO_RefTable::*status)(int) const, Build build)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
+        std::vector<std::vector<int>> byEnclosure;
         return eachDriveEnclosure(frame, deIndex, [&](VELDARO_DeviceEnclosure* de, const VELDARO_RefTable& table, int,
                                                       std::uint8_t deId) {
-            for (int entry = 0; entry < size; ++entry) {
-                if ((table.*status)(entry) == 0 || (((table.*itemId)(entry) >> 8) & 0xFF) != deId)
-                    continue;
+            if (byEnclosure.empty()) {
+                byEnclosure.resize(256);
+                for (int entry = 0; entry < size; ++entry)
+                    if ((table.*status)(entry) != 0)
+                        byEnclosure[((table.*itemId)(entry) >> 8) & 0xFF].push_back(entry);
+            }
+            for (const int entry : byEnclosure[deId]) {
                 Model* built = nullptr;
                 if (build(built, entry) != 0)
                     return false;
                 if (built)
-                    emit(frame, clone(de), built, built);
+                    emit(frame, frame.copyEnd(de), built, built);
             }
             return true;
-        });
+        }, shared);
     });
 }
 
-bool chassisDevicePSUs(Frame& frame, int deIndex)
+bool chassisDevicePSUs(Frame& frame, int deIndex, Drive_Enclosures* shared)
 {
     VELDARO_PSU_Resource psus(frame.storage());
     return partsOfDriveEnclosures<VELDARO_PSU>(
-        frame, deIndex, VELDARO_PSU_Resource::DE_PSU_TABLE_SIZE, &VELDARO_RefTable::getDPSUItemId,
+        frame, deIndex, shared, VELDARO_PSU_Resource::DE_PSU_TABLE_SIZE, &VELDARO_RefTable::getDPSUItemId,
         &VELDARO_RefTable::getDPSUStatus,
         [&](VELDARO_PSU*& out, int entry) { return psus.createInstance(out, VELDARO_PSU_Resource::DE_PSU, entry); });
 }
 
-bool chassisIOMs(Frame& frame, int deIndex)
+bool chassisIOMs(Frame& frame, int deIndex, Drive_Enclosures* shared)
 {
     VELDARO_IOM_Resource ioms(frame.storage());
     return partsOfDriveEnclosures<VELDARO_IOM>(
-        frame, deIndex, VELDARO_IOM_Resource::EXP_TABLE_SIZE, &VELDARO_RefTable::getEXPItemId,
+        frame, deIndex, shared, VELDARO_IOM_Resource::EXP_TABLE_SIZE, &VELDARO_RefTable::getEXPItemId,
         &VELDARO_RefTable::getEXPStatus, [&](VELDARO_IOM*& out, int entry) { return ioms.createInstance(out, entry); });
 }
 
@@ -235,7 +246,9 @@ const Frame::Source_Route ROUTES[] = {
     {&VELDARO_DeviceEnclosure::static_meta_class, Common::BY_TAG,
      BY_TAG<&VELDARO_DeviceEnclosure_Resource::divide_Tag, &VELDARO_RefTable::searchDeIdFromDETable>,
      [](Frame& frame, const Instance*, int de) {
-         return chassisPhysicalDisks(frame, de) && chassisDevicePSUs(frame, de) && chassisIOMs(frame, de);
+         Drive_Enclosures shared;
+         return chassisPhysicalDisks(frame, de, &shared) && chassisDevicePSUs(frame, de, &shared) &&
+                chassisIOMs(frame, de, &shared);
      },
      ASK},
     {&VELDARO_PhysicalDisk::static_meta_class, Common::BY_TAG,
@@ -263,8 +276,12 @@ CIM_PackageInChassis_Provider::~CIM_PackageInChassis_Provider() {}
 
 bool CIM_PackageInChassis_Provider::_enumPairs()
 {
+    // The drive enclosures' disks, power supplies and I/O modules share
+    // the enclosures they are paired with.
+    Drive_Enclosures shared;
     return chassisControllerCards(*this) && chassisChannelAdapterCards(*this) && chassisControllerPSUs(*this) &&
-           chassisPhysicalDisks(*this, 0) && chassisDevicePSUs(*this, 0) && chassisIOMs(*this, 0) &&
+           chassisPhysicalDisks(*this, 0, &shared) && chassisDevicePSUs(*this, 0, &shared) &&
+           chassisIOMs(*this, 0, &shared) &&
            chassisFANs(*this) && chassisBBUs(*this);
 }
 

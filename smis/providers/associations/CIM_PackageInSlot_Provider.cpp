@@ -6,6 +6,7 @@
 
 #include "Association_End.h"
 #include "CIM_PackageInSlot.h"
+#include "Disk_Entry_End.h"
 #include "Occupied_Disk_Walk.h"
 #include "Physical_Package_Walks.h"
 #include "VELDARO_ChannelAdapterCard.h"
@@ -44,22 +45,24 @@ bool fits(const VELDARO_ChannelAdapterSlot& slot, const VELDARO_ChannelAdapterCa
 
 // ---- disks ----
 
-// Each occupied disk entry of the walk with the slot of the same entry:
-// (slot, disk, disk).
+// Each occupied disk entry of the walk with the slot of the same entry, on
+// one view: (slot, disk, disk).
 bool slotPhysicalDisks(Frame& frame, int diskIndex)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
+        const VELDARO_RefTable table(frame.storage().c_str());
         VELDARO_DiskSlot_Resource slots(frame.storage());
         VELDARO_PhysicalDisk_Resource disks(frame.storage());
         return Occupied_Disk_Walk::each(frame, diskIndex, [&](Index_Range range) {
             for (int i = range.begin; i < range.end; ++i) {
-                auto slot = Association_End<VELDARO_DiskSlot>::build(slots, i);
+                auto slot = Association_End<VELDARO_DiskSlot>::with(
+                    [&](VELDARO_DiskSlot*& out) { return diskEntryEnd(frame, slots, out, i, table); });
                 if (slot.failed())
                     return false;
                 if (!slot.built())
                     continue;
                 VELDARO_PhysicalDisk* disk = nullptr;
-                if (disks.createInstance(disk, i) != 0)
+                if (diskEntryEnd(frame, disks, disk, i, table) != 0)
                     return false;
                 if (!disk)
                     continue;

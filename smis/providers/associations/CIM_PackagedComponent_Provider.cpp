@@ -5,6 +5,7 @@
 
 #include "Association_End.h"
 #include "CIM_PackagedComponent.h"
+#include "Disk_Entry_End.h"
 #include "Physical_Package_Walks.h"
 #include "VELDARO_PhysicalDisk.h"
 #include "VELDARO_PhysicalDisk_Resource.h"
@@ -19,24 +20,26 @@ using namespace packaging;
 
 enum Source_Kind : unsigned char { FROM_ENUMERATION = 0, FROM_DISK = 1, FROM_MEDIA = 2 };
 
-// Disk and medium of each disk entry of the walk: (disk, media, far), the far
-// end being the disk when the request comes from the medium, else the
-// medium. It goes to an associators handler as built, its null flags
-// untouched.
+// Disk and medium of each disk entry of the walk, on one view: (disk, media,
+// far), the far end being the disk when the request comes from the medium,
+// else the medium. It goes to an associators handler as built, its null
+// flags untouched.
 bool packagePhysicalMedia(Frame& frame, unsigned char sourceKind, int diskIndex)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
+        const VELDARO_RefTable table(frame.storage().c_str());
         VELDARO_PhysicalDisk_Resource disks(frame.storage());
         VELDARO_PhysicalMedia_Resource media(frame.storage());
         const auto range = frame.walk(diskIndex, Table_Entries::DISKS);
         for (int i = range.begin; i < range.end; ++i) {
-            auto disk = Association_End<VELDARO_PhysicalDisk>::build(disks, i);
+            auto disk = Association_End<VELDARO_PhysicalDisk>::with(
+                [&](VELDARO_PhysicalDisk*& out) { return diskEntryEnd(frame, disks, out, i, table); });
             if (disk.failed())
                 return false;
             if (!disk.built())
                 continue;
             VELDARO_PhysicalMedia* medium = nullptr;
-            if (media.createInstance(medium, i) != 0)
+            if (diskEntryEnd(frame, media, medium, i, table) != 0)
                 return false;
             if (!medium)
                 continue;

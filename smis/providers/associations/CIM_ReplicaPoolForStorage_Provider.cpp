@@ -57,35 +57,50 @@ bool replicaPools(Frame& frame, const String* poolId, int sourceSlu, Far far)
         // An array whose sessions cannot be listed has no pairs.
         if (listed != 0)
             return true;
+        // Each session's target and source entries, found once for all
+        // pools (-1: not found).
+        struct Ends {
+            int target;
+            int source;
+        };
+        std::vector<Ends> ends;
+        ends.reserve(sessions.size());
+        int lastSource = -1;
+        for (const SMIS_COPY_SESSION_INFO& s : sessions) {
+            ends.push_back(
+                {table.searchCopyLunFromSluTable(OLU_NUMBERED, static_cast<std::uint16_t>(s.DestinationVolume)),
+                 table.searchCopyLunFromSluTable(OLU_NUMBERED, static_cast<std::uint16_t>(s.SourceVolume))});
+            lastSource = std::max(lastSource, ends.back().source);
+        }
+        // The source entries paired with the pool walked: an entry's mark
+        // is the pool's number plus one.
+        std::vector<std::size_t> pairedWith(static_cast<std::size_t>(lastSource + 1), 0);
+        // A source volume is written as a reference (its keys) unless it
+        // may be lent whole as the far end.
+        const bool wholeVolumes = far == Far::VOLUME && frame.wholeFarEnds();
         VELDARO_StorageVolume_Resource volumes(frame.storage());
         for (std::size_t p = 0; p < pools.size(); ++p) {
             const VELDARO_SnapDataPool* pool = pools[p];
             if (!pool || (poolId && pool->InstanceID.value != *poolId))
                 continue;
-            std::vector<int> related;
-            for (const SMIS_COPY_SESSION_INFO& s : sessions) {
-                const auto source = static_cast<std::uint16_t>(s.SourceVolume);
-                const int target =
-                    table.searchCopyLunFromSluTable(OLU_NUMBERED, static_cast<std::uint16_t>(s.DestinationVolume));
-                if (target < 0 || table.getSluSDPID(target) != pool->SDPID.value)
+            for (const Ends& e : ends) {
+                if (e.target < 0 || table.getSluSDPID(e.target) != pool->SDPID.value)
                     continue;
-                const int sourceIndex = table.searchCopyLunFromSluTable(OLU_NUMBERED, source);
+                const int sourceIndex = e.source;
                 if (sourceIndex < 0 || (sourceSlu >= 0 && sourceIndex != sourceSlu) ||
-                    std::find(related.begin(), related.end(), sourceIndex) != related.end())
+                    pairedWith[static_cast<std::size_t>(sourceIndex)] == p + 1)
                     continue;
-                // A source volume is only ever written as a reference: its
-                // keys. A volume lent as the far end is built whole.
-                auto end = far == Far::POOL ? Association_End<VELDARO_StorageVolume>::with(
-                                                  [&](VELDARO_StorageVolume*& out) {
-                                                      return volumes.createKeys(out, sourceIndex, table);
-                                                  })
-                                            : Association_End<VELDARO_StorageVolume>::build(volumes, sourceIndex);
+                auto end = wholeVolumes ? Association_End<VELDARO_StorageVolume>::build(volumes, sourceIndex)
+                                        : Association_End<VELDARO_StorageVolume>::with(
+                                              [&](VELDARO_StorageVolume*& out) {
+                                                  return volumes.createKeys(out, sourceIndex, table);
+                                              });
                 if (end.failed())
                     return false;
                 if (!end.built())
                     continue;
-                related.push_back(sourceIndex);
-                VELDARO_SnapDataPool* copy = pool->clone();
+                pairedWith[static_cast<std::size_t>(sourceIndex)] = p + 1;
+                Instance* copy = frame.copyEnd(pool);
                 Instance* farEnd = far == Far::VOLUME ? static_cast<Instance*>(end.get()) : copy;
                 frame.emit<CIM_ReplicaPoolForStorage>(end.release(), copy, farEnd);
             }

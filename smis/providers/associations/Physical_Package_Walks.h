@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "Association_End.h"
 #include "Association_Parent_Frame.h"
@@ -97,16 +98,60 @@ bool enclosureWithListed(Frame& frame, int (List_Resource::*build)(), const char
     return true;
 }
 
+// The drive enclosures that several walks of one request share: each
+// entry's enclosure is built by the first walk that visits it and lent to
+// the later ones.
+class Drive_Enclosures {
+public:
+    // The enclosure of entry index (null: the entry holds none); nonzero
+    // when it cannot be built, as createInstance.
+    int of(VELDARO_DeviceEnclosure_Resource& enclosures, int index, VELDARO_DeviceEnclosure*& out)
+    {
+        out = nullptr;
+        if (index < 0 || index >= VELDARO_DeviceEnclosure_Resource::DE_TABLE_SIZE)
+            return enclosures.createInstance(out, index);
+        if (_built.empty())
+            _built.resize(VELDARO_DeviceEnclosure_Resource::DE_TABLE_SIZE);
+        Entry& entry = _built[static_cast<std::size_t>(index)];
+        if (!entry.done) {
+            VELDARO_DeviceEnclosure* made = nullptr;
+            const int status = enclosures.createInstance(made, index);
+            entry.enclosure.reset(made);
+            if (status != 0)
+                return status;
+            entry.done = true;
+        }
+        out = entry.enclosure.get();
+        return 0;
+    }
+
+private:
+    struct Entry {
+        bool done = false;
+        Owned<VELDARO_DeviceEnclosure> enclosure;
+    };
+    std::vector<Entry> _built;
+};
+
 // The drive enclosures of the walk (every DE entry while enumerating, the
 // given one in a request) that are in use, each with its number:
 // inner(de, table, deIndex, number) gets the enclosure it must clone per pair.
+// With shared, the enclosures come from (and stay with) it.
 template <class Inner>
-bool eachDriveEnclosure(Frame& frame, int deIndex, Inner inner)
+bool eachDriveEnclosure(Frame& frame, int deIndex, Inner inner, Drive_Enclosures* shared = nullptr)
 {
     VELDARO_RefTable table(frame.storage().c_str());
     VELDARO_DeviceEnclosure_Resource enclosures(frame.storage());
     const auto range = frame.walk(deIndex, VELDARO_DeviceEnclosure_Resource::DE_TABLE_SIZE);
     for (int i = range.begin; i < range.end; ++i) {
+        if (shared) {
+            VELDARO_DeviceEnclosure* de = nullptr;
+            if (shared->of(enclosures, i, de) != 0)
+                return false;
+            if (de && !inner(de, table, i, table.getDEDeId(i)))
+                return false;
+            continue;
+        }
         auto de = Association_End<VELDARO_DeviceEnclosure>::build(enclosures, i);
         if (de.failed())
             return false;

@@ -6,6 +6,7 @@
 
 #include "Association_End.h"
 #include "Association_Parent_Frame.h"
+#include "Indexed_End_Builder.h"
 #include "SMIS_TraceLog.h"
 
 namespace cimple {
@@ -63,15 +64,19 @@ struct Same_Index_Walk {
             });
     }
 
-    // The same with the createInstance(out, index) of two Resources.
+    // The same with the ends of two Resources, each built on one view of
+    // its own and from its keys where only written as a reference
+    // (Indexed_End_Builder).
     template <class A, class First, class Second, class First_Resource, class Second_Resource>
     static bool resourcePairs(Association_Parent_Frame& frame, Index_Range range, Far far, bool markFarEnd,
                               Missing_Second missing, const char* file, unsigned line, First_Resource& firsts,
                               Second_Resource& seconds)
     {
-        return pairs<A, First, Second>(frame, range, far, markFarEnd, missing, file, line,
-                                       Association_End<First>::byIndex(firsts),
-                                       Association_End<Second>::byIndex(seconds));
+        Indexed_End_Builder<First, First_Resource> firstEnds(frame, firsts);
+        Indexed_End_Builder<Second, Second_Resource> secondEnds(frame, seconds);
+        return pairs<A, First, Second>(
+            frame, range, far, markFarEnd, missing, file, line, [&](int i) { return firstEnds(i); },
+            [&](int i) { return secondEnds(i); });
     }
 };
 

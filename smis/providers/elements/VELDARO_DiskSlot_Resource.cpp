@@ -15,11 +15,22 @@ namespace cimple {
 
 int VELDARO_DiskSlot_Resource::createInstance(VELDARO_DiskSlot*& instance, int diskIndex)
 {
+    instance = nullptr;
+    try {
+        const VELDARO_RefTable table(_storage.c_str());
+        return createInstance(instance, diskIndex, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_DiskSlot_Resource::createInstance(VELDARO_DiskSlot*& instance, int diskIndex, const VELDARO_RefTable& table)
+{
     using V = Physical_Element_Values;
     instance = nullptr;
     VELDARO_DiskSlot* made = nullptr;
     try {
-        VELDARO_RefTable table(_storage.c_str());
         Disk_Entry disk;
         const int read = Disk_Entry::read(table, diskIndex, disk);
         if (read != Disk_Entry::PRESENT)
@@ -27,8 +38,7 @@ int VELDARO_DiskSlot_Resource::createInstance(VELDARO_DiskSlot*& instance, int d
 
         made = Instance_Provider_Frame::newInstance<VELDARO_DiskSlot>();
         // "DS0x%04x_" + address and "Disk Slot - DE0x%02x:Disk%02u".
-        Fixed_Text<256> tag;
-        made->Tag.set(tag.put("DS0x").hex(disk.number, 4).put('_').put(_storage).str());
+        made->Tag.set(tagOf(disk.number));
         made->CreationClassName.set("VELDARO_DiskSlot");
         made->Caption.set("Disk Slot");
         made->Description.set("Disk Slot");
@@ -51,6 +61,36 @@ int VELDARO_DiskSlot_Resource::createInstance(VELDARO_DiskSlot*& instance, int d
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
     }
+}
+
+int VELDARO_DiskSlot_Resource::createKeys(VELDARO_DiskSlot*& instance, int diskIndex, const VELDARO_RefTable& table)
+{
+    instance = nullptr;
+    VELDARO_DiskSlot* made = nullptr;
+    try {
+        Disk_Entry disk;
+        const int read = Disk_Entry::read(table, diskIndex, disk);
+        if (read != Disk_Entry::PRESENT)
+            return read == Disk_Entry::ABSENT ? 0 : 1;
+        made = VELDARO_DiskSlot::create(true);
+        made->CreationClassName.set("VELDARO_DiskSlot");
+        made->Tag.set(tagOf(disk.number));
+        instance = made;
+        return 0;
+    } catch (...) {
+        if (made)
+            destroy(made);
+        instance = nullptr;
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+// "DS0x%04x_" + address.
+String VELDARO_DiskSlot_Resource::tagOf(std::uint16_t diskNumber) const
+{
+    Fixed_Text<256> tag;
+    return tag.put("DS0x").hex(diskNumber, 4).put('_').put(_storage).str();
 }
 
 bool VELDARO_DiskSlot_Resource::divide_Tag(const char* key, std::uint16_t* diskNumber)

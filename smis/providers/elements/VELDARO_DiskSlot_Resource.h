@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "VELDARO_DiskSlot.h"
+#include "VELDARO_RefTable.h"
 
 namespace cimple {
 
@@ -16,11 +17,18 @@ public:
 
     // 0 with an instance, 0 without one (no disk in the entry), 1 error (logged).
     int createInstance(VELDARO_DiskSlot*& instance, int diskIndex);
+    // The same on a view the caller holds (an enumeration's, for every disk).
+    int createInstance(VELDARO_DiskSlot*& instance, int diskIndex, const VELDARO_RefTable& table);
+    // Its keys alone (CreationClassName, Tag), for an end only ever written
+    // as a reference; present, absent and failing as createInstance.
+    int createKeys(VELDARO_DiskSlot*& instance, int diskIndex, const VELDARO_RefTable& table);
 
     // Key "DS0x%04x...": the physical disk number.
     static bool divide_Tag(const char* key, std::uint16_t* diskNumber);
 
 private:
+    String tagOf(std::uint16_t diskNumber) const;
+
     String _storage;
 };
 

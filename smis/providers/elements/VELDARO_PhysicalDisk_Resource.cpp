@@ -59,11 +59,7 @@ int VELDARO_PhysicalDisk_Resource::createInstance(VELDARO_PhysicalDisk*& instanc
         std::memcpy(at, ":Disk", 5);
         at = Number_Text::put(at + 5, disk.slot, 10, 2);
         const String nameText(name, static_cast<std::size_t>(at - name));
-        String tag("PD0x");
-        Number_Text::append(tag, disk.number, 16, 4);
-        tag.append('_');
-        tag.append(_storage);
-        made->Tag.set(static_cast<String&&>(tag));
+        made->Tag.set(tagOf(disk.number));
         made->CreationClassName.set(CLASS);
         made->Caption.set(CAPTION);
         made->Description.set(CAPTION);
@@ -93,6 +89,39 @@ int VELDARO_PhysicalDisk_Resource::createInstance(VELDARO_PhysicalDisk*& instanc
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
     }
+}
+
+int VELDARO_PhysicalDisk_Resource::createKeys(VELDARO_PhysicalDisk*& instance, int diskIndex,
+                                              const VELDARO_RefTable& table)
+{
+    instance = nullptr;
+    VELDARO_PhysicalDisk* made = nullptr;
+    try {
+        Disk_Entry disk;
+        const int read = Disk_Entry::read(table, diskIndex, disk);
+        if (read != Disk_Entry::PRESENT)
+            return read == Disk_Entry::ABSENT ? 0 : 1;
+        made = VELDARO_PhysicalDisk::create(true);
+        made->CreationClassName.set(CLASS);
+        made->Tag.set(tagOf(disk.number));
+        instance = made;
+        return 0;
+    } catch (...) {
+        if (made)
+            destroy(made);
+        instance = nullptr;
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+String VELDARO_PhysicalDisk_Resource::tagOf(std::uint16_t diskNumber) const
+{
+    String tag("PD0x");
+    Number_Text::append(tag, diskNumber, 16, 4);
+    tag.append('_');
+    tag.append(_storage);
+    return tag;
 }
 
 bool VELDARO_PhysicalDisk_Resource::divide_Tag(const char* key, std::uint16_t* diskNumber)

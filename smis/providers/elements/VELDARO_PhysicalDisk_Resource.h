@@ -19,11 +19,16 @@ public:
     int createInstance(VELDARO_PhysicalDisk*& instance, int diskIndex);
     // The same on a view the caller holds (an enumeration's, for every disk).
     int createInstance(VELDARO_PhysicalDisk*& instance, int diskIndex, const VELDARO_RefTable& table);
+    // Its keys alone (CreationClassName, Tag), for an end only ever written
+    // as a reference; present, absent and failing as createInstance.
+    int createKeys(VELDARO_PhysicalDisk*& instance, int diskIndex, const VELDARO_RefTable& table);
 
     // Key "PD0x%04x...": the physical disk number.
     static bool divide_Tag(const char* key, std::uint16_t* diskNumber);
 
 private:
+    String tagOf(std::uint16_t diskNumber) const;
+
     String _storage;
 };
 

@@ -15,11 +15,22 @@ namespace cimple {
 
 int VELDARO_PhysicalMedia_Resource::createInstance(VELDARO_PhysicalMedia*& instance, int diskIndex)
 {
+    instance = nullptr;
+    try {
+        const VELDARO_RefTable table(_storage.c_str());
+        return createInstance(instance, diskIndex, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_PhysicalMedia_Resource::createInstance(VELDARO_PhysicalMedia*& instance, int diskIndex, const VELDARO_RefTable& table)
+{
     using V = Physical_Element_Values;
     instance = nullptr;
     VELDARO_PhysicalMedia* made = nullptr;
     try {
-        VELDARO_RefTable table(_storage.c_str());
         Disk_Entry disk;
         const int read = Disk_Entry::read(table, diskIndex, disk);
         if (read != Disk_Entry::PRESENT)
@@ -33,9 +44,7 @@ int VELDARO_PhysicalMedia_Resource::createInstance(VELDARO_PhysicalMedia*& insta
         Fixed_Text<256> nameText;
         nameText.put("Disk Drive - DE0x").hex(disk.de, 2).put(":Disk").dec(disk.slot, 2);
         const String name = nameText.str();
-        Fixed_Text<256> tag;
-        tag.put("PM0x").hex(disk.number, 4).put('_').put(_storage);
-        made->Tag.set(tag.str());
+        made->Tag.set(tagOf(disk.number));
         made->CreationClassName.set("VELDARO_PhysicalMedia");
         made->Caption.set("Physical Media");
         made->Description.set("Physical Media");
@@ -62,6 +71,36 @@ int VELDARO_PhysicalMedia_Resource::createInstance(VELDARO_PhysicalMedia*& insta
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
     }
+}
+
+int VELDARO_PhysicalMedia_Resource::createKeys(VELDARO_PhysicalMedia*& instance, int diskIndex, const VELDARO_RefTable& table)
+{
+    instance = nullptr;
+    VELDARO_PhysicalMedia* made = nullptr;
+    try {
+        Disk_Entry disk;
+        const int read = Disk_Entry::read(table, diskIndex, disk);
+        if (read != Disk_Entry::PRESENT)
+            return read == Disk_Entry::ABSENT ? 0 : 1;
+        made = VELDARO_PhysicalMedia::create(true);
+        made->CreationClassName.set("VELDARO_PhysicalMedia");
+        made->Tag.set(tagOf(disk.number));
+        instance = made;
+        return 0;
+    } catch (...) {
+        if (made)
+            destroy(made);
+        instance = nullptr;
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+// "PM0x%04x_" + address.
+String VELDARO_PhysicalMedia_Resource::tagOf(std::uint16_t diskNumber) const
+{
+    Fixed_Text<256> tag;
+    return tag.put("PM0x").hex(diskNumber, 4).put('_').put(_storage).str();
 }
 
 bool VELDARO_PhysicalMedia_Resource::divide_Tag(const char* key, std::uint16_t* diskNumber)

@@ -91,14 +91,52 @@ int VELDARO_LayerixPool_Resource::createInstance(VELDARO_LayerixPool*& instance,
     }
 }
 
+int VELDARO_LayerixPool_Resource::createKeys(VELDARO_LayerixPool*& instance, int lxrpIndex,
+                                             const VELDARO_RefTable& table)
+{
+    instance = nullptr;
+    VELDARO_LayerixPool* made = nullptr;
+    try {
+        if (lxrpIndex < 0 || lxrpIndex >= LXRP_TABLE_SIZE)
+            return 0;
+        if (table.getLxrpValidFlag(lxrpIndex) == 0)
+            return 0;
+        int status = 0;
+        if (table.getLxrpSMISStatus(lxrpIndex, &status) != 0) {
+            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+            return 1;
+        }
+        // Without the table cache createInstance reads no capacity and makes
+        // no pool.
+        if (!SMIS_CMTAccess::getInstance())
+            return 0;
+        made = VELDARO_LayerixPool::create(true);
+        made->InstanceID.set(instanceId(table.getLxrpPoolNumber(lxrpIndex)));
+        instance = made;
+        return 0;
+    } catch (...) {
+        if (made)
+            destroy(made);
+        instance = nullptr;
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+String VELDARO_LayerixPool_Resource::instanceId(std::uint16_t pool) const
+{
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "VELDARO:LXP%04d_%s", pool, _storage.c_str());
+    return String(buf);
+}
+
 int VELDARO_LayerixPool_Resource::setLayerixPool(VELDARO_LayerixPool* instance, std::uint16_t pool, int status,
                                                  std::uint64_t totalBlocks, std::uint64_t usedBlocks,
                                                  const char* name, std::uint16_t thresholdY, std::uint16_t thresholdR)
 {
     try {
         char buf[128];
-        std::snprintf(buf, sizeof buf, "VELDARO:LXP%04d_%s", pool, _storage.c_str());
-        instance->InstanceID.set(buf);
+        instance->InstanceID.set(instanceId(pool));
         instance->Caption.set("Layerix Pool");
         instance->Description.set("Layerix Pool");
         instance->ElementName.set(name ? name : "");

@@ -13,6 +13,8 @@
 
 namespace cimple {
 
+class VELDARO_RefTable;
+
 class VELDARO_LayerixPool_Resource {
 public:
     static constexpr int LXRP_TABLE_SIZE = Table_Entries::LAYERIX_POOLS;
@@ -24,6 +26,10 @@ public:
     // 0 with an instance, 0 without one (invalid entry, or no capacity can
     // be read at all), 1 error.
     int createInstance(VELDARO_LayerixPool*& instance, int lxrpIndex);
+    // Its key alone (InstanceID) on a view the caller holds, for an end only
+    // ever written as a reference: the same answer, instance or not, and the
+    // same failures, without reading the sub-pools' capacity.
+    int createKeys(VELDARO_LayerixPool*& instance, int lxrpIndex, const VELDARO_RefTable& table);
 
     // Fills every property of the class; 0, or 1 after an exception.
     int setLayerixPool(VELDARO_LayerixPool* instance, std::uint16_t pool, int status, std::uint64_t totalBlocks,
@@ -33,6 +39,7 @@ public:
     static bool divide_InstanceID(const char* key, std::uint16_t* pool);
 
 private:
+    String instanceId(std::uint16_t pool) const;
     // Sums the capacity records of the pool's sub-pools; all ones in both
     // when a sub-pool has no record. False without the table cache.
     bool _getLxrpPoolLbaCount(int lxrpIndex, std::uint64_t* totalBlocks, std::uint64_t* usedBlocks);

@@ -13,8 +13,12 @@
 #include "ProviderModuleFixture.h"
 #include "VELDARO_DiskDrive.h"
 #include "VELDARO_DiskSlot.h"
+#include "VELDARO_DiskSlot_Resource.h"
 #include "VELDARO_PhysicalDisk.h"
+#include "VELDARO_PhysicalDisk_Resource.h"
 #include "VELDARO_PhysicalMedia.h"
+#include "VELDARO_PhysicalMedia_Resource.h"
+#include "VELDARO_RefTable.h"
 
 using cimple::Instance_List;
 using cimple::Instance_Ptr;
@@ -47,6 +51,8 @@ protected:
         install({{A, &a}});
     }
 };
+
+constexpr int Disk_Entry_Size = cimple::Disk_Entry::DISK_TABLE_SIZE;
 
 // The user capacity of disk 0x0104: its whole count less the system area.
 constexpr std::uint64_t USER_BLOCKS = 4000000 - 2097152;
@@ -150,6 +156,41 @@ TEST_F(DiskProviders, PackagesMediaAndSlotsOfTheSameDisks)
         Instance_Ptr got;
         EXPECT_EQ(getByTag<PD>("VELDARO_PhysicalDisk", tag, got), 60) << tag;
     }
+}
+
+// The keys-alone build of a disk, medium or slot answers as the whole build
+// on the same view does for every entry (an instance or none, the same
+// failures), with the same keys and nothing else filled.
+template <class Model, class Resource>
+int keysAnswerAsWhole(const char* array)
+{
+    Resource resource(array);
+    const cimple::VELDARO_RefTable table(array);
+    int built = 0;
+    for (int disk = -1; disk <= Disk_Entry_Size; ++disk) {
+        SCOPED_TRACE(::testing::Message() << Model::static_meta_class.name << " entry " << disk);
+        Model* whole = nullptr;
+        Model* keys = nullptr;
+        const int wholeStatus = resource.createInstance(whole, disk, table);
+        Instance_Ptr heldWhole(whole);
+        EXPECT_EQ(resource.createKeys(keys, disk, table), wholeStatus);
+        Instance_Ptr heldKeys(keys);
+        EXPECT_EQ(keys != nullptr, whole != nullptr);
+        if (whole && keys) {
+            EXPECT_TRUE(cimple::key_eq(keys, whole));
+            EXPECT_TRUE(cimple::key_eq(whole, keys));
+            EXPECT_EQ(keys->ElementName.null, 1) << "the rest is not filled";
+            ++built;
+        }
+    }
+    return built;
+}
+
+TEST_F(DiskProviders, KeysAloneAnswerAsTheWholeBuild)
+{
+    EXPECT_EQ((keysAnswerAsWhole<cimple::VELDARO_PhysicalDisk, cimple::VELDARO_PhysicalDisk_Resource>(A)), 2);
+    EXPECT_EQ((keysAnswerAsWhole<cimple::VELDARO_PhysicalMedia, cimple::VELDARO_PhysicalMedia_Resource>(A)), 2);
+    EXPECT_EQ((keysAnswerAsWhole<cimple::VELDARO_DiskSlot, cimple::VELDARO_DiskSlot_Resource>(A)), 2);
 }
 
 TEST(DiskCapacity, ConversionsStayExactWithoutOverflow)

@@ -4,7 +4,9 @@
 
 #include "PoolFixture.h"
 #include "VELDARO_LayerixPool.h"
+#include "VELDARO_LayerixPool_Resource.h"
 #include "VELDARO_LayerixSubPool.h"
+#include "VELDARO_RefTable.h"
 
 using namespace pool_test;
 
@@ -58,6 +60,36 @@ TEST_F(PoolProviders, TieringPoolsAndSubPools)
     EXPECT_EQ(s->SpaceLimit.value, 0u);
     expectGetFindsEach<S>(*sub, subs);
     EXPECT_EQ(get<S>(*sub, "VELDARO:LXSP0001_10.0.0.1"), 60) << "an ordinary thin pool";
+}
+
+// The keys-alone build answers as the whole build does for every tiering
+// pool entry and either side of the table (a pool or none, the same
+// failures), with the same key and nothing else filled.
+TEST_F(PoolProviders, TieringPoolKeysAloneAnswerAsTheWholePool)
+{
+    install({A, B});
+    int built = 0;
+    for (const char* array : {A, B}) {
+        cimple::VELDARO_LayerixPool_Resource pools(array);
+        const cimple::VELDARO_RefTable table(array);
+        for (int entry = -1; entry <= cimple::VELDARO_LayerixPool_Resource::LXRP_TABLE_SIZE; ++entry) {
+            SCOPED_TRACE(::testing::Message() << array << " entry " << entry);
+            cimple::VELDARO_LayerixPool* whole = nullptr;
+            cimple::VELDARO_LayerixPool* keys = nullptr;
+            const int wholeStatus = pools.createInstance(whole, entry);
+            Instance_Ptr heldWhole(whole);
+            EXPECT_EQ(pools.createKeys(keys, entry, table), wholeStatus);
+            Instance_Ptr heldKeys(keys);
+            ASSERT_EQ(keys != nullptr, whole != nullptr);
+            if (whole) {
+                EXPECT_TRUE(cimple::key_eq(keys, whole));
+                EXPECT_TRUE(cimple::key_eq(whole, keys));
+                EXPECT_EQ(keys->Name.null, 1) << "the rest is not filled";
+                ++built;
+            }
+        }
+    }
+    EXPECT_EQ(built, 2) << "the two tiering pools of A";
 }
 
 TEST_F(PoolProviders, TieringPoolWithoutStatusRecordsHasNoSize)
