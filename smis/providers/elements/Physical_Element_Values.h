@@ -9,8 +9,12 @@
 #include <cimple/cimple.h>
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+
+#include "Number_Text.h"
 
 namespace cimple {
 
@@ -43,15 +47,92 @@ struct Physical_Element_Values {
         return list;
     }
 
-    // The formatted text (cut at 255 characters; every caller's text is shorter).
+    // The formatted text (cut at 255 characters; every caller's text is
+    // shorter). The conversions the builders use ("%s", "%u", "%x", "%%",
+    // with a zero-padded width) are written here without printf, which cost
+    // more than the rest of an element's build; any other takes printf.
     [[gnu::format(printf, 1, 2)]] static String format(const char* fmt, ...)
     {
         char buf[256];
         va_list args;
         va_start(args, fmt);
-        std::vsnprintf(buf, sizeof buf, fmt, args);
+        std::size_t size = plain(fmt) ? put(buf, sizeof buf, fmt, args)
+                                      : static_cast<std::size_t>(std::vsnprintf(buf, sizeof buf, fmt, args));
         va_end(args);
-        return String(buf);
+        if (size >= sizeof buf)
+            size = sizeof buf - 1;
+        return String(buf, size);
+    }
+
+private:
+    // Whether every conversion of fmt is one put writes: "%%", or "%"
+    // followed by an optional "0" and width digits and one of s, u, x.
+    static bool plain(const char* fmt)
+    {
+        for (const char* at = fmt; *at; ++at) {
+            if (*at != '%')
+                continue;
+            if (*++at == '%')
+                continue;
+            if (*at == '0')
+                ++at;
+            while (*at >= '0' && *at <= '9')
+                ++at;
+            if (*at != 's' && *at != 'u' && *at != 'x')
+                return false;
+        }
+        return true;
+    }
+
+    // Writes a plain format into out (room bytes, cut as snprintf cuts);
+    // returns the characters written.
+    static std::size_t put(char* out, std::size_t room, const char* fmt, va_list args)
+    {
+        std::size_t size = 0;
+        const auto add = [&](const char* text, std::size_t n) {
+            const std::size_t fits = room - 1 - size;
+            if (n > fits)
+                n = fits;
+            std::memcpy(out + size, text, n);
+            size += n;
+        };
+        for (const char* at = fmt; *at; ++at) {
+            if (*at != '%') {
+                // The literal run up to the next conversion, at once.
+                const char* run = at;
+                while (at[1] && at[1] != '%')
+                    ++at;
+                add(run, static_cast<std::size_t>(at + 1 - run));
+                continue;
+            }
+            if (*++at == '%') {
+                add(at, 1);
+                continue;
+            }
+            // A width without "0" pads with spaces; the builders' widths
+            // all start with "0".
+            const bool zero = *at == '0';
+            unsigned width = 0;
+            for (; *at >= '0' && *at <= '9'; ++at)
+                width = width * 10 + static_cast<unsigned>(*at - '0');
+            if (*at == 's') {
+                const char* text = va_arg(args, const char*);
+                const std::size_t n = std::strlen(text);
+                for (std::size_t k = n; k < width; ++k)
+                    add(" ", 1);
+                add(text, n);
+                continue;
+            }
+            const unsigned value = va_arg(args, unsigned);
+            char digits[Number_Text::MAX];
+            const unsigned base = *at == 'x' ? 16 : 10;
+            const char* end = Number_Text::put(digits, value, base, zero ? width : 0);
+            for (std::size_t k = static_cast<std::size_t>(end - digits); !zero && k < width; ++k)
+                add(" ", 1);
+            add(digits, static_cast<std::size_t>(end - digits));
+        }
+        out[size] = '\0';
+        return size;
     }
 };
 
