@@ -54,10 +54,13 @@ struct Physical_Element_Values {
     [[gnu::format(printf, 1, 2)]] static String format(const char* fmt, ...)
     {
         char buf[256];
-        va_list args;
+        va_list args, again;
         va_start(args, fmt);
-        std::size_t size = plain(fmt) ? put(buf, sizeof buf, fmt, args)
-                                      : static_cast<std::size_t>(std::vsnprintf(buf, sizeof buf, fmt, args));
+        va_copy(again, args);
+        std::size_t size = put(buf, sizeof buf, fmt, args);
+        if (size == NOT_PLAIN)
+            size = static_cast<std::size_t>(std::vsnprintf(buf, sizeof buf, fmt, again));
+        va_end(again);
         va_end(args);
         if (size >= sizeof buf)
             size = sizeof buf - 1;
@@ -65,44 +68,32 @@ struct Physical_Element_Values {
     }
 
 private:
-    // Whether every conversion of fmt is one put writes: "%%", or "%"
-    // followed by an optional "0" and width digits and one of s, u, x.
-    static bool plain(const char* fmt)
-    {
-        for (const char* at = fmt; *at; ++at) {
-            if (*at != '%')
-                continue;
-            if (*++at == '%')
-                continue;
-            if (*at == '0')
-                ++at;
-            while (*at >= '0' && *at <= '9')
-                ++at;
-            if (*at != 's' && *at != 'u' && *at != 'x')
-                return false;
-        }
-        return true;
-    }
+    static constexpr std::size_t NOT_PLAIN = ~std::size_t(0);
 
-    // Writes a plain format into out (room bytes, cut as snprintf cuts);
-    // returns the characters written.
+    // Writes fmt into out (room bytes, cut as snprintf cuts) when each of its
+    // conversions is "%%" or "%" with an optional "0", width digits and one
+    // of s, u, x; returns the characters written, or NOT_PLAIN at the first
+    // other conversion (the caller then prints it from a copy of args).
     static std::size_t put(char* out, std::size_t room, const char* fmt, va_list args)
     {
         std::size_t size = 0;
+        // Byte by byte: the pieces are a few characters long.
         const auto add = [&](const char* text, std::size_t n) {
             const std::size_t fits = room - 1 - size;
             if (n > fits)
                 n = fits;
-            std::memcpy(out + size, text, n);
+            for (std::size_t k = 0; k < n; ++k)
+                out[size + k] = text[k];
             size += n;
+        };
+        const auto pad = [&](std::size_t n, std::size_t width) {
+            for (; n < width && size < room - 1; ++n)
+                out[size++] = ' ';
         };
         for (const char* at = fmt; *at; ++at) {
             if (*at != '%') {
-                // The literal run up to the next conversion, at once.
-                const char* run = at;
-                while (at[1] && at[1] != '%')
-                    ++at;
-                add(run, static_cast<std::size_t>(at + 1 - run));
+                if (size < room - 1)
+                    out[size++] = *at;
                 continue;
             }
             if (*++at == '%') {
@@ -117,19 +108,22 @@ private:
                 width = width * 10 + static_cast<unsigned>(*at - '0');
             if (*at == 's') {
                 const char* text = va_arg(args, const char*);
+                if (!text)
+                    return NOT_PLAIN;
                 const std::size_t n = std::strlen(text);
-                for (std::size_t k = n; k < width; ++k)
-                    add(" ", 1);
+                pad(n, width);
                 add(text, n);
                 continue;
             }
+            if ((*at != 'u' && *at != 'x') || width > Number_Text::MAX)
+                return NOT_PLAIN;
             const unsigned value = va_arg(args, unsigned);
             char digits[Number_Text::MAX];
-            const unsigned base = *at == 'x' ? 16 : 10;
-            const char* end = Number_Text::put(digits, value, base, zero ? width : 0);
-            for (std::size_t k = static_cast<std::size_t>(end - digits); !zero && k < width; ++k)
-                add(" ", 1);
-            add(digits, static_cast<std::size_t>(end - digits));
+            const char* end = Number_Text::put(digits, value, *at == 'x' ? 16 : 10, zero ? width : 0);
+            const std::size_t n = static_cast<std::size_t>(end - digits);
+            if (!zero)
+                pad(n, width);
+            add(digits, n);
         }
         out[size] = '\0';
         return size;

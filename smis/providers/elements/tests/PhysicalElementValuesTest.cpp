@@ -36,8 +36,10 @@ TEST(PhysicalElementValues, FormatsAsPrintfWritesThem)
             SAME("%u", value);
             SAME("%x%%%5u|%3s|%12x", value, value, word, value);
             SAME("%s%s%08u", word, word, value);
-            // Left to printf: signed, left-aligned, upper-case.
+            // Left to printf: signed, left-aligned, upper-case, wider than
+            // any number.
             SAME("%d %-6s %04X", static_cast<int>(value), word, value);
+            SAME("%s|%025u|%30x", word, value, value);
 #undef SAME
         }
     }
