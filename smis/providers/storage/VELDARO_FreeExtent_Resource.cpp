@@ -65,8 +65,9 @@ bool VELDARO_FreeExtent_Resource::getFreeSpace(const VELDARO_RefTable& table, in
         return false;
     }
 
-    // Sorted by start, equal starts newest first: gathered in slice order,
-    // turned round, then sorted stably (a group holds hundreds of slices).
+    // Sorted by start, equal starts newest first. Each range goes in from
+    // the back: slices are mostly listed by start, so it rarely moves (a
+    // group holds hundreds of slices).
     std::vector<Used_Range> used;
     used.reserve(slices);
     for (unsigned j = 0; j < slices; ++j) {
@@ -79,11 +80,12 @@ bool VELDARO_FreeExtent_Resource::getFreeSpace(const VELDARO_RefTable& table, in
         const std::uint64_t start = table.getSluStartRlba(slu);
         const std::uint64_t length = stripeMultiple(count, stripe);
         const std::uint64_t end = length - 1 > U64_MAX - start ? U64_MAX : start + (length - 1);
+        std::size_t at = used.size();
         used.push_back(Used_Range{start, end});
+        for (; at > 0 && used[at - 1].start >= start; --at)
+            used[at] = used[at - 1];
+        used[at] = Used_Range{start, end};
     }
-    std::reverse(used.begin(), used.end());
-    std::stable_sort(used.begin(), used.end(),
-                     [](const Used_Range& a, const Used_Range& b) { return a.start < b.start; });
     if (used.empty())
         return true;  // every slice left out: nothing known about the group
 
