@@ -105,7 +105,8 @@ int VELDARO_RemoteSCSIProtocolEndpoint_Resource::setRemoteSCSIProtocolEndpoint(
             instance->ConnectionType.set(2);
         }
         instance->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
-        instance->SystemName.set(joined({boxId ? boxId : "", "_", std::string_view(_storage.c_str(), _storage.size())}));
+        instance->SystemName.set(
+            joined({boxId ? boxId : "", "_", std::string_view(_storage.c_str(), _storage.size())}));
         instance->CreationClassName.set("VELDARO_RemoteSCSIProtocolEndpoint");
         instance->Status.set("Unknown");
         Array<uint16> operational;
