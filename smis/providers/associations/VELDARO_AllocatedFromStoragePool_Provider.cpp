@@ -18,6 +18,7 @@
 #include "Fixed_End_Walk.h"
 #include "Key_Index.h"
 #include "RAID_Group_Walk.h"
+#include "Raid_Disk_Blocks.h"
 #include "SMIS_CopyLib.h"
 #include "SMIS_TraceLog.h"
 #include "Snap_Slice_Index.h"
@@ -91,19 +92,12 @@ int sluCount(const VELDARO_RefTable& table)
     return static_cast<int>(table.getSLUMaxCount());
 }
 
-// Bytes of the member disks of a RAID group.
+// Bytes of the member disks of a RAID group (the sums kept with the table
+// image when they can be had).
 std::uint64_t raidDiskSpace(const VELDARO_RefTable& table, int rlu)
 {
-    std::uint64_t blocks = 0;
-    for (int j = 0; j < Group::memberCount(table, rlu); ++j) {
-        const int dlu = Group::memberDlu(table, rlu, j);
-        for (int slot = 0; dlu >= 0 && slot < Group::DISK_SLOTS; ++slot) {
-            const int disk = Group::slotDisk(table, dlu, slot);
-            if (disk >= 0)
-                blocks += Disk_Entry::blockCount(table, disk);
-        }
-    }
-    return blocks * BLOCK;
+    const auto sums = Raid_Disk_Blocks::of(table);
+    return (sums ? sums->blocks(table, rlu) : Raid_Disk_Blocks::read(table, rlu)) * BLOCK;
 }
 
 // Bytes of a volume's slices that lie in one RAID group. slices: room for

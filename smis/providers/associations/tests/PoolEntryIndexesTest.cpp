@@ -1,6 +1,7 @@
 // The per-image lists of the pool allocations answer as the walks over the
 // tables they replace: sub-pool numbers carried by an entry in use, out of
-// use or by none, and snapshot and snap data pool slices among others.
+// use or by none, snapshot and snap data pool slices among others, and the
+// disks of RAID groups over several members, empty slots and none.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "CMTBuilder.h"
+#include "Raid_Disk_Blocks.h"
 #include "SMIS_CMTAccess.h"
 #include "Snap_Slice_Index.h"
 #include "Sub_Pool_Entries.h"
@@ -85,6 +87,43 @@ TEST_F(PoolEntryIndexes, SnapSlicesOfTheirTypeInTableOrder)
     }
     EXPECT_EQ(index->ofType(4)->size(), 3u);
     EXPECT_EQ(index->ofType(1), nullptr);
+}
+
+TEST_F(PoolEntryIndexes, RaidDiskBlocksAsTheSlotWalkAddsThem)
+{
+    smis::test::CMTBuilder b;
+    b.maxCounts({.olu = 4, .slu = 4, .rlu = 4, .dlu = 4, .mlu = 4});
+    auto group = [&](std::uint16_t rlun) -> CMT_RLUW {
+        CMT_RLUW r = b.rlu(rlun);
+        r.Rlun(rlun).Status(0x2000);
+        for (std::size_t k = 0; k < 16; ++k)
+            r.Dlun(k, 0xFFFF);
+        return r;
+    };
+    auto member = [&](std::uint16_t dlun, std::uint16_t rlun, std::initializer_list<std::uint16_t> pluns) {
+        auto d = b.dlu(dlun);
+        d.Dlun(dlun).Status(0).Rlun(rlun);
+        for (std::size_t k = 0; k < 16; ++k)
+            d.UsePlu(k, 0xFFFF);
+        std::size_t k = 0;
+        for (const std::uint16_t plun : pluns)
+            d.UsePlu(2 * k++, plun);  // every other slot left empty
+    };
+    group(0).MemberDiskCount(2).Dlun(0, 0).Dlun(1, 1);
+    member(0, 0, {0x0101, 0x0102});
+    member(1, 0, {0x0103});
+    group(1).MemberDiskCount(1);  // its member names no DLU
+    for (const auto& [plun, blocks] : {std::pair{0x0101, 1000}, std::pair{0x0102, 300}, std::pair{0x0103, 50}})
+        b.disk(0x80000000u | plun, plun).Status(0).Usage(2).WholeBlockCount(blocks);
+    install(b);
+
+    VELDARO_RefTable table(A);
+    const auto index = cimple::Raid_Disk_Blocks::of(table);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->blocks(table, table.searchRlunFromRluTable(0)), 1350u);
+    EXPECT_EQ(index->blocks(table, table.searchRlunFromRluTable(1)), 0u);
+    for (int rlu = -1; rlu <= static_cast<int>(table.getRLUMaxCount()); ++rlu)
+        EXPECT_EQ(index->blocks(table, rlu), cimple::Raid_Disk_Blocks::read(table, rlu)) << rlu;
 }
 
 }  // namespace
