@@ -194,6 +194,9 @@ int VELDARO_RefTable::searchDeIdFromDETable(std::uint8_t deId) const
 
 int VELDARO_RefTable::searchPoolNoFromTppTable(std::uint16_t poolNo) const
 {
+    // Tiering pools look their sub-pools up by number, several per pool.
+    if (const VELDARO_TableIndex* x = _lookupIndex())
+        return x->thinPool(poolNo);
     const cnfg_config_mgmt_table& img = _img();
     for (std::size_t i = 0; i < img.count(CMT_Table::TPP); ++i)
         if (img.TPP(i).MemDiskCnt() != 0 && img.TPP(i).PoolNumber() == poolNo)

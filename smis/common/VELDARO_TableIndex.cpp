@@ -124,6 +124,12 @@ const std::vector<std::uint16_t>* VELDARO_TableIndex::slunsOfRlu(std::uint16_t r
     return it == _slunsOfRlu.end() ? nullptr : &it->second;
 }
 
+int VELDARO_TableIndex::thinPool(std::uint16_t pool) const
+{
+    auto it = _thinPool.find(pool);
+    return it == _thinPool.end() ? -1 : it->second;
+}
+
 int VELDARO_TableIndex::hotSpares(std::uint16_t rlun) const
 {
     auto it = _hotSpares.find(rlun);
@@ -201,6 +207,11 @@ VELDARO_TableIndex::VELDARO_TableIndex(const cnfg_config_mgmt_table& img,
         }
         if (e.Usage() & 0x0A)
             _spareDisks.push_back(static_cast<int>(i));
+    }
+    for (std::size_t i = 0; i < img.count(CMT_Table::TPP); ++i) {
+        const CMT_TPP e = img.TPP(i);
+        if (e.MemDiskCnt() != 0)
+            _thinPool.try_emplace(e.PoolNumber(), static_cast<int>(i));
     }
     for (std::size_t i = 0; i < _affinityCount; ++i)
         first(_affinity, img.Affinity(i).GroupNumber(), i);

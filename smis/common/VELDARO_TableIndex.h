@@ -13,8 +13,9 @@
 // once published, so an index never goes stale.
 //
 // Only the tables whose size grows with the array are mapped (volume tables,
-// disks, affinity groups, hosts and the names); the small fixed tables (CM,
-// CA, DE, units, map, LUN map, pools) are scanned, a bounded cost.
+// disks, affinity groups, hosts and the names), and the thin pools by number
+// (tiering pools look up each of their sub-pools); the other small fixed
+// tables (CM, CA, DE, units, map, LUN map) are scanned, a bounded cost.
 
 #include <cstddef>
 #include <cstdint>
@@ -80,6 +81,9 @@ public:
     // (respectively tiering sub-pool members) with that pool number.
     const std::vector<int>* thinProMembers(std::uint16_t pool) const { return list(_thinPro, pool); }
     const std::vector<int>* subPoolMembers(std::uint16_t pool) const { return list(_subPool, pool); }
+    // First thin pool entry in use (member disk count not 0) with that pool
+    // number; -1 when none. Tiering pools name their sub-pools by number.
+    int thinPool(std::uint16_t pool) const;
     // Slun of every SLU (status low byte not 6) with that Rlun, in table order.
     const std::vector<std::uint16_t>* slunsOfRlu(std::uint16_t rlun) const;
     // Disks (status low byte not 2) whose DedicatedHSRlun is the number.
@@ -118,6 +122,7 @@ private:
     std::unordered_map<std::string, std::vector<int>> _iscsi;
     ListMap _thinPro, _subPool, _slusOfLuType;
     std::unordered_map<std::uint16_t, std::vector<std::uint16_t>> _slunsOfRlu;
+    std::unordered_map<std::uint16_t, int> _thinPool;
     std::unordered_map<std::uint16_t, int> _hotSpares;
     std::vector<int> _occupiedDisks;
     std::vector<int> _spareDisks;

@@ -66,6 +66,8 @@ TEST(VELDARO_TableIndex, AnswersWhatTheLinearScanAnswers)
         m.DiskW(i).Plun(static_cast<std::uint16_t>(rng() % 2000)).Status(status()).Usage(static_cast<std::uint8_t>(rng() % 16));
     for (std::size_t i = 0; i < 2048; ++i)
         m.AffinityW(i).GroupNumber(static_cast<std::uint16_t>(rng() % 700));
+    for (std::size_t i = 0; i < 256; ++i)
+        m.TPPW(i).PoolNumber(small()).MemDiskCnt(static_cast<std::uint8_t>(rng() % 3));
     m.HostCount = 1;
     for (std::size_t i = 0; i < 8192; i += 7)
         m.HostW(i).ValidFlag(static_cast<std::uint8_t>(rng() % 3)).Name(nameOf(rng() % 200));
@@ -99,6 +101,10 @@ TEST(VELDARO_TableIndex, AnswersWhatTheLinearScanAnswers)
             << n;
         EXPECT_EQ(v->searchPlunFromDiskTable(k),
                   scan(3072, [&](std::size_t i) { return img.Disk(i); }, [&](const CMT_Disk& e) { return e.Plun() == k; }))
+            << n;
+        EXPECT_EQ(v->searchPoolNoFromTppTable(k),
+                  scan(256, [&](std::size_t i) { return img.TPP(i); },
+                       [&](const CMT_TPP& e) { return e.PoolNumber() == k && e.MemDiskCnt() != 0; }))
             << n;
         EXPECT_EQ(v->searchAffinityNumberFromAffinityTable(k),
                   scan(500, [&](std::size_t i) { return img.Affinity(i); },

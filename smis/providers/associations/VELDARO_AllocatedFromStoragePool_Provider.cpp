@@ -18,8 +18,11 @@
 #include "Fixed_End_Walk.h"
 #include "Key_Index.h"
 #include "RAID_Group_Walk.h"
+#include "Raid_Disk_Blocks.h"
 #include "SMIS_CopyLib.h"
 #include "SMIS_TraceLog.h"
+#include "Snap_Slice_Index.h"
+#include "Sub_Pool_Entries.h"
 #include "Table_Entries.h"
 #include "Thin_Volume_Allocations.h"
 #include "VELDARO_AllocatedFromStoragePool.h"
@@ -89,19 +92,12 @@ int sluCount(const VELDARO_RefTable& table)
     return static_cast<int>(table.getSLUMaxCount());
 }
 
-// Bytes of the member disks of a RAID group.
+// Bytes of the member disks of a RAID group (the sums kept with the table
+// image when they can be had).
 std::uint64_t raidDiskSpace(const VELDARO_RefTable& table, int rlu)
 {
-    std::uint64_t blocks = 0;
-    for (int j = 0; j < Group::memberCount(table, rlu); ++j) {
-        const int dlu = Group::memberDlu(table, rlu, j);
-        for (int slot = 0; dlu >= 0 && slot < Group::DISK_SLOTS; ++slot) {
-            const int disk = Group::slotDisk(table, dlu, slot);
-            if (disk >= 0)
-                blocks += Disk_Entry::blockCount(table, disk);
-        }
-    }
-    return blocks * BLOCK;
+    const auto sums = Raid_Disk_Blocks::of(table);
+    return (sums ? sums->blocks(table, rlu) : Raid_Disk_Blocks::read(table, rlu)) * BLOCK;
 }
 
 // Bytes of a volume's slices that lie in one RAID group. slices: room for
@@ -445,7 +441,17 @@ template <class Body>
 bool eachSnapDataSlice(Frame& frame, const VELDARO_RefTable& table, Index_Range slus, const String* only,
                        std::uint8_t luType, Pools_Of_Id which, Body body)
 {
+    // The slices of the type, listed once per table image, when the list
+    // can be had; else every entry of the range is tested.
+    const auto index = Snap_Slice_Index::of(table);
+    const std::vector<int>* listed = index ? index->ofType(luType) : nullptr;
     return eachSnapDataPool(frame, only, which, [&](const VELDARO_SnapDataPool& pool, std::uint8_t id) {
+        if (listed) {
+            for (const int slu : *listed)
+                if (slu >= slus.begin && slu < slus.end && table.getSluSDPID(slu) == id && !body(pool, slu))
+                    return false;
+            return true;
+        }
         for (int slu = slus.begin; slu < slus.end; ++slu)
             if (table.getLuType(slu) == luType && table.getSluSDPID(slu) == id && !body(pool, slu))
                 return false;
@@ -588,13 +594,8 @@ bool poolToVolumes(Frame& frame, const VELDARO_RefTable& table, const Thin_Volum
 // The thin-pool entries of a tiering pool's sub-pools.
 std::vector<int> subPoolEntries(const VELDARO_RefTable& table, int lxrp)
 {
-    std::vector<int> out;
-    for (int j = 0; j < table.getLxrpSubPoolCnt(lxrp); ++j) {
-        const int tpp = table.searchPoolNoFromTppTable(table.getLxrpSubPoolNumber(lxrp, j));
-        if (tpp >= 0)
-            out.push_back(tpp);
-    }
-    return out;
+    const auto index = Sub_Pool_Entries::of(table);
+    return index ? index->entries(lxrp) : Sub_Pool_Entries::read(table, lxrp);
 }
 
 // The thin-pool entries whose RAID groups hold a pool's volumes: a thin
@@ -679,7 +680,7 @@ bool subPoolsToLayerixPools(Frame& frame, Index_Range lxrps)
             pools, lxrps,
             [&](Association_End<VELDARO_LayerixPool>& pool, int lxrp) {
                 for (int tpp : subPoolEntries(table, lxrp)) {
-                    auto sub = Association_End<VELDARO_LayerixSubPool>::build(subs, tpp);
+                    auto sub = Association_End<VELDARO_LayerixSubPool>::build(subs, table, tpp);
                     if (sub.failed())
                         return false;
                     if (sub.built())

@@ -3,12 +3,18 @@
 
 #include "VELDARO_DeviceEnclosure_Resource.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "ByteOrder.h"
 
 #include "Instance_Provider_Frame.h"
 #include "Physical_Element_Values.h"
 #include "RefTable_Text.h"
 #include "SMIS_CMSLib.h"
+#include "SMIS_CMTAccess.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
 
@@ -34,8 +40,7 @@ int VELDARO_DeviceEnclosure_Resource::createInstance(VELDARO_DeviceEnclosure*& i
             return 1;
         }
         int first = -1, second = -1;
-        SMIS_CMSLib status(_storage);
-        if (status.getDESMISStatus(de, &first, &second) != 0) {
+        if (statusOf(de, first, second) != 0) {
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
@@ -74,6 +79,36 @@ int VELDARO_DeviceEnclosure_Resource::createInstance(VELDARO_DeviceEnclosure*& i
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
     }
+}
+
+int VELDARO_DeviceEnclosure_Resource::statusOf(std::uint8_t de, int& first, int& second)
+{
+    if (!_statuses) {
+        _statuses.emplace();
+        if (SMIS_CMTAccess* cache = SMIS_CMTAccess::getInstance()) {
+            long count = 0;
+            const std::unique_ptr<std::uint8_t, decltype(&std::free)> data(
+                static_cast<std::uint8_t*>(
+                    cache->GetExTableInfo(_storage.c_str(), SMIS_CMTAccess::EX_DE_SUMMARY, nullptr, count)),
+                &std::free);
+            if (data && count >= 1) {
+                // A count of entries, then four bytes an entry: enclosure, status.
+                const std::uint8_t* p = data.get();
+                const std::uint32_t entries =
+                    std::min<std::uint32_t>(smis::loadLE32(p), SMIS_CMTAccess::DE_SUMMARY_ENTRIES);
+                for (std::uint32_t e = 0; e < entries; ++e)
+                    _statuses->push_back(static_cast<std::uint16_t>(p[4 + 4 * e] << 8 | p[5 + 4 * e]));
+            }
+        }
+    }
+    for (const std::uint16_t entry : *_statuses) {
+        if ((entry >> 8) == de) {
+            SMIS_CMSLib::cms_cnv_smis_sts_machine_ce_de(static_cast<std::uint8_t>(entry & 0xFF), &first, &second);
+            return 0;
+        }
+    }
+    // Not read, or not listed: the status reader reads it again and logs why.
+    return SMIS_CMSLib(_storage).getDESMISStatus(de, &first, &second);
 }
 
 bool VELDARO_DeviceEnclosure_Resource::divide_Tag(const char* key, std::uint8_t* deId)

@@ -5,6 +5,8 @@
 #include <cimple/cimple.h>
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "VELDARO_DeviceEnclosure.h"
 #include "Table_Entries.h"
@@ -24,7 +26,15 @@ public:
     static bool divide_Tag(const char* key, std::uint8_t* deId);
 
 private:
+    // The status pair of drive enclosure de, from the status data read at
+    // the resource's first build (an enumeration builds every enclosure from
+    // it); -1 when it cannot be read (logged).
+    int statusOf(std::uint8_t de, int& first, int& second);
+
     String _storage;
+    // The (enclosure, status byte) entries of the status data, once read;
+    // empty when it could not be read.
+    std::optional<std::vector<std::uint16_t>> _statuses;
 };
 
 }  // namespace cimple

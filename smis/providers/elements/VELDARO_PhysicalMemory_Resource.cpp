@@ -2,8 +2,7 @@
 
 #include "VELDARO_PhysicalMemory_Resource.h"
 
-#include <cstdio>
-
+#include "Fixed_Text.h"
 #include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_System_Resource.h"
@@ -38,14 +37,15 @@ int VELDARO_PhysicalMemory_Resource::createPhysicalMemory()
                 const unsigned tag = itemId & 0x7FF;
 
                 made = Instance_Provider_Frame::newInstance<VELDARO_PhysicalMemory>();
-                char buf[128];
                 made->Caption.set("Controller Memory");
                 made->Description.set("Controller Memory");
-                std::snprintf(buf, sizeof buf, "Controller Memory - CM%02uM%02u", cm, memory);
-                made->ElementName.set(buf);
+                Fixed_Text<128> name;  // "Controller Memory - CM%02uM%02u"
+                made->ElementName.set(name.put("Controller Memory - CM").dec(cm, 2).put('M').dec(memory, 2).str());
                 made->Name.set(VELDARO_System_Resource::SERVER_NAME);
-                std::snprintf(buf, sizeof buf, "PM0x%04x_", tag);
-                made->Tag.set(concat(buf, _storage));
+                Fixed_Text<128> head;  // "PM0x%04x_", then the address
+                String key = head.put("PM0x").hex(tag, 4).put('_').str();
+                key.append(_storage);
+                made->Tag.set(key);
                 made->CreationClassName.set("VELDARO_PhysicalMemory");
                 made->Manufacturer.set("VELDARO");
                 made->Model.set("Unknown");

@@ -2,7 +2,8 @@
 
 #include "VELDARO_RemoteSCSIProtocolEndpoint_Resource.h"
 
-#include <string>
+#include <initializer_list>
+#include <string_view>
 
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
@@ -13,7 +14,20 @@ namespace cimple {
 
 namespace {
 constexpr std::uint8_t CA_TYPE_ISCSI = 2;
+
+// The parts one after the other, in a text given its full room at once.
+String joined(std::initializer_list<std::string_view> parts)
+{
+    std::size_t size = 0;
+    for (const std::string_view part : parts)
+        size += part.size();
+    String text;
+    text.reserve(size);
+    for (const std::string_view part : parts)
+        text.append(part.data(), part.size());
+    return text;
 }
+}  // namespace
 
 VELDARO_RemoteSCSIProtocolEndpoint_Resource::~VELDARO_RemoteSCSIProtocolEndpoint_Resource()
 {
@@ -75,23 +89,24 @@ int VELDARO_RemoteSCSIProtocolEndpoint_Resource::setRemoteSCSIProtocolEndpoint(
     const char* boxId)
 {
     try {
-        const std::string id = name ? name : "";
+        const std::string_view id = name ? name : "";
         const bool iscsi = caType == CA_TYPE_ISCSI;
         instance->Caption.set("Remote SCSI Protocol End Point");
         instance->Description.set("Remote SCSI Protocol End Point");
         if (iscsi) {
-            instance->ElementName.set(("Remote iSCSI Port - " + id).c_str());
-            instance->Name.set((id + "_" + (ipAddress ? ipAddress : "")).c_str());
+            instance->ElementName.set(joined({"Remote iSCSI Port - ", id}));
+            instance->Name.set(joined({id, "_", ipAddress ? ipAddress : ""}));
             instance->NameFormat.set("iSCSI Name and IP Address");
             instance->ConnectionType.set(7);
         } else {
-            instance->ElementName.set(("Remote FC Port - " + id).c_str());
-            instance->Name.set(id.c_str());
+            instance->ElementName.set(joined({"Remote FC Port - ", id}));
+            instance->Name.set(joined({id}));
             instance->NameFormat.set("WWN");
             instance->ConnectionType.set(2);
         }
         instance->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
-        instance->SystemName.set((std::string(boxId ? boxId : "") + "_" + _storage.c_str()).c_str());
+        instance->SystemName.set(
+            joined({boxId ? boxId : "", "_", std::string_view(_storage.c_str(), _storage.size())}));
         instance->CreationClassName.set("VELDARO_RemoteSCSIProtocolEndpoint");
         instance->Status.set("Unknown");
         Array<uint16> operational;

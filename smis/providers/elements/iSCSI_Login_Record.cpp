@@ -2,10 +2,10 @@
 
 #include "iSCSI_Login_Record.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "Number_Text.h"
 
 namespace cimple {
 
@@ -17,17 +17,33 @@ std::string iSCSI_Login_Record::initiatorName() const
 
 std::string iSCSI_Login_Record::isidText() const
 {
-    char text[13];
-    for (std::size_t i = 0; i < 6; ++i)
-        std::snprintf(text + 2 * i, 3, "%02X", static_cast<unsigned>(_bytes[258 + i]));
+    // Written without printf: every session, connection and statistics
+    // instance names its login with it.
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
+    std::string text(12, '0');
+    for (std::size_t i = 0; i < 6; ++i) {
+        const std::uint8_t byte = _bytes[258 + i];
+        text[2 * i] = DIGITS[byte >> 4];
+        text[2 * i + 1] = DIGITS[byte & 0x0F];
+    }
     return text;
 }
 
 std::string iSCSI_Login_Record::portText() const
 {
-    char tsihText[8];
-    std::snprintf(tsihText, sizeof tsihText, "%04X", static_cast<unsigned>(tsih()));
-    return initiatorName() + ",i,0x" + isidText() + "_0x" + tsihText;
+    const char* name = reinterpret_cast<const char*>(_bytes);
+    const std::size_t nameLength = ::strnlen(name, NAME_SIZE);
+    char tsihText[Number_Text::MAX];
+    const std::size_t tsihLength =
+        static_cast<std::size_t>(Number_Text::put(tsihText, tsih(), 16, 4, true) - tsihText);
+    std::string text;
+    text.reserve(nameLength + 5 + 12 + 3 + tsihLength);
+    text.append(name, nameLength);
+    text += ",i,0x";
+    text += isidText();
+    text += "_0x";
+    text.append(tsihText, tsihLength);
+    return text;
 }
 
 std::uint16_t iSCSI_Login_Record::u16(std::size_t offset) const
@@ -53,9 +69,17 @@ void iSCSI_Login_Record::statisticsRequest(std::uint8_t moduleId, std::uint8_t p
 
 std::string iSCSI_Login_Record::keyTail(std::uint16_t cm, std::uint16_t ca, const char* storage)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "_%02u_%02u_", static_cast<unsigned>(cm), static_cast<unsigned>(ca));
-    return text + std::string(storage ? storage : "");
+    char text[2 * Number_Text::MAX + 3];
+    char* at = text;
+    *at++ = '_';
+    at = Number_Text::put(at, cm, 10, 2);
+    *at++ = '_';
+    at = Number_Text::put(at, ca, 10, 2);
+    *at++ = '_';
+    std::string tail(text, static_cast<std::size_t>(at - text));
+    if (storage)
+        tail += storage;
+    return tail;
 }
 
 }  // namespace cimple

@@ -39,7 +39,12 @@ std::uint64_t stripeMultiple(std::uint64_t count, std::uint64_t stripe)
 
 bool VELDARO_FreeExtent_Resource::getFreeSpace(int rluIndex, Array<uint64>* sizes, Array<uint64>* starts)
 {
-    VELDARO_RefTable table(_storage.c_str());
+    return getFreeSpace(VELDARO_RefTable(_storage.c_str()), rluIndex, sizes, starts);
+}
+
+bool VELDARO_FreeExtent_Resource::getFreeSpace(const VELDARO_RefTable& table, int rluIndex, Array<uint64>* sizes,
+                                               Array<uint64>* starts)
+{
     if (!sizes || !starts || rluIndex < 0 || static_cast<std::uint32_t>(rluIndex) >= table.getRLUMaxCount())
         return false;
     const std::uint64_t total = table.getRlbaCount(rluIndex);
@@ -60,7 +65,11 @@ bool VELDARO_FreeExtent_Resource::getFreeSpace(int rluIndex, Array<uint64>* size
         return false;
     }
 
-    std::vector<Used_Range> used;  // sorted by start; equal starts: newest first
+    // Sorted by start, equal starts newest first. Each range goes in from
+    // the back: slices are mostly listed by start, so it rarely moves (a
+    // group holds hundreds of slices).
+    std::vector<Used_Range> used;
+    used.reserve(slices);
     for (unsigned j = 0; j < slices; ++j) {
         const int slu = table.searchSlunFromSluTable(table.getRluSlun(rluIndex, static_cast<int>(j)));
         if (slu < 0 || !table.checkSupportLUType(slu))
@@ -71,8 +80,11 @@ bool VELDARO_FreeExtent_Resource::getFreeSpace(int rluIndex, Array<uint64>* size
         const std::uint64_t start = table.getSluStartRlba(slu);
         const std::uint64_t length = stripeMultiple(count, stripe);
         const std::uint64_t end = length - 1 > U64_MAX - start ? U64_MAX : start + (length - 1);
-        auto at = std::find_if(used.begin(), used.end(), [&](const Used_Range& u) { return u.start >= start; });
-        used.insert(at, Used_Range{start, end});
+        std::size_t at = used.size();
+        used.push_back(Used_Range{start, end});
+        for (; at > 0 && used[at - 1].start >= start; --at)
+            used[at] = used[at - 1];
+        used[at] = Used_Range{start, end};
     }
     if (used.empty())
         return true;  // every slice left out: nothing known about the group
@@ -108,7 +120,7 @@ int VELDARO_FreeExtent_Resource::createInstance(Array<VELDARO_FreeExtent*>& list
         if ((table.getRluStatus(rluIndex) & 0xFF) == 3)
             return 0;
         Array<uint64> sizes, starts;
-        if (!getFreeSpace(rluIndex, &sizes, &starts) || sizes.size() == 0 || starts.size() == 0)
+        if (!getFreeSpace(table, rluIndex, &sizes, &starts) || sizes.size() == 0 || starts.size() == 0)
             return 0;
 
         const std::uint16_t rlun = table.getRluRlun(rluIndex);

@@ -12,6 +12,8 @@
 
 namespace cimple {
 
+class VELDARO_RefTable;
+
 class VELDARO_FreeExtent_Resource {
 public:
     explicit VELDARO_FreeExtent_Resource(const String& storage) : _storage(storage) {}
@@ -29,6 +31,10 @@ public:
     static bool divide_DeviceID(const char* key, std::uint16_t* rlun, int* ordinal);
 
 private:
+    // The same on a view of the tables the caller holds.
+    static bool getFreeSpace(const VELDARO_RefTable& table, int rluIndex, Array<uint64>* sizes,
+                             Array<uint64>* starts);
+
     String _storage;
 };
 

@@ -29,12 +29,12 @@ struct Tiering_Sub_Pool_Frame {
         return VELDARO_LayerixSubPool_Resource(address).createInstance(instance, index);
     }
 
-    static int enumAll(const String& address, const VELDARO_RefTable&, Enum_Instances_Handler<Model>* handler)
+    static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         VELDARO_LayerixSubPool_Resource resource(address);
         return Instance_Provider_Frame::enumIndexes<Model>(
             VELDARO_LayerixSubPool_Resource::TPP_TABLE_SIZE, handler,
-            [&](int i, Model*& instance) { return resource.createInstance(instance, i); });
+            [&](int i, Model*& instance) { return resource.createInstance(instance, table, i); });
     }
 };
 

@@ -17,11 +17,24 @@ namespace cimple {
 int VELDARO_LayerixSubPool_Resource::createInstance(VELDARO_LayerixSubPool*& instance, int tppIndex)
 {
     instance = nullptr;
+    try {
+        if (tppIndex < 0 || tppIndex >= TPP_TABLE_SIZE)
+            return 0;
+        return createInstance(instance, VELDARO_RefTable(_storage.c_str()), tppIndex);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_LayerixSubPool_Resource::createInstance(VELDARO_LayerixSubPool*& instance, const VELDARO_RefTable& table,
+                                                    int tppIndex)
+{
+    instance = nullptr;
     VELDARO_LayerixSubPool* made = nullptr;
     try {
         if (tppIndex < 0 || tppIndex >= TPP_TABLE_SIZE)
             return 0;
-        VELDARO_RefTable table(_storage.c_str());
         if (table.getTppMemDiskCnt(tppIndex) == 0 || !table.isLayerixSubPool(tppIndex))
             return 0;
         const std::uint8_t level = table.getTppRaidLevel(tppIndex);

@@ -12,6 +12,8 @@
 
 namespace cimple {
 
+class VELDARO_RefTable;
+
 class VELDARO_LayerixSubPool_Resource {
 public:
     static constexpr int TPP_TABLE_SIZE = Table_Entries::THIN_POOLS;
@@ -20,6 +22,9 @@ public:
 
     // 0 with an instance, 0 without one (not a sub-pool), 1 error.
     int createInstance(VELDARO_LayerixSubPool*& instance, int tppIndex);
+    // The same on a view of the tables the caller holds (an enumeration
+    // builds every sub-pool from one).
+    int createInstance(VELDARO_LayerixSubPool*& instance, const VELDARO_RefTable& table, int tppIndex);
 
     // Fills every property of the class; 0, or 1 after an exception.
     int setLayerixSubPool(VELDARO_LayerixSubPool* instance, std::uint8_t raidLevel, std::uint16_t pool, int status,

@@ -80,6 +80,8 @@ TEST_F(FreeExtentSpace, RangesBetweenStripeRoundedSlices)
         {"slice rounded up to the stripe", 10000, 128, {{0, 100}}, {{128, 9872}}},
         {"two slices", 2048, 256, {{0, 256}, {512, 256}}, {{256, 256}, {768, 1280}}},
         {"slices out of order", 2048, 256, {{512, 256}, {0, 256}}, {{256, 256}, {768, 1280}}},
+        {"slices in reverse order", 4096, 256, {{1024, 256}, {512, 256}, {0, 256}},
+         {{256, 256}, {768, 256}, {1280, 2816}}},
         {"first slice not at 0", 1000, 100, {{300, 100}}, {{0, 300}, {400, 600}}},
         {"fully used", 1024, 256, {{0, 1024}}, {}},
         {"adjacent slices", 1024, 256, {{0, 256}, {256, 256}}, {{512, 512}}},
