@@ -8,9 +8,15 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace cimple {
+
+namespace text_rooms {
+char* take(std::size_t size);
+void give(char* room, std::size_t size);
+} // namespace text_rooms
 
 template <class T>
 class Array {
@@ -63,12 +69,12 @@ public:
     {
         if (n <= _cap)
             return;
-        T* p = static_cast<T*>(::operator new(n * sizeof(T)));
+        T* p = _allocate(n);
         for (size_t i = 0; i < _size; i++) {
             new (p + i) T(std::move(_data[i]));
             _data[i].~T();
         }
-        ::operator delete(_data);
+        _free(_data, _cap);
         _data = p;
         _cap = n;
     }
@@ -155,10 +161,37 @@ public:
     static constexpr size_t storage_offset() { return offsetof(Array, _data); }
 
 private:
+    // Arrays of plain values take their storage from the thread's kept
+    // rooms, as texts do (Text_Rooms.h): instances are made and freed by the
+    // thousand for one answer, many with a short list of numbers each. The
+    // room is a multiple of 32 bytes, all of it counted as capacity.
+    static constexpr bool IN_ROOMS = std::is_trivially_copyable_v<T> && sizeof(T) <= 32 && 32 % sizeof(T) == 0;
+
+    // Storage for at least n elements; n becomes the capacity taken.
+    static T* _allocate(size_t& n)
+    {
+        if constexpr (IN_ROOMS) {
+            const size_t bytes = (n * sizeof(T) + 31) / 32 * 32;
+            n = bytes / sizeof(T);
+            return reinterpret_cast<T*>(text_rooms::take(bytes));
+        } else {
+            return static_cast<T*>(::operator new(n * sizeof(T)));
+        }
+    }
+    static void _free(T* data, size_t cap)
+    {
+        if (!data)
+            return;
+        if constexpr (IN_ROOMS)
+            text_rooms::give(reinterpret_cast<char*>(data), cap * sizeof(T));
+        else
+            ::operator delete(data);
+    }
+
     void _release()
     {
         clear();
-        ::operator delete(_data);
+        _free(_data, _cap);
         _data = nullptr;
         _cap = 0;
     }
