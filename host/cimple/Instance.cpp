@@ -143,10 +143,10 @@ Instance* create_fields(const Meta_Class* mc, const Plan* plan, Start start)
         construct_property(inst, mp);
     for (uint32 at : plan->reference_arrays)
         new (field(inst, at)) Array<Instance*>();
-    const uint8 flag = start == Start::PRESENT ? 0 : 1;
+    const uint8 flag = start == Start::PRESENT || start == Start::DEFAULTS_PRESENT ? 0 : 1;
     set_nulls(inst, plan->key_nulls, flag);
     set_nulls(inst, plan->other_nulls, flag);
-    if (start == Start::DEFAULTS)
+    if (start == Start::DEFAULTS || start == Start::DEFAULTS_PRESENT)
         for (const Meta_Property* mp : plan->defaulted)
             set_default(inst, mp);
     return inst;
@@ -252,6 +252,11 @@ Instance* create_blank(const Meta_Class* mc, Start start = Start::NULLS)
 Instance* create(const Meta_Class* mc, bool defaults)
 {
     return create_blank(mc, defaults ? Start::DEFAULTS : Start::PRESENT);
+}
+
+Instance* create_present(const Meta_Class* mc)
+{
+    return create_blank(mc, Start::DEFAULTS_PRESENT);
 }
 
 Instance* create(const Meta_Method* mm)

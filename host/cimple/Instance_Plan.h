@@ -23,8 +23,9 @@ enum class Start {
     NULLS,    // null, with their empty values
     PRESENT,  // present, with their empty values
     DEFAULTS, // those with a default present with it, the others null
+    DEFAULTS_PRESENT, // all present, those with a default with it
 };
-constexpr int STARTS = 3;
+constexpr int STARTS = 4;
 
 struct Plan {
     // The records the plan was made from: a class record at an address that

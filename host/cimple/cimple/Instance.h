@@ -70,6 +70,10 @@ public:
 // either way. Null for a null record. So a provider that means to leave
 // properties unset asks for create(mc, true), or marks them null itself.
 Instance* create(const Meta_Class* mc, bool defaults = false);
+// Every property present, each one whose record carries a default with it
+// and the others with their empty values: create(mc, true) with every
+// null flag then cleared, made as one copy of the class's prototype.
+Instance* create_present(const Meta_Class* mc);
 // A new method instance: every parameter and the return value present with
 // its empty value, as create(mc) without defaults.
 Instance* create(const Meta_Method* mm);

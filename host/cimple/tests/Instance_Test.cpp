@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace cimple {
 namespace {
 
@@ -48,6 +50,39 @@ TEST(Create, ARecordAtAReusedAddressIsMadeByItsOwnFeatures)
     __set_null_flags(second, true, true, 0);
     EXPECT_EQ(link->Weight.null, 0);
     destroy(second); // frees the end too; the sanitizer build sees any field of the other layout touched
+}
+
+// The start of every built instance, made in one copy: the same as
+// create(true) with every null flag then cleared (defaults kept, the rest
+// present and empty, references null), and sharing no memory with another.
+TEST(Create, PresentWithDefaultsIsCreateWithDefaultsEveryFlagCleared)
+{
+    Test_Derived* expected = Test_Derived::create(true);
+    __set_null_flags(expected, true, true, 0);
+    auto* made = static_cast<Test_Derived*>(create_present(&Test_Derived::static_meta_class));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(key_eq(made, expected));
+    for (const auto& [a, b] : {std::pair{made->Name.null, expected->Name.null}, {made->Count.null, expected->Count.null},
+                               {made->Tags.null, expected->Tags.null}, {made->State.null, expected->State.null},
+                               {made->Enabled.null, expected->Enabled.null}, {made->When.null, expected->When.null},
+                               {made->Letter.null, expected->Letter.null}, {made->Big.null, expected->Big.null},
+                               {made->Ratio.null, expected->Ratio.null}, {made->Sizes.null, expected->Sizes.null}})
+        EXPECT_EQ(a, b);
+    EXPECT_EQ(made->State.value, 5u);
+    EXPECT_TRUE(made->Enabled.value);
+    ASSERT_EQ(made->Sizes.value.size(), 2u);
+    EXPECT_EQ(made->Sizes.value[1], 2u);
+    auto* other = static_cast<Test_Derived*>(create_present(&Test_Derived::static_meta_class));
+    other->Sizes.value.append(3); // the default array is each instance's own
+    EXPECT_EQ(made->Sizes.value.size(), 2u);
+    destroy(other);
+    destroy(made);
+    destroy(expected);
+
+    auto* link = static_cast<Test_Link*>(create_present(&Test_Link::static_meta_class));
+    EXPECT_EQ(link->Antecedent, nullptr);
+    EXPECT_EQ(link->Weight.null, 0);
+    destroy(link);
 }
 
 TEST(SetNullFlags, KeysAndNonKeysSelectively)

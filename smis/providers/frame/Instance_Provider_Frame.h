@@ -99,9 +99,13 @@ public:
     template <class Model>
     static Model* newInstance()
     {
+#if SMIS_REAL_CIMPLE
         Model* instance = Model::create(true);
         __set_null_flags(instance, true, true, 0);
         return instance;
+#else
+        return static_cast<Model*>(create_present(&Model::static_meta_class));
+#endif
     }
 
     // A new instance keyed by InstanceID alone, every other property null;
