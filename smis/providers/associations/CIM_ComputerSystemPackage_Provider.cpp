@@ -51,7 +51,7 @@ bool packageStorageSystem(Association_Map_Frame& frame, int driveEnclosure = -1)
                                                 driveEnclosure < 0 ? Index_Range::all(COUNT)
                                                                    : Index_Range::one(driveEnclosure, COUNT),
                                                 [&](Association_End<VELDARO_DeviceEnclosure>& de, int) {
-                                                    frame.add<CIM_ComputerSystemPackage>(de.release(), clone(system));
+                                                    frame.add<CIM_ComputerSystemPackage>(de.release(), frame.copyEnd(system));
                                                     return true;
                                                 });
     });

@@ -37,8 +37,13 @@ bool replicaPools(Frame& frame, const String* poolId, int sourceSlu, Far far)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_RefTable table(frame.storage().c_str());
+        // A pool is written as a reference (its key) unless it may be lent
+        // whole: as the far end, or by an enumeration that hands on whole
+        // ends. A source pool is only ever copied by its keys.
+        const bool wholePools = frame.wholeFarEnds() && (far == Far::POOL || frame.enumerating());
         VELDARO_SnapDataPool_Resource poolList(frame.storage());
-        if (!buildList(poolList, &VELDARO_SnapDataPool_Resource::createSnapDataPool))
+        if (!buildList(poolList, wholePools ? &VELDARO_SnapDataPool_Resource::createSnapDataPool
+                                            : &VELDARO_SnapDataPool_Resource::createSnapDataPoolKeys))
             return false;
         const auto& pools = poolList.list();
         if (pools.size() == 0)
@@ -73,8 +78,11 @@ bool replicaPools(Frame& frame, const String* poolId, int sourceSlu, Far far)
             lastSource = std::max(lastSource, ends.back().source);
         }
         // The source entries paired with the pool walked: an entry's mark
-        // is the pool's number plus one.
-        std::vector<std::size_t> pairedWith(static_cast<std::size_t>(lastSource + 1), 0);
+        // is the pool's number plus one. A request for one source volume
+        // keeps the one mark of its entry (slot 0), not one per entry of the
+        // array.
+        const bool oneSource = sourceSlu >= 0;
+        std::vector<std::size_t> pairedWith(oneSource ? 1 : static_cast<std::size_t>(lastSource + 1), 0);
         // A source volume is written as a reference (its keys) unless it
         // may be lent whole as the far end.
         const bool wholeVolumes = far == Far::VOLUME && frame.wholeFarEnds();
@@ -87,8 +95,10 @@ bool replicaPools(Frame& frame, const String* poolId, int sourceSlu, Far far)
                 if (e.target < 0 || table.getSluSDPID(e.target) != pool->SDPID.value)
                     continue;
                 const int sourceIndex = e.source;
-                if (sourceIndex < 0 || (sourceSlu >= 0 && sourceIndex != sourceSlu) ||
-                    pairedWith[static_cast<std::size_t>(sourceIndex)] == p + 1)
+                if (sourceIndex < 0 || (oneSource && sourceIndex != sourceSlu))
+                    continue;
+                std::size_t& mark = pairedWith[oneSource ? 0 : static_cast<std::size_t>(sourceIndex)];
+                if (mark == p + 1)
                     continue;
                 auto end = wholeVolumes ? Association_End<VELDARO_StorageVolume>::build(volumes, sourceIndex)
                                         : Association_End<VELDARO_StorageVolume>::with(
@@ -99,7 +109,7 @@ bool replicaPools(Frame& frame, const String* poolId, int sourceSlu, Far far)
                     return false;
                 if (!end.built())
                     continue;
-                pairedWith[static_cast<std::size_t>(sourceIndex)] = p + 1;
+                mark = p + 1;
                 Instance* copy = frame.copyEnd(pool);
                 Instance* farEnd = far == Far::VOLUME ? static_cast<Instance*>(end.get()) : copy;
                 frame.emit<CIM_ReplicaPoolForStorage>(end.release(), copy, farEnd);

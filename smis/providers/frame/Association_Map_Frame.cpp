@@ -10,9 +10,25 @@
 #include "SMIS_RequestContext.h"
 #include "VELDARO_RefTable.h"
 
+#if !SMIS_REAL_CIMPLE
+#include <cimple/Whole_Ends.h>
+#endif
+
 namespace cimple {
 
 namespace {
+
+// Under CIMPLE no enumeration hands on its ends; the project's own adapter
+// answers associators it cannot ask for by enumerating, and takes the far
+// ends found.
+bool enumerationWantsWholeEnds()
+{
+#if SMIS_REAL_CIMPLE
+    return false;
+#else
+    return Whole_Ends_Scope::active();
+#endif
+}
 
 // The configured array a source's key names: its SystemName or Name, the
 // controller part of its Name, or the text after the last "_" of
@@ -43,6 +59,18 @@ void Association_Map_Frame::handOver(const Sink& sink)
             destroy(held[next]);
         throw;
     }
+}
+
+Instance* Association_Map_Frame::copyEnd(const Instance* end) const
+{
+    if (!end)
+        return nullptr;
+    if (_onlySource || _enumWholeEnds)
+        return clone(end);
+    Instance* copy = key_clone(end);
+    if (copy)
+        copy->__name_space = end->__name_space;
+    return copy;
 }
 
 const Association_Map_Frame::Source_Route* Association_Map_Frame::routeOf(const Instance* source) const
@@ -94,6 +122,7 @@ Enum_Instances_Status Association_Map_Frame::enumerate(Enum_Instances_Handler<In
         Array<String> addresses;
         if (_arrays != Array_Walk::NONE && !CommonBase::get_storage_iplist(addresses))
             return ENUM_INSTANCES_FAILED;
+        _enumWholeEnds = enumerationWantsWholeEnds();
         if (!run(addresses, [handler](Instance* a) { handler->handle(a); }))
             return ENUM_INSTANCES_FAILED;
     } catch (...) {

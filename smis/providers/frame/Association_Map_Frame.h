@@ -108,18 +108,26 @@ public:
         set(*static_cast<A*>(made.get()));
         add(made.release());
     }
-    // Clones of two ends an element list keeps, collected as one association.
+    // A copy of an end for one more association: whole while references are
+    // collected (the host takes the far ends of associators from them) or
+    // while an enumeration must hand over whole ends; its keys alone (kept
+    // in the end's name space) when the association is only ever written
+    // with its ends as references.
+    Instance* copyEnd(const Instance* end) const;
+    // Copies (copyEnd) of two ends an element list keeps, collected as one
+    // association.
     template <class A>
     void addClones(const Instance* first, const Instance* second)
     {
-        add<A>(clone(first), clone(second));
+        Owned<Instance> a(copyEnd(first));
+        add<A>(a.release(), copyEnd(second));
     }
-    // The same with both clones placed in a name space (null: as cloned).
+    // The same with both copies placed in a name space (null: as copied).
     template <class A>
     void addClones(const Instance* first, const Instance* second, const char* nameSpace)
     {
-        Owned<Instance> a(clone(first));
-        Owned<Instance> b(clone(second));
+        Owned<Instance> a(copyEnd(first));
+        Owned<Instance> b(copyEnd(second));
         if (nameSpace && a && b) {
             Association_Provider_Frame::inNameSpace(a.get(), nameSpace);
             Association_Provider_Frame::inNameSpace(b.get(), nameSpace);
@@ -222,6 +230,8 @@ private:
     // enumerating).
     const Instance* _onlySource = nullptr;
     const char* _onlyRole = "";
+    // The enumeration running must hand over whole ends.
+    bool _enumWholeEnds = false;
     const Source_Route* _routes = nullptr;
     std::size_t _routeCount = 0;
 };

@@ -28,7 +28,11 @@ std::uint64_t VELDARO_SnapDataPool_Resource::capacityValue(const SMIS_COPY_SDP_I
     return word(2 * k) | (word(2 * k + 1) << 32);
 }
 
-int VELDARO_SnapDataPool_Resource::createSnapDataPool()
+int VELDARO_SnapDataPool_Resource::createSnapDataPool() { return build(false); }
+
+int VELDARO_SnapDataPool_Resource::createSnapDataPoolKeys() { return build(true); }
+
+int VELDARO_SnapDataPool_Resource::build(bool keysAlone)
 {
     VELDARO_SnapDataPool* made = nullptr;
     std::unique_ptr<SMIS_COPY_SDP_INFO, decltype(&std::free)> records(nullptr, &std::free);
@@ -51,6 +55,18 @@ int VELDARO_SnapDataPool_Resource::createSnapDataPool()
         for (unsigned i = 0; i < count; ++i) {
             const SMIS_COPY_SDP_INFO& r = records.get()[i];
             const unsigned pool = r.PoolNumber;
+            if (keysAlone) {
+                made = Instance_Provider_Frame::newInstance<VELDARO_SnapDataPool>();
+                String id("VELDARO:SDP");
+                Number_Text::append(id, pool, 10, 2);
+                id.append('_');
+                id.append(_storage.c_str());
+                made->InstanceID.set(id);
+                made->SDPID.set(pool);
+                _list.append(made);
+                made = nullptr;
+                continue;
+            }
             // Values 0 and 3 make up the pool, 1, 2, 4 and 5 its use.
             const std::uint64_t totalBlocks = Pool_Capacity::sum(capacityValue(r, 0), capacityValue(r, 3));
             const std::uint64_t usedBlocks =

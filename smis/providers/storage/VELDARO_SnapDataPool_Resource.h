@@ -21,6 +21,9 @@ public:
 
     // 0 built (possibly nothing), 1 error, 2 the array's table is not valid.
     int createSnapDataPool();
+    // The same pools in the same order, each with its key (InstanceID) and
+    // SDPID alone: for ends only ever written as references.
+    int createSnapDataPoolKeys();
 
     // The instances built, owned by the builder.
     Array<VELDARO_SnapDataPool*>& list() { return _list; }
@@ -30,6 +33,8 @@ public:
     static std::uint64_t capacityValue(const SMIS_COPY_SDP_INFO& record, int k);
 
 private:
+    int build(bool keysAlone);
+
     Array<VELDARO_SnapDataPool*> _list;
     String _storage;
 };

@@ -1,8 +1,10 @@
 // The map shape of the association providers: per-array collection, the
 // hand-over of what was collected, what a failing array or first pass leaves delivered.
 
+#include <cimple/Whole_Ends.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -320,6 +322,70 @@ TEST_F(AssociationMapFrame, PerSourceRowsRunInPlaceOfTheWholePass)
     list.clear();
     ASSERT_EQ(p.run(list), 0);
     EXPECT_EQ(list.size(), 5u) << "enumeration still runs the whole pass";
+}
+
+// Ends collected with addClones: by their keys alone (kept in their name
+// space, or placed in the one given) while enumerating, since only the keys
+// of an enumeration's ends are written; whole while references are
+// collected (the host takes the far ends of associators from them) or while
+// an enumeration must hand over whole ends.
+class Cloning_Map_Provider : public Scripted_Map_Provider {
+public:
+    const char* placeIn = nullptr;
+
+protected:
+    bool _enumPairs() override
+    {
+        assoc_test::Held near(end("near"));
+        assoc_test::Held far(end("far"));
+        static_cast<cimple::VELDARO_DiskExtent*>(near.get())->ElementName.set("near");
+        static_cast<cimple::VELDARO_DiskExtent*>(far.get())->ElementName.set("far");
+        near->__name_space = "root/kestris";
+        if (placeIn)
+            addClones<cimple::CIM_ElementStatisticalData>(near.get(), far.get(), placeIn);
+        else
+            addClones<cimple::CIM_ElementStatisticalData>(near.get(), far.get());
+        return true;
+    }
+};
+
+TEST_F(AssociationMapFrame, ClonedEndsAreWholeOnlyWhereTheyMayBeHandedOn)
+{
+    struct Case {
+        const char* what;
+        bool references;
+        bool wholeEndsAsked;
+        const char* placeIn;
+        bool whole;
+        std::string nearNameSpace;
+    };
+    const Case cases[] = {
+        {"a client's enumeration", false, false, nullptr, false, "root/kestris"},
+        {"an enumeration placing its ends", false, false, "interop", false, "interop"},
+        {"the enumeration a host runs for associators", false, true, nullptr, true, "root/kestris"},
+        {"references", true, false, nullptr, true, "root/kestris"},
+    };
+    const assoc_test::Held source(end("near"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cloning_Map_Provider p;
+        p.placeIn = c.placeIn;
+        std::optional<cimple::Whole_Ends_Scope> whole;
+        if (c.wholeEndsAsked)
+            whole.emplace();
+        Held_List list;
+        ASSERT_EQ(c.references ? int(p.referencesOf(source.get(), list)) : int(p.run(list)), 0);
+        ASSERT_EQ(list.size(), 2u) << "the pair of each array";
+        const cimple::Instance* near = assoc_test::end(list[0].get(), "ManagedElement");
+        const cimple::Instance* far = assoc_test::end(list[0].get(), "Stats");
+        ASSERT_TRUE(near && far);
+        EXPECT_EQ(assoc_test::text(near, "DeviceID"), "near");
+        EXPECT_EQ(assoc_test::text(far, "DeviceID"), "far");
+        EXPECT_EQ(assoc_test::text(near, "SystemName"), "N");
+        EXPECT_EQ(near->__name_space, c.nearNameSpace.c_str());
+        EXPECT_EQ(assoc_test::text(near, "ElementName"), c.whole ? "near" : "");
+        EXPECT_EQ(assoc_test::text(far, "ElementName"), c.whole ? "far" : "");
+    }
 }
 
 }  // namespace
