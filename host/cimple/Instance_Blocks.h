@@ -18,7 +18,7 @@ void* take(std::size_t size);
 // Gives back a block that take() returned for that size.
 void give(void* block, std::size_t size);
 // Frees every block the calling thread keeps: a server's worker does so
-// after each request, so that only requests being answered hold blocks.
+// once it has been left idle a moment, so that idle workers hold none.
 void release();
 
 } // namespace cimple::instance_blocks

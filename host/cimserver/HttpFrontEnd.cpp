@@ -130,6 +130,11 @@ constexpr std::size_t SMALL_REQUEST = 65536;
 // read it does not probe the client again (client_still_there).
 constexpr std::chrono::milliseconds FRESH_REQUEST{5};
 
+// A worker keeps the instance blocks of its last request while it is called
+// again within this time (the next request of a client reuses them); one
+// left idle longer gives them back, so that idle workers hold none.
+constexpr std::chrono::milliseconds KEEP_BLOCKS{1000};
+
 // A connection closes after a few 401s; failed logins are logged no more
 // often than this.
 constexpr unsigned CONNECTION_LOGIN_FAILURES = 3;
@@ -1026,6 +1031,7 @@ void HttpFrontEnd::reap_workers()
 
 void HttpFrontEnd::work(bool extra)
 {
+    bool keeps_blocks = false; // instance blocks kept from the last request
     for (;;) {
         Connection* c = nullptr;
         {
@@ -1035,7 +1041,20 @@ void HttpFrontEnd::work(bool extra)
             bool woken = true;
             while (woken && !_stopping && _work.empty()) {
                 ++_idle_workers;
-                woken = extra ? _idle.wait_for(lock, _tuning.idle_worker_time) : (_idle.wait(lock), true);
+                if (keeps_blocks && !extra) {
+                    if (!_idle.wait_for(lock, KEEP_BLOCKS)) {
+                        // Not called for a while: the blocks go back to the
+                        // allocator, then the worker waits on.
+                        --_idle_workers;
+                        lock.unlock();
+                        cimple::instance_blocks::release();
+                        lock.lock();
+                        keeps_blocks = false;
+                        continue;
+                    }
+                } else {
+                    woken = extra ? _idle.wait_for(lock, _tuning.idle_worker_time) : (_idle.wait(lock), true);
+                }
                 --_idle_workers;
             }
             if (_stopping || _work.empty()) {
@@ -1059,9 +1078,10 @@ void HttpFrontEnd::work(bool extra)
         } catch (...) {
             c->close_after = true;
         }
-        // The instance blocks kept for the request's next instances go back
-        // to the allocator: an idle worker holds none.
-        cimple::instance_blocks::release();
+        // The instance blocks kept for the request's next instances stay for
+        // the worker's next request, or go back once it is left idle (an
+        // extra worker's at its end).
+        keeps_blocks = true;
         bool announce;
         {
             std::lock_guard lock(_mutex);
