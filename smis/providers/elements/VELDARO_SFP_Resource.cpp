@@ -2,8 +2,9 @@
 
 #include "VELDARO_SFP_Resource.h"
 
-#include <cstdio>
+#include <utility>
 
+#include "Fixed_Text.h"
 #include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_System_Resource.h"
@@ -76,14 +77,24 @@ int VELDARO_SFP_Resource::setSFP(VELDARO_SFP* instance, unsigned char caModuleId
     const unsigned cm = caModuleId & 7;
     const unsigned ca = (caModuleId >> 4) & 3;
     const unsigned port = ((caModuleId & 8u) >> 2) | (portNo & 1u);
-    char numbers[32];
-    std::snprintf(numbers, sizeof numbers, "CM%02uCA%02uP%02u", cm, ca, port);
+    // "Small Form Factor Pluggable - CM%02uCA%02uP%02u" and "SFP_CM%02uCA%02uP%02u_" + address
+    Fixed_Text<64> name;
+    name.put("Small Form Factor Pluggable - ");
+    const std::size_t numbersAt = name.size();
+    name.put("CM").dec(cm, 2).put("CA").dec(ca, 2).put('P').dec(port, 2);
+    const char* numbers = name.c_str() + numbersAt;
+    String tag;
+    tag.reserve(4 + (name.size() - numbersAt) + 1 + _storage.size());
+    tag.append("SFP_");
+    tag.append(numbers);
+    tag.append("_");
+    tag.append(_storage);
 
     instance->Caption.set("Small Form Factor Pluggable");
     instance->Description.set("Small Form Factor Pluggable");
-    instance->ElementName.set(concat("Small Form Factor Pluggable - ", numbers));
+    instance->ElementName.set(name.str());
     instance->Name.set(VELDARO_System_Resource::SERVER_NAME);
-    instance->Tag.set(concat("SFP_", numbers, "_", _storage));
+    instance->Tag.set(std::move(tag));
     instance->CreationClassName.set("VELDARO_SFP");
     Array<uint16> operational;
     operational.append(static_cast<uint16>(status));
