@@ -7,6 +7,7 @@
 #include "Instance_Provider_Frame.h"
 #include "Number_Text.h"
 #include "Pool_Capacity.h"
+#include "Raid_Group_Sums.h"
 #include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
@@ -35,9 +36,21 @@ std::uint16_t VELDARO_RAIDStoragePool_Resource::usageOfMode(std::uint8_t mode)
 int VELDARO_RAIDStoragePool_Resource::createInstance(VELDARO_RAIDStoragePool*& instance, int rluIndex)
 {
     instance = nullptr;
-    VELDARO_RAIDStoragePool* made = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
+        return createInstance(instance, rluIndex, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_RAIDStoragePool_Resource::createInstance(VELDARO_RAIDStoragePool*& instance, int rluIndex,
+                                                     const VELDARO_RefTable& table)
+{
+    instance = nullptr;
+    VELDARO_RAIDStoragePool* made = nullptr;
+    try {
         if (rluIndex < 0 || static_cast<std::uint32_t>(rluIndex) >= table.getRLUMaxCount())
             return 1;
         const std::uint16_t statusWord = table.getRluStatus(rluIndex);
@@ -50,14 +63,18 @@ int VELDARO_RAIDStoragePool_Resource::createInstance(VELDARO_RAIDStoragePool*& i
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
+        // The slot walks of the group summed once per table image when the
+        // view has one.
+        const auto sums = Raid_Group_Sums::of(table);
         const std::uint8_t mode = table.getRluMode(rluIndex);
         std::uint64_t blocks = 0, remainingBlocks = 0;
         if (!(mode & MODE_POOL_MEMBER)) {
             blocks = table.getRlbaCount(rluIndex);
-            remainingBlocks = Pool_Capacity::remaining(blocks, table.getTotalSlbaCount(rluIndex));
+            const std::uint64_t used = sums ? sums->sliceBlocks(table, rluIndex) : table.getTotalSlbaCount(rluIndex);
+            remainingBlocks = Pool_Capacity::remaining(blocks, used);
         }
         const std::uint8_t controller = table.getRluCurrentCMMID(rluIndex);
-        const int members = table.getRaidDiskCount(rluIndex);
+        const int members = sums ? sums->memberDisks(table, rluIndex) : table.getRaidDiskCount(rluIndex);
         const int spares = table.getRaidHSDiskCount(rluIndex);
         RefTable_Text name(table.getRLUName(rluIndex));
 
