@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "Fixed_Text.h"
-#include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_System_Resource.h"
 #include "VELDARO_ValueConv.h"
@@ -36,13 +35,11 @@ int VELDARO_SFP_Resource::createSFP()
             for (int j = 0; j < static_cast<int>(VELDARO_RefTable::getCAPortMaxCount()); ++j) {
                 if (table.getCAPortStatus(i, j) == 0)
                     continue;
-                RefTable_Text part(table.getSFPPartsNo(i, j));
-                RefTable_Text serial(table.getSFPSerialNo(i, j));
-                RefTable_Text revision(table.getSFPRevision(i, j));
-                if (part.missing() || serial.missing() || revision.missing()) {
-                    Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                    return 1;
-                }
+                // Read into rooms on the stack, not a heap block each.
+                VELDARO_RefTable::Text part, serial, revision;
+                table.getSFPPartsNo(i, j, part);
+                table.getSFPSerialNo(i, j, serial);
+                table.getSFPRevision(i, j, revision);
                 const std::uint8_t portNo = table.getCAPortNo(i, j);
                 // The status of this port entry: the ports of a module half
                 // are numbered 2 and 3, so the number is no entry index.
@@ -52,7 +49,7 @@ int VELDARO_SFP_Resource::createSFP()
                     return 1;
                 }
                 made = Instance_Provider_Frame::newInstance<VELDARO_SFP>();
-                if (setSFP(made, table.getCAModuleId(i), portNo, serial.str(), revision.str(), part.str(), status) !=
+                if (setSFP(made, table.getCAModuleId(i), portNo, serial.get(), revision.get(), part.get(), status) !=
                     0) {
                     destroy(made);
                     return 1;
@@ -71,8 +68,7 @@ int VELDARO_SFP_Resource::createSFP()
 }
 
 int VELDARO_SFP_Resource::setSFP(VELDARO_SFP* instance, unsigned char caModuleId, unsigned char portNo,
-                                 const String& serialNumber, const String& revision, const String& partNumber,
-                                 int status)
+                                 const char* serialNumber, const char* revision, const char* partNumber, int status)
 {
     const unsigned cm = caModuleId & 7;
     const unsigned ca = (caModuleId >> 4) & 3;
