@@ -10,6 +10,10 @@
 #include "SMIS_RequestContext.h"
 #include "VELDARO_RefTable.h"
 
+#if !SMIS_REAL_CIMPLE
+#include <cimple/Whole_Ends.h>
+#endif
+
 namespace cimple {
 
 namespace {
@@ -28,6 +32,23 @@ bool arrayOfSource(const Instance* source, String& address)
 }
 
 }  // namespace
+
+Instance* Association_Map_Frame::copyEnd(const Instance* end) const
+{
+    if (!end)
+        return nullptr;
+#if SMIS_REAL_CIMPLE
+    const bool whole = _onlySource != nullptr;
+#else
+    const bool whole = _onlySource != nullptr || Whole_Ends_Scope::active();
+#endif
+    if (whole)
+        return clone(end);
+    Instance* copy = key_clone(end);
+    if (copy)
+        copy->__name_space = end->__name_space;
+    return copy;
+}
 
 // The map is emptied after each hand-over: its instances go to the sink as
 // they are, not copied. Those after one the sink fails on are destroyed.

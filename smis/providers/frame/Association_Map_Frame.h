@@ -108,24 +108,30 @@ public:
         set(*static_cast<A*>(made.get()));
         add(made.release());
     }
-    // Clones of two ends an element list keeps, collected as one association.
+    // Copies of two ends an element list keeps (see copyEnd), collected as
+    // one association.
     template <class A>
     void addClones(const Instance* first, const Instance* second)
     {
-        add<A>(clone(first), clone(second));
+        add<A>(copyEnd(first), copyEnd(second));
     }
-    // The same with both clones placed in a name space (null: as cloned).
+    // The same with both copies placed in a name space (null: as copied).
     template <class A>
     void addClones(const Instance* first, const Instance* second, const char* nameSpace)
     {
-        Owned<Instance> a(clone(first));
-        Owned<Instance> b(clone(second));
+        Owned<Instance> a(copyEnd(first));
+        Owned<Instance> b(copyEnd(second));
         if (nameSpace && a && b) {
             Association_Provider_Frame::inNameSpace(a.get(), nameSpace);
             Association_Provider_Frame::inNameSpace(b.get(), nameSpace);
         }
         add<A>(a.release(), b.release());
     }
+    // A copy of an end for an association: its keys alone (kept in the end's
+    // name space) while enumerating, where an end is only ever written as a
+    // reference; the whole end for references of a source, whose far ends
+    // the adapter hands on as associators, and under a Whole_Ends_Scope.
+    Instance* copyEnd(const Instance* end) const;
     // Drops everything collected for the current array.
     void discard() { _instances.clear(); }
 
