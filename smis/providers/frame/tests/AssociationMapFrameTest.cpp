@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cimple/Whole_Ends.h>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -320,6 +322,96 @@ TEST_F(AssociationMapFrame, PerSourceRowsRunInPlaceOfTheWholePass)
     list.clear();
     ASSERT_EQ(p.run(list), 0);
     EXPECT_EQ(list.size(), 5u) << "enumeration still runs the whole pass";
+}
+
+// Collects copies of two ends it keeps, both with a property beside their
+// keys (ElementName).
+class Copying_Map_Provider : public Association_Map_Frame {
+public:
+    Copying_Map_Provider()
+        : Association_Map_Frame(&cimple::CIM_ElementStatisticalData::static_meta_class),
+          _managed(named(end("m"))),
+          _stats(named(end("s")))
+    {
+    }
+
+    cimple::Enum_Instances_Status run(Held_List& out)
+    {
+        cimple::Enum_Instances_Handler<cimple::Instance> h(assoc_test::keep_owned, &out);
+        return enumerate(&h);
+    }
+    cimple::Enum_References_Status referencesOf(const cimple::Instance* source, Held_List& out)
+    {
+        cimple::Enum_References_Handler<cimple::Instance> h(
+            [](cimple::Instance* i, cimple::Enum_References_Status, void* list) {
+                return assoc_test::keep_owned(i, cimple::ENUM_INSTANCES_OK, list);
+            },
+            &out);
+        return references(source, "", &h);
+    }
+    const cimple::Instance* managedEnd() const { return _managed.get(); }
+
+protected:
+    bool _enumPairs() override
+    {
+        addClones<cimple::CIM_ElementStatisticalData>(_managed.get(), _stats.get());
+        return true;
+    }
+
+private:
+    static cimple::Instance* named(cimple::Instance* e)
+    {
+        static_cast<cimple::VELDARO_DiskExtent*>(e)->ElementName.set("whole");
+        e->__name_space = "root/x";
+        return e;
+    }
+
+    std::unique_ptr<cimple::Instance, assoc_test::Owned_Deleter> _managed;
+    std::unique_ptr<cimple::Instance, assoc_test::Owned_Deleter> _stats;
+};
+
+// Both ends of each collected association, as (DeviceID, ElementName present, name space).
+std::vector<std::string> endsOf(const Held_List& list)
+{
+    std::vector<std::string> out;
+    for (const auto& a : list)
+        for (const char* role : {"ManagedElement", "Stats"}) {
+            const auto* e = static_cast<const cimple::VELDARO_DiskExtent*>(assoc_test::end(a.get(), role));
+            out.push_back(assoc_test::text(e, "DeviceID") + (e->ElementName.null ? " keys" : " whole") + " " +
+                          e->__name_space.c_str());
+        }
+    return out;
+}
+
+// An enumeration writes the ends as references only: it keeps their keys
+// (and name space). Associators take the far ends of a source's references
+// or of an enumeration under a whole-ends scope: those keep every property.
+TEST_F(AssociationMapFrame, EndsAreCopiedByKeysWhileEnumeratingAndWholeForReferencesOrWholeEndScopes)
+{
+    Copying_Map_Provider p;
+    const std::vector<std::string> keys{"m keys root/x", "s keys root/x"};
+    const std::vector<std::string> whole{"m whole root/x", "s whole root/x"};
+
+    Held_List list;
+    ASSERT_EQ(p.run(list), 0);
+    ASSERT_EQ(list.size(), 2u) << "one association per array";
+    EXPECT_EQ(endsOf(list), (std::vector<std::string>{keys[0], keys[1], keys[0], keys[1]}));
+
+    list.clear();
+    {
+        cimple::Whole_Ends_Scope scope;
+        ASSERT_EQ(p.run(list), 0);
+    }
+    EXPECT_EQ(endsOf(list), (std::vector<std::string>{whole[0], whole[1], whole[0], whole[1]}));
+
+    list.clear();
+    ASSERT_EQ(p.referencesOf(p.managedEnd(), list), 0);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(endsOf(list), (std::vector<std::string>{whole[0], whole[1], whole[0], whole[1]}));
+
+    list.clear();
+    ASSERT_EQ(p.run(list), 0);
+    EXPECT_EQ(endsOf(list).front(), keys[0]) << "the scope ended with its request";
 }
 
 }  // namespace
