@@ -3,12 +3,13 @@
 
 #include "VELDARO_RAIDStoragePool_Resource.h"
 
+#include <utility>
+
 
 #include "Instance_Provider_Frame.h"
 #include "Number_Text.h"
 #include "Pool_Capacity.h"
 #include "Raid_Group_Sums.h"
-#include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
 #include "Key_Pattern.h"
@@ -76,11 +77,12 @@ int VELDARO_RAIDStoragePool_Resource::createInstance(VELDARO_RAIDStoragePool*& i
         const std::uint8_t controller = table.getRluCurrentCMMID(rluIndex);
         const int members = sums ? sums->memberDisks(table, rluIndex) : table.getRaidDiskCount(rluIndex);
         const int spares = table.getRaidHSDiskCount(rluIndex);
-        RefTable_Text name(table.getRLUName(rluIndex));
+        VELDARO_RefTable::Text name;  // read into a room on the stack, not a heap block
+        table.getRLUName(rluIndex, name);
 
         made = Instance_Provider_Frame::newInstance<VELDARO_RAIDStoragePool>();
         setRAIDStoragePool(made, level, rlun, status, blocks, remainingBlocks, statusWord, controller, mode, members,
-                           spares, name.c_str());
+                           spares, name.get());
         instance = made;
         return 0;
     } catch (...) {
@@ -136,7 +138,7 @@ int VELDARO_RAIDStoragePool_Resource::setRAIDStoragePool(VELDARO_RAIDStoragePool
                                                          std::uint8_t currentCMMID, std::uint8_t mode, int memberDisks,
                                                          int spareDisks, const char* name)
 {
-    const String level = VELDARO_ValueConv::convRaidLevelToString(raidLevel);
+    String level = VELDARO_ValueConv::convRaidLevelToString(raidLevel);
     instance->InstanceID.set(instanceID(rlun));
     instance->Caption.set("RAID Storage Pool");
     instance->Description.set("RAID Storage Pool");
@@ -148,10 +150,10 @@ int VELDARO_RAIDStoragePool_Resource::setRAIDStoragePool(VELDARO_RAIDStoragePool
     poolName.append(level);
     poolName.append(')');
     instance->Name.set(poolName);
-    instance->PoolID.set(poolName);
+    instance->PoolID.set(std::move(poolName));
     Array<uint16> operational;
     operational.append(static_cast<uint16>(status));
-    instance->OperationalStatus.set(operational);
+    instance->OperationalStatus.set(std::move(operational));
     instance->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(status));
     instance->Primordial.set(false);
     instance->TotalManagedSpace.set(Pool_Capacity::bytesOf(blocks));
@@ -159,7 +161,7 @@ int VELDARO_RAIDStoragePool_Resource::setRAIDStoragePool(VELDARO_RAIDStoragePool
     instance->Usage.set(usageOfMode(mode));
     instance->RLUN.set(rlun);
     instance->RaidNumber.set(rlun);
-    instance->RaidLevel.set(level);
+    instance->RaidLevel.set(std::move(level));
     instance->InternalStatus.set(
         VELDARO_ValueConv::convRluStatusToInternalStatus(static_cast<std::uint8_t>(statusWord & 0xFF)));
     const char owner[2] = {static_cast<char>('0' + (currentCMMID & 0x07)), '\0'};
