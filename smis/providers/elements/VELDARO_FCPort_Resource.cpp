@@ -11,7 +11,6 @@
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
 #include "Owned_Records.h"
-#include "RefTable_Text.h"
 #include "SMIS_Vorpak.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
@@ -92,11 +91,8 @@ int VELDARO_FCPort_Resource::build(const CA_Port_Name* only)
                 const CA_Port_Name name = CA_Port_Name::of(moduleId, portNo);
                 if (only && name != *only)
                     continue;
-                RefTable_Text wwn(table.getCAPortWwn(ca, port));
-                if (!wwn) {
-                    Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                    return 1;
-                }
+                VELDARO_RefTable::Text wwn;  // read into a room on the stack, not a heap block
+                table.getCAPortWwn(ca, port, wwn);
                 int status = 0;
                 // The status table is addressed by the port's index in its CA.
                 if (table.getCAPortSMISStatus(itemId, port, &status) != 0) {

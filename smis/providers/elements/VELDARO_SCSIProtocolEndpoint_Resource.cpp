@@ -9,7 +9,6 @@
 #include "Fixed_Text.h"
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
-#include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
 
@@ -72,13 +71,10 @@ int VELDARO_SCSIProtocolEndpoint_Resource::build(const CA_Port_Name* onPort, con
                 const CA_Port_Name name = CA_Port_Name::of(moduleId, table.getCAPortNo(ca, port));
                 if (onPort && name != *onPort)
                     continue;
-                RefTable_Text wwn(table.getCAPortWwn(ca, port));
-                if (named && (!wwn || std::strcmp(wwn.c_str(), named) != 0))
+                VELDARO_RefTable::Text wwn;  // read into a room on the stack, not a heap block
+                table.getCAPortWwn(ca, port, wwn);
+                if (named && std::strcmp(wwn.get(), named) != 0)
                     continue;
-                if (!wwn) {
-                    Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                    return 1;
-                }
                 int status = 0;
                 // The status table is addressed by the port's index in its CA.
                 if (table.getCAPortSMISStatus(itemId, port, &status) != 0) {
