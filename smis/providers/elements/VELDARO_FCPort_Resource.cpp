@@ -3,15 +3,14 @@
 
 #include "VELDARO_FCPort_Resource.h"
 
-#include <cstdio>
-#include <string>
+#include <utility>
 
 #include "CA_Port_Name.h"
 #include "CA_Port_Walk.h"
+#include "Fixed_Text.h"
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
 #include "Owned_Records.h"
-#include "RefTable_Text.h"
 #include "SMIS_Vorpak.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
@@ -92,11 +91,8 @@ int VELDARO_FCPort_Resource::build(const CA_Port_Name* only)
                 const CA_Port_Name name = CA_Port_Name::of(moduleId, portNo);
                 if (only && name != *only)
                     continue;
-                RefTable_Text wwn(table.getCAPortWwn(ca, port));
-                if (!wwn) {
-                    Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                    return 1;
-                }
+                VELDARO_RefTable::Text wwn;  // read into a room on the stack, not a heap block
+                table.getCAPortWwn(ca, port, wwn);
                 int status = 0;
                 // The status table is addressed by the port's index in its CA.
                 if (table.getCAPortSMISStatus(itemId, port, &status) != 0) {
@@ -110,22 +106,26 @@ int VELDARO_FCPort_Resource::build(const CA_Port_Name* only)
                 const std::uint64_t speed =
                     VELDARO_ValueConv::convCAPortLinkStatusToSpeed(mask, CA_Port_Walk::linkWord(link.get(), moduleId, portNo));
 
-                const std::string portText = name.text();
-                char factorText[8];
-                std::snprintf(factorText, sizeof factorText, "0x%02x", static_cast<unsigned>(factor));
+                // "FC Port - CM%02uCA%02uP%02u", "FCP_CM%02uCA%02uP%02u" and "0x%02x"
+                Fixed_Text<32> elementName;
+                elementName.put("FC Port - ").put("CM").dec(name.cm, 2).put("CA").dec(name.ca, 2).put('P').dec(name.port, 2);
+                Fixed_Text<32> deviceId;
+                deviceId.put("FCP_").put(elementName.c_str() + 10);
+                Fixed_Text<8> factorText;
+                factorText.put("0x").hex(factor, 2);
 
                 made = Instance_Provider_Frame::newInstance<VELDARO_FCPort>();
                 made->Caption.set("FC Port");
                 made->Description.set("FC Port");
-                made->ElementName.set(String(("FC Port - " + portText).c_str()));
-                made->DeviceID.set(String(("FCP_" + portText).c_str()));
+                made->ElementName.set(elementName.str());
+                made->DeviceID.set(deviceId.str());
                 made->Name.set(wwn.get());
                 made->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
                 made->SystemName.set(_storage);
                 made->CreationClassName.set("VELDARO_FCPort");
                 Array<uint16> operational;
                 operational.append(static_cast<uint16>(status));
-                made->OperationalStatus.set(operational);
+                made->OperationalStatus.set(std::move(operational));
                 made->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(status));
                 made->HealthState.set(static_cast<uint16>(VELDARO_ValueConv::convOperationalStatusToHealthState(status)));
                 made->Speed.set(speed);
@@ -141,15 +141,15 @@ int VELDARO_FCPort_Resource::build(const CA_Port_Name* only)
                 Array<uint16> classes;
                 classes.append(cos);
                 made->SupportedCOS.set(classes);
-                made->ActiveCOS.set(classes);
+                made->ActiveCOS.set(std::move(classes));
                 Array<uint16> fc4;
                 fc4.append(8);
                 made->SupportedFC4Types.set(fc4);
-                made->ActiveFC4Types.set(fc4);
+                made->ActiveFC4Types.set(std::move(fc4));
                 made->CMSlotNumber.set(name.cm);
                 made->CASlotNumber.set(name.ca);
                 made->PortNo.set(name.port);
-                made->Factor.set(factorText);
+                made->Factor.set(factorText.str());
                 _instances.append(made);
                 made = nullptr;
             }

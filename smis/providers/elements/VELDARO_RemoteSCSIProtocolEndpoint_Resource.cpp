@@ -4,10 +4,10 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
-#include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 
 namespace cimple {
@@ -43,34 +43,25 @@ int VELDARO_RemoteSCSIProtocolEndpoint_Resource::createRemoteSCSIProtocolEndpoin
             return first;
 
         const std::uint16_t count = table.getConnectionMapCount();
+        // The texts of each entry are read into rooms on the stack, not a
+        // heap block each.
+        VELDARO_RefTable::Text boxId, name, ip;
         for (std::uint16_t i = 0; i < count; ++i) {
-            RefTable_Text boxId(table.getRemotePathBoxID(table.getConnectionMapRemotePathNo(i)));
-            if (!boxId) {
-                Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                return 1;
-            }
+            table.getRemotePathBoxID(table.getConnectionMapRemotePathNo(i), boxId);
             const std::uint8_t caType = table.getConnectionMapCAType(i);
             VELDARO_RemoteSCSIProtocolEndpoint* made = nullptr;
             if (caType == CA_TYPE_ISCSI) {
-                RefTable_Text name(table.getConnectionMapiSCSIName(i));
-                RefTable_Text ip(table.getConnectionMapIPAddress(i));
-                if (!name || !ip) {
-                    Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                    return 1;
-                }
+                table.getConnectionMapiSCSIName(i, name);
+                table.getConnectionMapIPAddress(i, ip);
                 made = Instance_Provider_Frame::newInstance<VELDARO_RemoteSCSIProtocolEndpoint>();
                 if (setRemoteSCSIProtocolEndpoint(made, caType, name.get(), ip.get(), boxId.get()) != 0) {
                     destroy(made);
                     return 1;
                 }
             } else {
-                RefTable_Text wwn(table.getConnectionMapWWN(i));
-                if (!wwn) {
-                    Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                    return 1;
-                }
+                table.getConnectionMapWWN(i, name);
                 made = Instance_Provider_Frame::newInstance<VELDARO_RemoteSCSIProtocolEndpoint>();
-                if (setRemoteSCSIProtocolEndpoint(made, caType, wwn.get(), "", boxId.get()) != 0) {
+                if (setRemoteSCSIProtocolEndpoint(made, caType, name.get(), "", boxId.get()) != 0) {
                     destroy(made);
                     return 1;
                 }
@@ -111,7 +102,7 @@ int VELDARO_RemoteSCSIProtocolEndpoint_Resource::setRemoteSCSIProtocolEndpoint(
         instance->Status.set("Unknown");
         Array<uint16> operational;
         operational.append(0);
-        instance->OperationalStatus.set(operational);
+        instance->OperationalStatus.set(std::move(operational));
         instance->ProtocolIFType.set(1);
         instance->OtherTypeDescription.set("SCSI");
         instance->Role.set(3);

@@ -3,12 +3,12 @@
 #include "VELDARO_SCSIProtocolEndpoint_Resource.h"
 
 #include <cstring>
-#include <string>
+#include <utility>
 
 #include "CA_Port_Name.h"
+#include "Fixed_Text.h"
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
-#include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
 
@@ -71,13 +71,10 @@ int VELDARO_SCSIProtocolEndpoint_Resource::build(const CA_Port_Name* onPort, con
                 const CA_Port_Name name = CA_Port_Name::of(moduleId, table.getCAPortNo(ca, port));
                 if (onPort && name != *onPort)
                     continue;
-                RefTable_Text wwn(table.getCAPortWwn(ca, port));
-                if (named && (!wwn || std::strcmp(wwn.c_str(), named) != 0))
+                VELDARO_RefTable::Text wwn;  // read into a room on the stack, not a heap block
+                table.getCAPortWwn(ca, port, wwn);
+                if (named && std::strcmp(wwn.get(), named) != 0)
                     continue;
-                if (!wwn) {
-                    Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                    return 1;
-                }
                 int status = 0;
                 // The status table is addressed by the port's index in its CA.
                 if (table.getCAPortSMISStatus(itemId, port, &status) != 0) {
@@ -88,7 +85,9 @@ int VELDARO_SCSIProtocolEndpoint_Resource::build(const CA_Port_Name* onPort, con
                 made = Instance_Provider_Frame::newInstance<VELDARO_SCSIProtocolEndpoint>();
                 made->Caption.set("SCSI Protocol End Point");
                 made->Description.set("SCSI Protocol End Point");
-                made->ElementName.set((std::string(kindText) + " - " + name.text()).c_str());
+                Fixed_Text<64> elementName;  // kind + " - CM%02uCA%02uP%02u"
+                elementName.put(kindText).put(" - CM").dec(name.cm, 2).put("CA").dec(name.ca, 2).put('P').dec(name.port, 2);
+                made->ElementName.set(elementName.str());
                 made->Name.set(wwn.get());
                 made->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
                 made->SystemName.set(_storage);
@@ -96,7 +95,7 @@ int VELDARO_SCSIProtocolEndpoint_Resource::build(const CA_Port_Name* onPort, con
                 made->NameFormat.set("WWN");
                 Array<uint16> operational;
                 operational.append(static_cast<uint16>(status));
-                made->OperationalStatus.set(operational);
+                made->OperationalStatus.set(std::move(operational));
                 made->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(status));
                 made->ProtocolIFType.set(1);
                 made->OtherTypeDescription.set("SCSI");

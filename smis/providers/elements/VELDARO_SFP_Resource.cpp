@@ -2,9 +2,9 @@
 
 #include "VELDARO_SFP_Resource.h"
 
-#include <cstdio>
+#include <utility>
 
-#include "RefTable_Text.h"
+#include "Fixed_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_System_Resource.h"
 #include "VELDARO_ValueConv.h"
@@ -35,13 +35,11 @@ int VELDARO_SFP_Resource::createSFP()
             for (int j = 0; j < static_cast<int>(VELDARO_RefTable::getCAPortMaxCount()); ++j) {
                 if (table.getCAPortStatus(i, j) == 0)
                     continue;
-                RefTable_Text part(table.getSFPPartsNo(i, j));
-                RefTable_Text serial(table.getSFPSerialNo(i, j));
-                RefTable_Text revision(table.getSFPRevision(i, j));
-                if (part.missing() || serial.missing() || revision.missing()) {
-                    Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-                    return 1;
-                }
+                // Read into rooms on the stack, not a heap block each.
+                VELDARO_RefTable::Text part, serial, revision;
+                table.getSFPPartsNo(i, j, part);
+                table.getSFPSerialNo(i, j, serial);
+                table.getSFPRevision(i, j, revision);
                 const std::uint8_t portNo = table.getCAPortNo(i, j);
                 // The status of this port entry: the ports of a module half
                 // are numbered 2 and 3, so the number is no entry index.
@@ -51,7 +49,7 @@ int VELDARO_SFP_Resource::createSFP()
                     return 1;
                 }
                 made = Instance_Provider_Frame::newInstance<VELDARO_SFP>();
-                if (setSFP(made, table.getCAModuleId(i), portNo, serial.str(), revision.str(), part.str(), status) !=
+                if (setSFP(made, table.getCAModuleId(i), portNo, serial.get(), revision.get(), part.get(), status) !=
                     0) {
                     destroy(made);
                     return 1;
@@ -70,20 +68,29 @@ int VELDARO_SFP_Resource::createSFP()
 }
 
 int VELDARO_SFP_Resource::setSFP(VELDARO_SFP* instance, unsigned char caModuleId, unsigned char portNo,
-                                 const String& serialNumber, const String& revision, const String& partNumber,
-                                 int status)
+                                 const char* serialNumber, const char* revision, const char* partNumber, int status)
 {
     const unsigned cm = caModuleId & 7;
     const unsigned ca = (caModuleId >> 4) & 3;
     const unsigned port = ((caModuleId & 8u) >> 2) | (portNo & 1u);
-    char numbers[32];
-    std::snprintf(numbers, sizeof numbers, "CM%02uCA%02uP%02u", cm, ca, port);
+    // "Small Form Factor Pluggable - CM%02uCA%02uP%02u" and "SFP_CM%02uCA%02uP%02u_" + address
+    Fixed_Text<64> name;
+    name.put("Small Form Factor Pluggable - ");
+    const std::size_t numbersAt = name.size();
+    name.put("CM").dec(cm, 2).put("CA").dec(ca, 2).put('P').dec(port, 2);
+    const char* numbers = name.c_str() + numbersAt;
+    String tag;
+    tag.reserve(4 + (name.size() - numbersAt) + 1 + _storage.size());
+    tag.append("SFP_");
+    tag.append(numbers);
+    tag.append("_");
+    tag.append(_storage);
 
     instance->Caption.set("Small Form Factor Pluggable");
     instance->Description.set("Small Form Factor Pluggable");
-    instance->ElementName.set(concat("Small Form Factor Pluggable - ", numbers));
+    instance->ElementName.set(name.str());
     instance->Name.set(VELDARO_System_Resource::SERVER_NAME);
-    instance->Tag.set(concat("SFP_", numbers, "_", _storage));
+    instance->Tag.set(std::move(tag));
     instance->CreationClassName.set("VELDARO_SFP");
     Array<uint16> operational;
     operational.append(static_cast<uint16>(status));

@@ -18,8 +18,8 @@ public:
 
     // Fills the SFP of that port: CM = module id & 7, CA = (module id >> 4)
     // & 3, port = bit 3 of the module id as bit 1 | port number & 1; 0.
-    int setSFP(VELDARO_SFP* instance, unsigned char caModuleId, unsigned char portNo, const String& serialNumber,
-               const String& revision, const String& partNumber, int status);
+    int setSFP(VELDARO_SFP* instance, unsigned char caModuleId, unsigned char portNo, const char* serialNumber,
+               const char* revision, const char* partNumber, int status);
 };
 
 }  // namespace cimple

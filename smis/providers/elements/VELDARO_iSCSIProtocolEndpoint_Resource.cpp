@@ -2,11 +2,12 @@
 
 #include "VELDARO_iSCSIProtocolEndpoint_Resource.h"
 
-#include <cstdio>
-#include <string>
+#include <cstring>
+#include <utility>
 
 #include "CA_Port_Name.h"
 #include "CA_Port_Walk.h"
+#include "Fixed_Text.h"
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
 #include "RefTable_Text.h"
@@ -65,16 +66,27 @@ int VELDARO_iSCSIProtocolEndpoint_Resource::setiSCSIProtocolEndpoint(VELDARO_iSC
                                                                      std::uint16_t raMode)
 {
     try {
-        char identifier[16];
-        std::snprintf(identifier, sizeof identifier, "%012X", static_cast<unsigned>(tag));
+        // "%012X" of the tag, "iSP_CM%02uCA%02uP%02u", and the target port
+        // name: the iSCSI name + ",t,0x%04X" of the tag.
+        Fixed_Text<16> identifier;
+        identifier.hex(tag, 12, true);
+        Fixed_Text<32> elementName;
+        elementName.put("iSP_CM").dec(cm, 2).put("CA").dec(ca, 2).put('P').dec(port, 2);
+        Fixed_Text<16> tagText;
+        tagText.put(",t,0x").hex(tag, 4, true);
+        String name;
+        const std::size_t nameSize = iscsiName ? std::strlen(iscsiName) : 0;
+        name.reserve(nameSize + tagText.size());
+        name.append(iscsiName, nameSize);
+        name.append(tagText.c_str(), tagText.size());
         instance->Caption.set("iSCSI Protocol End Point");
         instance->Description.set("iSCSI Protocol End Point");
-        instance->ElementName.set(("iSP_" + CA_Port_Name{cm, ca, port}.text()).c_str());
-        instance->Name.set(VELDARO_ValueConv::makeiSCSITargetPortName(String(iscsiName), tag));
+        instance->ElementName.set(elementName.str());
+        instance->Name.set(std::move(name));
         instance->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
         instance->SystemName.set(storage);
         instance->CreationClassName.set("VELDARO_iSCSIProtocolEndpoint");
-        instance->Identifier.set(identifier);
+        instance->Identifier.set(identifier.str());
         instance->NameFormat.set("iSCSI Port Name");
         instance->ProtocolIFType.set(1);
         instance->OtherTypeDescription.set("SCSI");

@@ -35,14 +35,14 @@ struct RAID_Pool_Frame {
         const int index = table.searchRlunFromRluTable(rlun);
         if (index < 0)
             return 1;
-        return VELDARO_RAIDStoragePool_Resource(address).createInstance(instance, index);
+        return VELDARO_RAIDStoragePool_Resource(address).createInstance(instance, index, table);
     }
 
     static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         VELDARO_RAIDStoragePool_Resource resource(address);
         return Instance_Provider_Frame::enumIndexes<Model>(
-            table.getRLUMaxCount(), handler, [&](int i, Model*& instance) { return resource.createInstance(instance, i); });
+            table.getRLUMaxCount(), handler, [&](int i, Model*& instance) { return resource.createInstance(instance, i, table); });
     }
 };
 

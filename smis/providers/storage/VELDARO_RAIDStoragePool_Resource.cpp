@@ -3,11 +3,13 @@
 
 #include "VELDARO_RAIDStoragePool_Resource.h"
 
+#include <utility>
+
 
 #include "Instance_Provider_Frame.h"
 #include "Number_Text.h"
 #include "Pool_Capacity.h"
-#include "RefTable_Text.h"
+#include "Raid_Group_Sums.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
 #include "Key_Pattern.h"
@@ -35,9 +37,21 @@ std::uint16_t VELDARO_RAIDStoragePool_Resource::usageOfMode(std::uint8_t mode)
 int VELDARO_RAIDStoragePool_Resource::createInstance(VELDARO_RAIDStoragePool*& instance, int rluIndex)
 {
     instance = nullptr;
-    VELDARO_RAIDStoragePool* made = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
+        return createInstance(instance, rluIndex, table);
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_RAIDStoragePool_Resource::createInstance(VELDARO_RAIDStoragePool*& instance, int rluIndex,
+                                                     const VELDARO_RefTable& table)
+{
+    instance = nullptr;
+    VELDARO_RAIDStoragePool* made = nullptr;
+    try {
         if (rluIndex < 0 || static_cast<std::uint32_t>(rluIndex) >= table.getRLUMaxCount())
             return 1;
         const std::uint16_t statusWord = table.getRluStatus(rluIndex);
@@ -50,20 +64,25 @@ int VELDARO_RAIDStoragePool_Resource::createInstance(VELDARO_RAIDStoragePool*& i
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
+        // The slot walks of the group summed once per table image when the
+        // view has one.
+        const auto sums = Raid_Group_Sums::of(table);
         const std::uint8_t mode = table.getRluMode(rluIndex);
         std::uint64_t blocks = 0, remainingBlocks = 0;
         if (!(mode & MODE_POOL_MEMBER)) {
             blocks = table.getRlbaCount(rluIndex);
-            remainingBlocks = Pool_Capacity::remaining(blocks, table.getTotalSlbaCount(rluIndex));
+            const std::uint64_t used = sums ? sums->sliceBlocks(table, rluIndex) : table.getTotalSlbaCount(rluIndex);
+            remainingBlocks = Pool_Capacity::remaining(blocks, used);
         }
         const std::uint8_t controller = table.getRluCurrentCMMID(rluIndex);
-        const int members = table.getRaidDiskCount(rluIndex);
+        const int members = sums ? sums->memberDisks(table, rluIndex) : table.getRaidDiskCount(rluIndex);
         const int spares = table.getRaidHSDiskCount(rluIndex);
-        RefTable_Text name(table.getRLUName(rluIndex));
+        VELDARO_RefTable::Text name;  // read into a room on the stack, not a heap block
+        table.getRLUName(rluIndex, name);
 
         made = Instance_Provider_Frame::newInstance<VELDARO_RAIDStoragePool>();
         setRAIDStoragePool(made, level, rlun, status, blocks, remainingBlocks, statusWord, controller, mode, members,
-                           spares, name.c_str());
+                           spares, name.get());
         instance = made;
         return 0;
     } catch (...) {
@@ -119,7 +138,7 @@ int VELDARO_RAIDStoragePool_Resource::setRAIDStoragePool(VELDARO_RAIDStoragePool
                                                          std::uint8_t currentCMMID, std::uint8_t mode, int memberDisks,
                                                          int spareDisks, const char* name)
 {
-    const String level = VELDARO_ValueConv::convRaidLevelToString(raidLevel);
+    String level = VELDARO_ValueConv::convRaidLevelToString(raidLevel);
     instance->InstanceID.set(instanceID(rlun));
     instance->Caption.set("RAID Storage Pool");
     instance->Description.set("RAID Storage Pool");
@@ -131,10 +150,10 @@ int VELDARO_RAIDStoragePool_Resource::setRAIDStoragePool(VELDARO_RAIDStoragePool
     poolName.append(level);
     poolName.append(')');
     instance->Name.set(poolName);
-    instance->PoolID.set(poolName);
+    instance->PoolID.set(std::move(poolName));
     Array<uint16> operational;
     operational.append(static_cast<uint16>(status));
-    instance->OperationalStatus.set(operational);
+    instance->OperationalStatus.set(std::move(operational));
     instance->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(status));
     instance->Primordial.set(false);
     instance->TotalManagedSpace.set(Pool_Capacity::bytesOf(blocks));
@@ -142,7 +161,7 @@ int VELDARO_RAIDStoragePool_Resource::setRAIDStoragePool(VELDARO_RAIDStoragePool
     instance->Usage.set(usageOfMode(mode));
     instance->RLUN.set(rlun);
     instance->RaidNumber.set(rlun);
-    instance->RaidLevel.set(level);
+    instance->RaidLevel.set(std::move(level));
     instance->InternalStatus.set(
         VELDARO_ValueConv::convRluStatusToInternalStatus(static_cast<std::uint8_t>(statusWord & 0xFF)));
     const char owner[2] = {static_cast<char>('0' + (currentCMMID & 0x07)), '\0'};

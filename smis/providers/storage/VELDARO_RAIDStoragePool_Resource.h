@@ -20,6 +20,8 @@ public:
 
     // 0 with an instance, 0 without one (free entry), 1 error.
     int createInstance(VELDARO_RAIDStoragePool*& instance, int rluIndex);
+    // The same on a view of this array the caller holds open.
+    int createInstance(VELDARO_RAIDStoragePool*& instance, int rluIndex, const VELDARO_RefTable& table);
     // The same pool with its key alone, on a view of this array the caller
     // holds open, for an end only ever written as a reference: the same
     // answer, instance or not, and the same failures as createInstance,

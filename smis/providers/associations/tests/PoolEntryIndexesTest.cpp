@@ -10,6 +10,7 @@
 
 #include "CMTBuilder.h"
 #include "Raid_Disk_Blocks.h"
+#include "Raid_Group_Sums.h"
 #include "SMIS_CMTAccess.h"
 #include "Snap_Slice_Index.h"
 #include "Sub_Pool_Entries.h"
@@ -124,6 +125,42 @@ TEST_F(PoolEntryIndexes, RaidDiskBlocksAsTheSlotWalkAddsThem)
     EXPECT_EQ(index->blocks(table, table.searchRlunFromRluTable(1)), 0u);
     for (int rlu = -1; rlu <= static_cast<int>(table.getRLUMaxCount()); ++rlu)
         EXPECT_EQ(index->blocks(table, rlu), cimple::Raid_Disk_Blocks::read(table, rlu)) << rlu;
+}
+
+TEST_F(PoolEntryIndexes, RaidGroupSumsAsTheSlotWalksAddThem)
+{
+    smis::test::CMTBuilder b;
+    b.maxCounts({.olu = 4, .slu = 4, .rlu = 4, .dlu = 4, .mlu = 4});
+    auto group = [&](std::uint16_t rlun) -> CMT_RLUW {
+        CMT_RLUW r = b.rlu(rlun);
+        r.Rlun(rlun).Status(0x2000);
+        for (std::size_t k = 0; k < 256; ++k)
+            r.Slun(k, 0xFFFF);
+        for (std::size_t k = 0; k < 16; ++k)
+            r.Dlun(k, 0xFFFF);
+        return r;
+    };
+    // Slices in far slots and one slot naming no slice entry; members of
+    // two DLUs and one that names none.
+    group(0).Slun(3, 1).Slun(200, 2).Slun(254, 0x0E).Dlun(0, 0).Dlun(5, 1).Dlun(6, 0x0E);
+    group(1);
+    b.slu(1).Slun(1).Status(0).SlbaCount(100);
+    b.slu(2).Slun(2).Status(0).SlbaCount(20);
+    b.dlu(0).Dlun(0).Status(0).Rlun(0).MemberDiskCount(3);
+    b.dlu(1).Dlun(1).Status(0).Rlun(0).MemberDiskCount(2);
+    install(b);
+
+    VELDARO_RefTable table(A);
+    const auto sums = cimple::Raid_Group_Sums::of(table);
+    ASSERT_NE(sums, nullptr);
+    const int full = table.searchRlunFromRluTable(0);
+    EXPECT_EQ(sums->sliceBlocks(table, full), 120u);
+    EXPECT_EQ(sums->memberDisks(table, full), 5);
+    EXPECT_EQ(sums->sliceBlocks(table, table.searchRlunFromRluTable(1)), 0u);
+    for (int rlu = -1; rlu <= static_cast<int>(table.getRLUMaxCount()); ++rlu) {
+        EXPECT_EQ(sums->sliceBlocks(table, rlu), table.getTotalSlbaCount(rlu)) << rlu;
+        EXPECT_EQ(sums->memberDisks(table, rlu), table.getRaidDiskCount(rlu)) << rlu;
+    }
 }
 
 }  // namespace
