@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Disk_Entry.h"
+#include "Disk_Entry_Keys.h"
 #include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Physical_Element_Values.h"
@@ -65,25 +66,7 @@ int VELDARO_DiskSlot_Resource::createInstance(VELDARO_DiskSlot*& instance, int d
 
 int VELDARO_DiskSlot_Resource::createKeys(VELDARO_DiskSlot*& instance, int diskIndex, const VELDARO_RefTable& table)
 {
-    instance = nullptr;
-    VELDARO_DiskSlot* made = nullptr;
-    try {
-        Disk_Entry disk;
-        const int read = Disk_Entry::read(table, diskIndex, disk);
-        if (read != Disk_Entry::PRESENT)
-            return read == Disk_Entry::ABSENT ? 0 : 1;
-        made = VELDARO_DiskSlot::create(true);
-        made->CreationClassName.set("VELDARO_DiskSlot");
-        made->Tag.set(tagOf(disk.number));
-        instance = made;
-        return 0;
-    } catch (...) {
-        if (made)
-            destroy(made);
-        instance = nullptr;
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
+    return diskEntryKeys("VELDARO_DiskSlot", instance, diskIndex, table, [this](std::uint16_t n) { return tagOf(n); });
 }
 
 // "DS0x%04x_" + address.

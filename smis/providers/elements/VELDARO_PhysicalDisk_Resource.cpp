@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Disk_Entry.h"
+#include "Disk_Entry_Keys.h"
 #include "Instance_Provider_Frame.h"
 #include "Number_Text.h"
 #include "Physical_Element_Values.h"
@@ -91,28 +92,9 @@ int VELDARO_PhysicalDisk_Resource::createInstance(VELDARO_PhysicalDisk*& instanc
     }
 }
 
-int VELDARO_PhysicalDisk_Resource::createKeys(VELDARO_PhysicalDisk*& instance, int diskIndex,
-                                              const VELDARO_RefTable& table)
+int VELDARO_PhysicalDisk_Resource::createKeys(VELDARO_PhysicalDisk*& instance, int diskIndex, const VELDARO_RefTable& table)
 {
-    instance = nullptr;
-    VELDARO_PhysicalDisk* made = nullptr;
-    try {
-        Disk_Entry disk;
-        const int read = Disk_Entry::read(table, diskIndex, disk);
-        if (read != Disk_Entry::PRESENT)
-            return read == Disk_Entry::ABSENT ? 0 : 1;
-        made = VELDARO_PhysicalDisk::create(true);
-        made->CreationClassName.set(CLASS);
-        made->Tag.set(tagOf(disk.number));
-        instance = made;
-        return 0;
-    } catch (...) {
-        if (made)
-            destroy(made);
-        instance = nullptr;
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
+    return diskEntryKeys(CLASS.c_str(), instance, diskIndex, table, [this](std::uint16_t n) { return tagOf(n); });
 }
 
 String VELDARO_PhysicalDisk_Resource::tagOf(std::uint16_t diskNumber) const

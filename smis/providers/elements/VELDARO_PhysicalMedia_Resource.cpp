@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Disk_Entry.h"
+#include "Disk_Entry_Keys.h"
 #include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Physical_Element_Values.h"
@@ -75,25 +76,7 @@ int VELDARO_PhysicalMedia_Resource::createInstance(VELDARO_PhysicalMedia*& insta
 
 int VELDARO_PhysicalMedia_Resource::createKeys(VELDARO_PhysicalMedia*& instance, int diskIndex, const VELDARO_RefTable& table)
 {
-    instance = nullptr;
-    VELDARO_PhysicalMedia* made = nullptr;
-    try {
-        Disk_Entry disk;
-        const int read = Disk_Entry::read(table, diskIndex, disk);
-        if (read != Disk_Entry::PRESENT)
-            return read == Disk_Entry::ABSENT ? 0 : 1;
-        made = VELDARO_PhysicalMedia::create(true);
-        made->CreationClassName.set("VELDARO_PhysicalMedia");
-        made->Tag.set(tagOf(disk.number));
-        instance = made;
-        return 0;
-    } catch (...) {
-        if (made)
-            destroy(made);
-        instance = nullptr;
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
+    return diskEntryKeys("VELDARO_PhysicalMedia", instance, diskIndex, table, [this](std::uint16_t n) { return tagOf(n); });
 }
 
 // "PM0x%04x_" + address.
