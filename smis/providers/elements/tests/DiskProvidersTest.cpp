@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Disk_Entry.h"
+#include "KeysAloneCheck.h"
 #include "ProviderModuleFixture.h"
 #include "VELDARO_DiskDrive.h"
 #include "VELDARO_DiskSlot.h"
@@ -159,31 +160,17 @@ TEST_F(DiskProviders, PackagesMediaAndSlotsOfTheSameDisks)
 }
 
 // The keys-alone build of a disk, medium or slot answers as the whole build
-// on the same view does for every entry (an instance or none, the same
-// failures), with the same keys and nothing else filled.
+// on the same view does for every entry, with the same keys and nothing else
+// filled.
 template <class Model, class Resource>
 int keysAnswerAsWhole(const char* array)
 {
     Resource resource(array);
     const cimple::VELDARO_RefTable table(array);
-    int built = 0;
-    for (int disk = -1; disk <= Disk_Entry_Size; ++disk) {
-        SCOPED_TRACE(::testing::Message() << Model::static_meta_class.name << " entry " << disk);
-        Model* whole = nullptr;
-        Model* keys = nullptr;
-        const int wholeStatus = resource.createInstance(whole, disk, table);
-        Instance_Ptr heldWhole(whole);
-        EXPECT_EQ(resource.createKeys(keys, disk, table), wholeStatus);
-        Instance_Ptr heldKeys(keys);
-        EXPECT_EQ(keys != nullptr, whole != nullptr);
-        if (whole && keys) {
-            EXPECT_TRUE(cimple::key_eq(keys, whole));
-            EXPECT_TRUE(cimple::key_eq(whole, keys));
-            EXPECT_EQ(keys->ElementName.null, 1) << "the rest is not filled";
-            ++built;
-        }
-    }
-    return built;
+    return keysAloneAnswerAsWhole<Model>(
+        -1, Disk_Entry_Size, [&](Model*& out, int disk) { return resource.createInstance(out, disk, table); },
+        [&](Model*& out, int disk) { return resource.createKeys(out, disk, table); },
+        [](const Model& keys) { return keys.ElementName.null; });
 }
 
 TEST_F(DiskProviders, KeysAloneAnswerAsTheWholeBuild)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CMTBuilder.h"
+#include "KeysAloneCheck.h"
 #include "Pegasus_Adapter.h"
 #include "SMIS_CMTAccess.h"
 #include "TempInstallDir.h"
@@ -282,23 +283,12 @@ TEST_F(ExtentProviders, RaidCompositeKeysAloneAnswerAsTheWholeExtent)
     for (const char* array : {A, B}) {
         cimple::VELDARO_RAIDCompositeExtent_Resource composites(array);
         const cimple::VELDARO_RefTable table(array);
-        const int groups = static_cast<int>(table.getRLUMaxCount());
-        for (int rlu = -1; rlu <= groups; ++rlu) {
-            SCOPED_TRACE(::testing::Message() << array << " group " << rlu);
-            cimple::VELDARO_RAIDCompositeExtent* whole = nullptr;
-            cimple::VELDARO_RAIDCompositeExtent* keys = nullptr;
-            const int wholeStatus = composites.createInstance(whole, rlu);
-            Instance_Ptr heldWhole(whole);
-            EXPECT_EQ(composites.createKeys(keys, rlu, table), wholeStatus);
-            Instance_Ptr heldKeys(keys);
-            ASSERT_EQ(keys != nullptr, whole != nullptr);
-            if (whole) {
-                EXPECT_TRUE(cimple::key_eq(keys, whole));
-                EXPECT_TRUE(cimple::key_eq(whole, keys));
-                EXPECT_EQ(keys->Name.null, 1) << "the rest is not filled";
-                ++built;
-            }
-        }
+        using Composite = cimple::VELDARO_RAIDCompositeExtent;
+        built += keysAloneAnswerAsWhole<Composite>(
+            -1, static_cast<int>(table.getRLUMaxCount()),
+            [&](Composite*& out, int rlu) { return composites.createInstance(out, rlu); },
+            [&](Composite*& out, int rlu) { return composites.createKeys(out, rlu, table); },
+            [](const Composite& keys) { return keys.Name.null; });
     }
     EXPECT_EQ(built, 4) << "three groups of A, one of B";
 }

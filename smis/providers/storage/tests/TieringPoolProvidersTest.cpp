@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KeysAloneCheck.h"
 #include "PoolFixture.h"
 #include "VELDARO_LayerixPool.h"
 #include "VELDARO_LayerixPool_Resource.h"
@@ -72,22 +73,12 @@ TEST_F(PoolProviders, TieringPoolKeysAloneAnswerAsTheWholePool)
     for (const char* array : {A, B}) {
         cimple::VELDARO_LayerixPool_Resource pools(array);
         const cimple::VELDARO_RefTable table(array);
-        for (int entry = -1; entry <= cimple::VELDARO_LayerixPool_Resource::LXRP_TABLE_SIZE; ++entry) {
-            SCOPED_TRACE(::testing::Message() << array << " entry " << entry);
-            cimple::VELDARO_LayerixPool* whole = nullptr;
-            cimple::VELDARO_LayerixPool* keys = nullptr;
-            const int wholeStatus = pools.createInstance(whole, entry);
-            Instance_Ptr heldWhole(whole);
-            EXPECT_EQ(pools.createKeys(keys, entry, table), wholeStatus);
-            Instance_Ptr heldKeys(keys);
-            ASSERT_EQ(keys != nullptr, whole != nullptr);
-            if (whole) {
-                EXPECT_TRUE(cimple::key_eq(keys, whole));
-                EXPECT_TRUE(cimple::key_eq(whole, keys));
-                EXPECT_EQ(keys->Name.null, 1) << "the rest is not filled";
-                ++built;
-            }
-        }
+        using Pool = cimple::VELDARO_LayerixPool;
+        built += keysAloneAnswerAsWhole<Pool>(
+            -1, cimple::VELDARO_LayerixPool_Resource::LXRP_TABLE_SIZE,
+            [&](Pool*& out, int entry) { return pools.createInstance(out, entry); },
+            [&](Pool*& out, int entry) { return pools.createKeys(out, entry, table); },
+            [](const Pool& keys) { return keys.Name.null; });
     }
     EXPECT_EQ(built, 2) << "the two tiering pools of A";
 }
