@@ -135,6 +135,10 @@ constexpr std::chrono::milliseconds FRESH_REQUEST{5};
 // left idle longer gives them back, so that idle workers hold none.
 constexpr std::chrono::milliseconds KEEP_BLOCKS{1000};
 
+// The poll thread that has answered a request itself for this long has the
+// relief thread run the poll rounds until it has finished.
+constexpr std::chrono::milliseconds RELIEF_AFTER{3};
+
 // A connection closes after a few 401s; failed logins are logged no more
 // often than this.
 constexpr unsigned CONNECTION_LOGIN_FAILURES = 3;
@@ -205,7 +209,8 @@ struct HttpFrontEnd::Connection {
 HttpFrontEnd::HttpFrontEnd(const CimOperations& operations, Credentials credentials, std::size_t max_request,
                            FrontEndTuning tuning)
     : _operations(operations), _credentials(std::move(credentials)), _tuning(tuning),
-      _throttle(tuning.login_delay), _budget(tuning.answers, [this] { wake(); })
+      _throttle(tuning.login_delay), _budget(tuning.answers, [this] { wake(); }),
+      _relief([this] { poll_rounds(true); }, RELIEF_AFTER)
 {
     _limits.max_body = max_request;
     _limits.max_header_bytes = tuning.max_header_bytes;
@@ -536,6 +541,13 @@ void HttpFrontEnd::start(Connection& c)
     // Past its address's share a request goes behind every request of the
     // others; within it, before every request past a share.
     c.behind = before >= _tuning.max_requests_per_address;
+    if (_answer_here_allowed && !_here && _work.empty()) {
+        // Nothing waits for a worker: the poll thread answers it at the end
+        // of its round, as a worker would.
+        c.working = true;
+        _here = &c;
+        return;
+    }
     auto at = c.behind ? _work.end()
                        : std::find_if(_work.begin(), _work.end(), [](const Connection* q) { return q->behind; });
     // At the end (an empty queue too, which insert would grow at its front,
@@ -823,10 +835,55 @@ bool HttpFrontEnd::serve()
     }
     for (size_t i = 0; i < _tuning.workers; i++)
         _workers.emplace_back([this] { work(false); });
+    _relief.start();
+    poll_rounds(false);
+    // The rounds end here only on this thread, so the relief runs none now.
+    _relief.stop();
+    if (_here) {
+        _here->working = false; // never begun: closed below with the rest
+        _here = nullptr;
+    }
+    if (_keeps_blocks)
+        cimple::instance_blocks::release();
+    // Shutting down: the workers finish what they answer (their waits end,
+    // the cancel event being set) and their answers leave; what is still
+    // being answered after the grace is cut so its worker ends promptly.
+    {
+        std::unique_lock lock(_mutex);
+        _work.clear();
+        _idle.call_all();
+        _worker_ended.wait_for(lock, STOP_GRACE, [this] { return _live_workers == 0; });
+        for (auto& [fd, c] : _connections)
+            if (c->busy) {
+                c->leave();
+                ::shutdown(fd, SHUT_RDWR);
+            }
+    }
+    {
+        std::lock_guard lock(_mutex);
+        _idle.call_all();
+    }
+    for (auto& w : _workers)
+        w.join();
+    _workers.clear();
+    for (auto& [fd, c] : _connections) {
+        c.reset();
+        ::close(fd);
+    }
+    _connections.clear();
+    for (const Listener& l : _listeners)
+        ::close(l.fd);
+    _listeners.clear();
+    return true;
+}
+
+void HttpFrontEnd::poll_rounds(bool relief)
+{
     std::vector<pollfd> fds;
     std::vector<std::uint64_t> polled; // whose socket each entry was (its serial), past the wake and listeners
     const size_t base = 1 + _listeners.size();
-    while (!_stopping) {
+    while (!_stopping && !(relief && _relief.wanted_back())) {
+        _answer_here_allowed = !relief;
         fds.clear();
         polled.clear();
         fds.push_back({_wake_fd, POLLIN, 0});
@@ -857,7 +914,9 @@ bool HttpFrontEnd::serve()
             fds.push_back({fd, events, 0});
             polled.push_back(c->serial);
         }
-        int timeout = buffered ? 0 : poll_timeout(Clock::now());
+        // A request left to answer here (the next one of a client that sent
+        // several at once) is answered after this round without a wait.
+        int timeout = buffered || _here ? 0 : poll_timeout(Clock::now());
         {
             // Connections handed back quietly after this round was set up,
             // or whose client sent more meanwhile, are taken at once.
@@ -881,29 +940,8 @@ bool HttpFrontEnd::serve()
             std::lock_guard lock(_mutex);
             back.swap(_answered);
         }
-        for (Connection* c : back) {
-            c->busy = false;
-            c->working = false;
-            c->pipelined = false;
-            work_done(*c);
-            _allocator.worked(c->request.body.size() >= AllocatorPolicy::LARGE_WORK ||
-                                  (c->answer && c->answer->started()),
-                              Clock::now());
-            release(c->request.body); // a finished request gives its memory back
-            c->request = HttpRequest();
-            c->context.reset();
-            account(*c);
-            if (c->gone) {
-                close_connection(c->fd);
-                continue;
-            }
-            if (c->answer && c->answer->waiting() > 0) {
-                c->sending = true;
-                send_on(*c, Clock::now());
-                continue;
-            }
-            answered(*c, c->finished_at);
-        }
+        for (Connection* c : back)
+            take_back(*c);
         // Connections are served from a point that moves on each time, so
         // that while memory is short every waiting request gets its turn to
         // be read, not only those of the lowest sockets.
@@ -953,37 +991,61 @@ bool HttpFrontEnd::serve()
         // back, while small ones go on too.
         _allocator.tick(Clock::now());
         reap_workers();
+        if (_here) {
+            Connection& c = *_here;
+            _here = nullptr;
+            answer_here(c);
+        } else if (!relief && _keeps_blocks && Clock::now() - _answered_here >= KEEP_BLOCKS) {
+            // The instance blocks of the requests answered here go back
+            // once none has been for a while, as an idle worker's do.
+            cimple::instance_blocks::release();
+            _keeps_blocks = false;
+        }
     }
-    // Shutting down: the workers finish what they answer (their waits end,
-    // the cancel event being set) and their answers leave; what is still
-    // being answered after the grace is cut so its worker ends promptly.
-    {
-        std::unique_lock lock(_mutex);
-        _work.clear();
-        _idle.call_all();
-        _worker_ended.wait_for(lock, STOP_GRACE, [this] { return _live_workers == 0; });
-        for (auto& [fd, c] : _connections)
-            if (c->busy) {
-                c->leave();
-                ::shutdown(fd, SHUT_RDWR);
-            }
+}
+
+void HttpFrontEnd::take_back(Connection& c)
+{
+    c.busy = false;
+    c.working = false;
+    c.pipelined = false;
+    work_done(c);
+    _allocator.worked(c.request.body.size() >= AllocatorPolicy::LARGE_WORK || (c.answer && c.answer->started()),
+                      Clock::now());
+    release(c.request.body); // a finished request gives its memory back
+    c.request = HttpRequest();
+    c.context.reset();
+    account(c);
+    if (c.gone) {
+        close_connection(c.fd);
+        return;
     }
+    if (c.answer && c.answer->waiting() > 0) {
+        c.sending = true;
+        send_on(c, Clock::now());
+        return;
+    }
+    answered(c, c.finished_at);
+}
+
+void HttpFrontEnd::answer_here(Connection& c)
+{
+    _relief.begin();
+    serve_request(c);
+    _keeps_blocks = true;
+    _answered_here = Clock::now();
+    const bool still_polling = _relief.end();
     {
         std::lock_guard lock(_mutex);
-        _idle.call_all();
+        _last_finish = _answered_here;
+        if (!still_polling)
+            _answered.push_back(&c); // the relief's rounds take it back, as from a worker
     }
-    for (auto& w : _workers)
-        w.join();
-    _workers.clear();
-    for (auto& [fd, c] : _connections) {
-        c.reset();
-        ::close(fd);
+    if (still_polling) {
+        take_back(c);
+        return;
     }
-    _connections.clear();
-    for (const Listener& l : _listeners)
-        ::close(l.fd);
-    _listeners.clear();
-    return true;
+    _relief.take_back([this] { wake(); });
 }
 
 bool HttpFrontEnd::add_workers_if_needed(Clock::time_point now)
@@ -1068,16 +1130,7 @@ void HttpFrontEnd::work(bool extra)
             _work.pop_front();
             c->working = true;
         }
-        try {
-            // Provider code below finds the request's context on this thread.
-            cimple::SMIS_RequestContext::Scope scope(*c->context);
-            if (!client_still_there(*c))
-                c->close_after = true; // the client left: nothing is done for it
-            else
-                answer(*c);
-        } catch (...) {
-            c->close_after = true;
-        }
+        serve_request(*c);
         // The instance blocks kept for the request's next instances stay for
         // the worker's next request, or go back once it is left idle (an
         // extra worker's at its end).
@@ -1091,6 +1144,20 @@ void HttpFrontEnd::work(bool extra)
         }
         if (announce)
             wake();
+    }
+}
+
+void HttpFrontEnd::serve_request(Connection& c)
+{
+    try {
+        // Provider code below finds the request's context on this thread.
+        cimple::SMIS_RequestContext::Scope scope(*c.context);
+        if (!client_still_there(c))
+            c.close_after = true; // the client left: nothing is done for it
+        else
+            answer(c);
+    } catch (...) {
+        c.close_after = true;
     }
 }
 

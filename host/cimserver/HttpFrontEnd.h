@@ -31,7 +31,10 @@
 // full on a plain kept-alive connection hands it back without waking the
 // poll thread, which watches the connection for the client's next request
 // meanwhile: a request about one element costs one hand-off between the
-// threads instead of two.
+// threads instead of two. When no other request waits for a worker, the
+// poll thread answers a complete request itself, with no hand-off at all;
+// should that answer take long or wait, a relief thread runs the poll rounds
+// meanwhile (PollRelief), so it holds nobody else either.
 #ifndef HOST_CIMSERVER_HTTP_FRONT_END_H
 #define HOST_CIMSERVER_HTTP_FRONT_END_H
 
@@ -41,6 +44,7 @@
 #include "HttpRequestReader.h"
 #include "IdleWorkers.h"
 #include "LoginThrottle.h"
+#include "PollRelief.h"
 #include "TlsContext.h"
 
 #include <SMIS_AccessPoints.h>
@@ -171,6 +175,15 @@ private:
     void send_on(Connection& c, Clock::time_point now);
     // The answer is done: the connection closes or reads on.
     void answered(Connection& c, Clock::time_point ended);
+    // The poll rounds, on the poll thread or (relief) the relief thread,
+    // until the server stops or the relief is asked to give them back.
+    void poll_rounds(bool relief);
+    // A connection back from the workers: closed, sent on, or read on.
+    void take_back(Connection& c);
+    // The worker's part of a request: the answer, unless the client left.
+    void serve_request(Connection& c);
+    // The poll thread answers the request itself.
+    void answer_here(Connection& c);
     void expire(Clock::time_point now);
     int poll_timeout(Clock::time_point now) const;
     // extra: a worker added while all were busy, which ends when unused.
@@ -210,6 +223,11 @@ private:
     std::size_t _turn = 0;                                    // where the next round of reading starts
     AllocatorPolicy _allocator;                               // gives memory back once idle
     AnswerBudget _budget;
+    PollRelief _relief;                                       // takes the rounds while the poll thread answers long
+    bool _answer_here_allowed = false;                        // the rounds run on the poll thread
+    Connection* _here = nullptr;                              // the request the poll thread answers after its round
+    bool _keeps_blocks = false;                               // the poll thread keeps instance blocks ...
+    Clock::time_point _answered_here;                         // ... since it last answered a request
 
     std::mutex _mutex;
     IdleWorkers _idle;                 // workers waiting for a request, the last idle called first
