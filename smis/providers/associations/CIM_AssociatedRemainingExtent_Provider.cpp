@@ -33,8 +33,11 @@ bool raidPoolsToFreeExtents(Association_Map_Frame& frame, int rlu = -1)
         VELDARO_RAIDStoragePool_Resource pools(frame.storage());
         VELDARO_FreeExtent_Resource frees(frame.storage());
         const int count = static_cast<int>(table.getRLUMaxCount());
+        // An enumeration writes both ends as references only: they are built
+        // from their keys (the pool's copy for each extent is then its keys).
         return Free_Extent_List::eachGroup<VELDARO_RAIDStoragePool>(
-            pools, frees, rlu < 0 ? Index_Range::all(count) : Index_Range::one(rlu, count),
+            pools, frees, table, frame.endsByKeys(),
+            rlu < 0 ? Index_Range::all(count) : Index_Range::one(rlu, count),
             [&](auto& pool, VELDARO_FreeExtent* free, std::size_t) {
                 if (free)
                     frame.add<CIM_AssociatedRemainingExtent>(pool.copy(), free);
