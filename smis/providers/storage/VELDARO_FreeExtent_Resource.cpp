@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Fixed_Text.h"
+#include "Free_Range_Cache.h"
 #include "Instance_Provider_Frame.h"
 #include "SMIS_TraceLog.h"
 #include "VELDARO_RefTable.h"
@@ -35,34 +36,24 @@ std::uint64_t stripeMultiple(std::uint64_t count, std::uint64_t stripe)
     return stripes * stripe;
 }
 
-}  // namespace
-
-bool VELDARO_FreeExtent_Resource::getFreeSpace(int rluIndex, Array<uint64>* sizes, Array<uint64>* starts)
+// The free ranges of group rluIndex (an index below the view's RLU count):
+// the group's size less the ranges its slices occupy.
+void freeRangesOf(const VELDARO_RefTable& table, int rluIndex, Free_Range_Cache::Ranges& out)
 {
-    return getFreeSpace(VELDARO_RefTable(_storage.c_str()), rluIndex, sizes, starts);
-}
-
-bool VELDARO_FreeExtent_Resource::getFreeSpace(const VELDARO_RefTable& table, int rluIndex, Array<uint64>* sizes,
-                                               Array<uint64>* starts)
-{
-    if (!sizes || !starts || rluIndex < 0 || static_cast<std::uint32_t>(rluIndex) >= table.getRLUMaxCount())
-        return false;
     const std::uint64_t total = table.getRlbaCount(rluIndex);
     const std::uint64_t stripe = table.getRluStripeSize(rluIndex);
     const unsigned slices = table.getRluSluCount(rluIndex);
 
     if (slices == 0) {
         if (total > 0) {
-            sizes->append(total);
-            starts->append(0);
+            out.sizes.push_back(total);
+            out.starts.push_back(0);
         }
-        return true;
+        return;
     }
     if (stripe == 0) {
-        SMIS_TraceLog::peg_error_log(__FILE__, __LINE__, Logger::WARNING,
-                                     "RAID group %u has a stripe size of 0; its free ranges are not reported.",
-                                     static_cast<unsigned>(table.getRluRlun(rluIndex)));
-        return false;
+        out.stripeless = true;
+        return;
     }
 
     // Sorted by start, equal starts newest first. Each range goes in from
@@ -87,13 +78,13 @@ bool VELDARO_FreeExtent_Resource::getFreeSpace(const VELDARO_RefTable& table, in
         used[at] = Used_Range{start, end};
     }
     if (used.empty())
-        return true;  // every slice left out: nothing known about the group
+        return;  // every slice left out: nothing known about the group
 
     auto addFree = [&](std::uint64_t from, std::uint64_t limit) {
         limit = std::min(limit, total);
         if (from < limit) {
-            sizes->append(limit - from);
-            starts->append(from);
+            out.sizes.push_back(limit - from);
+            out.starts.push_back(from);
         }
     };
     addFree(0, used[0].start);
@@ -106,6 +97,32 @@ bool VELDARO_FreeExtent_Resource::getFreeSpace(const VELDARO_RefTable& table, in
         addFree(furthest + 1, k < used.size() ? used[k].start : total);
         if (k < used.size())
             furthest = std::max(furthest, used[k].end);
+    }
+}
+
+}  // namespace
+
+bool VELDARO_FreeExtent_Resource::getFreeSpace(int rluIndex, Array<uint64>* sizes, Array<uint64>* starts)
+{
+    return getFreeSpace(VELDARO_RefTable(_storage.c_str()), rluIndex, sizes, starts);
+}
+
+bool VELDARO_FreeExtent_Resource::getFreeSpace(const VELDARO_RefTable& table, int rluIndex, Array<uint64>* sizes,
+                                               Array<uint64>* starts)
+{
+    if (!sizes || !starts || rluIndex < 0 || static_cast<std::uint32_t>(rluIndex) >= table.getRLUMaxCount())
+        return false;
+    Free_Range_Cache::Ranges ranges;
+    Free_Range_Cache::of(table, rluIndex, freeRangesOf, ranges);
+    if (ranges.stripeless) {
+        SMIS_TraceLog::peg_error_log(__FILE__, __LINE__, Logger::WARNING,
+                                     "RAID group %u has a stripe size of 0; its free ranges are not reported.",
+                                     static_cast<unsigned>(table.getRluRlun(rluIndex)));
+        return false;
+    }
+    for (std::size_t i = 0; i < ranges.sizes.size(); ++i) {
+        sizes->append(ranges.sizes[i]);
+        starts->append(ranges.starts[i]);
     }
     return true;
 }
