@@ -33,11 +33,14 @@ bool raidPoolsToFreeExtents(Association_Map_Frame& frame, int rlu = -1)
         VELDARO_RAIDStoragePool_Resource pools(frame.storage());
         VELDARO_FreeExtent_Resource frees(frame.storage());
         const int count = static_cast<int>(table.getRLUMaxCount());
+        // An enumeration writes both ends as references only: they are built
+        // from their keys (and the pool copied by its keys for each extent).
         return Free_Extent_List::eachGroup<VELDARO_RAIDStoragePool>(
-            pools, frees, rlu < 0 ? Index_Range::all(count) : Index_Range::one(rlu, count),
+            pools, frees, table, frame.endsByKeys(),
+            rlu < 0 ? Index_Range::all(count) : Index_Range::one(rlu, count),
             [&](auto& pool, VELDARO_FreeExtent* free, std::size_t) {
                 if (free)
-                    frame.add<CIM_AssociatedRemainingExtent>(pool.copy(), free);
+                    frame.add<CIM_AssociatedRemainingExtent>(frame.copyEnd(pool.get()), free);
             });
     });
 }
@@ -45,15 +48,27 @@ bool raidPoolsToFreeExtents(Association_Map_Frame& frame, int rlu = -1)
 // Thin pools of the range (-1: every pool).
 bool thinPoolsToFreeExtent(Association_Map_Frame& frame, int tpp = -1)
 {
-    VELDARO_ThinProvisioningPool_Resource pools(frame.storage());
-    VELDARO_ThinProvisioningFreeExtent_Resource frees(frame.storage());
-    const int count = Table_Entries::THIN_POOLS;
-    return Same_Index_Walk::each<VELDARO_ThinProvisioningPool, VELDARO_ThinProvisioningFreeExtent>(
-        tpp < 0 ? Index_Range::all(count) : Index_Range::one(tpp, count), Same_Index_Walk::PASS_OVER, __FILE__,
-        __LINE__,
-        Association_End<VELDARO_ThinProvisioningPool>::byIndex(pools),
-        Association_End<VELDARO_ThinProvisioningFreeExtent>::byIndex(frees),
-        [&](auto& pool, auto& free, int) { frame.add<CIM_AssociatedRemainingExtent>(pool.release(), free.release()); });
+    return Common::guard(__FILE__, __LINE__, [&] {
+        // Every entry is read on one view (most are not in use).
+        const VELDARO_RefTable table(frame.storage().c_str());
+        VELDARO_ThinProvisioningPool_Resource pools(frame.storage());
+        VELDARO_ThinProvisioningFreeExtent_Resource frees(frame.storage());
+        const int count = Table_Entries::THIN_POOLS;
+        return Same_Index_Walk::each<VELDARO_ThinProvisioningPool, VELDARO_ThinProvisioningFreeExtent>(
+            tpp < 0 ? Index_Range::all(count) : Index_Range::one(tpp, count), Same_Index_Walk::PASS_OVER, __FILE__,
+            __LINE__,
+            [&](int i) {
+                return Association_End<VELDARO_ThinProvisioningPool>::with(
+                    [&](VELDARO_ThinProvisioningPool*& out) { return pools.createInstance(out, i, table); });
+            },
+            [&](int i) {
+                return Association_End<VELDARO_ThinProvisioningFreeExtent>::with(
+                    [&](VELDARO_ThinProvisioningFreeExtent*& out) { return frees.createInstance(out, i, table); });
+            },
+            [&](auto& pool, auto& free, int) {
+                frame.add<CIM_AssociatedRemainingExtent>(pool.release(), free.release());
+            });
+    });
 }
 
 // The one group or pool a pool or free extent key names: a key that names

@@ -4,6 +4,8 @@
 
 #include "CIM_ComputerSystemPackage_Provider.h"
 
+#include <optional>
+
 #include "Association_End.h"
 #include "CIM_ComputerSystemPackage.h"
 #include "Key_Index.h"
@@ -47,13 +49,22 @@ bool packageStorageSystem(Association_Map_Frame& frame, int driveEnclosure = -1)
         }
         constexpr int COUNT = VELDARO_DeviceEnclosure_Resource::DE_TABLE_SIZE;
         VELDARO_DeviceEnclosure_Resource drives(frame.storage());
-        return eachEnd<VELDARO_DeviceEnclosure>(drives,
-                                                driveEnclosure < 0 ? Index_Range::all(COUNT)
-                                                                   : Index_Range::one(driveEnclosure, COUNT),
-                                                [&](Association_End<VELDARO_DeviceEnclosure>& de, int) {
-                                                    frame.add<CIM_ComputerSystemPackage>(de.release(), frame.copyEnd(system));
-                                                    return true;
-                                                });
+        // An enumeration writes the enclosures as references only: their
+        // keys are built alone, on one view.
+        std::optional<VELDARO_RefTable> view;
+        if (frame.endsByKeys())
+            view.emplace(frame.storage().c_str());
+        auto build = [&](int i) {
+            return Association_End<VELDARO_DeviceEnclosure>::with([&](VELDARO_DeviceEnclosure*& out) {
+                return view ? drives.createKeys(out, i, *view) : drives.createInstance(out, i);
+            });
+        };
+        return eachEnd<VELDARO_DeviceEnclosure>(
+            driveEnclosure < 0 ? Index_Range::all(COUNT) : Index_Range::one(driveEnclosure, COUNT), build,
+            [&](Association_End<VELDARO_DeviceEnclosure>& de, int) {
+                frame.add<CIM_ComputerSystemPackage>(de.release(), frame.copyEnd(system));
+                return true;
+            });
     });
 }
 

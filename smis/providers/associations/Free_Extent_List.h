@@ -7,6 +7,7 @@
 #include "Association_End.h"
 #include "VELDARO_FreeExtent.h"
 #include "VELDARO_FreeExtent_Resource.h"
+#include "VELDARO_RefTable.h"
 
 namespace cimple {
 
@@ -40,8 +41,35 @@ public:
         });
     }
 
+    // The same on the caller's view, owners and extents built from their
+    // keys alone (owners.createKeys, frees.createKeys) when keysAlone, for
+    // ends only ever written as references.
+    template <class Owner, class Owner_Resource, class Take>
+    static bool eachGroup(Owner_Resource& owners, VELDARO_FreeExtent_Resource& frees, const VELDARO_RefTable& table,
+                          bool keysAlone, Index_Range range, Take take)
+    {
+        auto build = [&](int rlu) {
+            return Association_End<Owner>::with([&](Owner*& out) {
+                return keysAlone ? owners.createKeys(out, rlu, table) : owners.createInstance(out, rlu, table);
+            });
+        };
+        return eachEnd<Owner>(range, build, [&](Association_End<Owner>& owner, int rlu) {
+            Free_Extent_List list;
+            if (!list.build(frees, rlu, table, keysAlone))
+                return false;
+            for (std::size_t i = 0; i < list.size(); ++i)
+                take(owner, list.take(i), i);
+            return true;
+        });
+    }
+
     // Builds the group's free extents; false when the build fails.
     bool build(VELDARO_FreeExtent_Resource& resource, int rlu) { return resource.createInstance(_list, rlu) == 0; }
+    // The same on the caller's view, with their keys alone when keysAlone.
+    bool build(VELDARO_FreeExtent_Resource& resource, int rlu, const VELDARO_RefTable& table, bool keysAlone)
+    {
+        return (keysAlone ? resource.createKeys(_list, rlu, table) : resource.createInstance(_list, rlu, table)) == 0;
+    }
 
     std::size_t size() const { return _list.size(); }
     // The extent at place i, still held by the list (null when taken).

@@ -81,6 +81,35 @@ int VELDARO_DeviceEnclosure_Resource::createInstance(VELDARO_DeviceEnclosure*& i
     }
 }
 
+int VELDARO_DeviceEnclosure_Resource::createKeys(VELDARO_DeviceEnclosure*& instance, int index,
+                                                 const VELDARO_RefTable& table)
+{
+    instance = nullptr;
+    VELDARO_DeviceEnclosure* made = nullptr;
+    try {
+        if (index < 0 || index >= DE_TABLE_SIZE)
+            return 1;
+        if (table.getDEStatus(index) == 0)
+            return 0;
+        const std::uint8_t de = table.getDEDeId(index);
+        int first = -1, second = -1;
+        if (statusOf(de, first, second) != 0) {
+            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+            return 1;
+        }
+        made = VELDARO_DeviceEnclosure::create(true);  // every property but the keys null
+        made->Tag.set(Physical_Element_Values::format("DE0x%02x_%s", de, _storage.c_str()));
+        made->CreationClassName.set("VELDARO_DeviceEnclosure");
+        instance = made;
+        return 0;
+    } catch (...) {
+        if (made)
+            destroy(made);
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
 int VELDARO_DeviceEnclosure_Resource::statusOf(std::uint8_t de, int& first, int& second)
 {
     if (!_statuses) {

@@ -13,6 +13,8 @@
 
 namespace cimple {
 
+class VELDARO_RefTable;
+
 class VELDARO_DeviceEnclosure_Resource {
 public:
     static constexpr int DE_TABLE_SIZE = Table_Entries::DRIVE_ENCLOSURES;
@@ -21,6 +23,11 @@ public:
 
     // 0 with an instance, 0 without one (entry not in use), 1 error (logged).
     int createInstance(VELDARO_DeviceEnclosure*& instance, int index);
+    // The same enclosure with its keys alone (Tag, CreationClassName), on a
+    // view of this array the caller holds, for an end only ever written as
+    // a reference: the same answer, instance or not, and the same status
+    // failures as createInstance, without its texts.
+    int createKeys(VELDARO_DeviceEnclosure*& instance, int index, const VELDARO_RefTable& table);
 
     // Tag "DE0x%02x...": the drive enclosure number.
     static bool divide_Tag(const char* key, std::uint8_t* deId);

@@ -114,6 +114,9 @@ public:
     // in the end's name space) when the association is only ever written
     // with its ends as references.
     Instance* copyEnd(const Instance* end) const;
+    // Whether the ends may be built from their keys alone (as copyEnd
+    // copies them): enumerating, without the host asking for whole ends.
+    bool endsByKeys() const { return !_onlySource && !_enumWholeEnds; }
     // Copies (copyEnd) of two ends an element list keeps, collected as one
     // association.
     template <class A>

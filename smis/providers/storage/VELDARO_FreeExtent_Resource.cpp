@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Fixed_Text.h"
+#include "Free_Range_Cache.h"
 #include "Instance_Provider_Frame.h"
 #include "SMIS_TraceLog.h"
 #include "VELDARO_RefTable.h"
@@ -35,34 +36,24 @@ std::uint64_t stripeMultiple(std::uint64_t count, std::uint64_t stripe)
     return stripes * stripe;
 }
 
-}  // namespace
-
-bool VELDARO_FreeExtent_Resource::getFreeSpace(int rluIndex, Array<uint64>* sizes, Array<uint64>* starts)
+// The free ranges of group rluIndex (an index below the view's RLU count):
+// the group's size less the ranges its slices occupy.
+void freeRangesOf(const VELDARO_RefTable& table, int rluIndex, Free_Range_Cache::Ranges& out)
 {
-    return getFreeSpace(VELDARO_RefTable(_storage.c_str()), rluIndex, sizes, starts);
-}
-
-bool VELDARO_FreeExtent_Resource::getFreeSpace(const VELDARO_RefTable& table, int rluIndex, Array<uint64>* sizes,
-                                               Array<uint64>* starts)
-{
-    if (!sizes || !starts || rluIndex < 0 || static_cast<std::uint32_t>(rluIndex) >= table.getRLUMaxCount())
-        return false;
     const std::uint64_t total = table.getRlbaCount(rluIndex);
     const std::uint64_t stripe = table.getRluStripeSize(rluIndex);
     const unsigned slices = table.getRluSluCount(rluIndex);
 
     if (slices == 0) {
         if (total > 0) {
-            sizes->append(total);
-            starts->append(0);
+            out.sizes.push_back(total);
+            out.starts.push_back(0);
         }
-        return true;
+        return;
     }
     if (stripe == 0) {
-        SMIS_TraceLog::peg_error_log(__FILE__, __LINE__, Logger::WARNING,
-                                     "RAID group %u has a stripe size of 0; its free ranges are not reported.",
-                                     static_cast<unsigned>(table.getRluRlun(rluIndex)));
-        return false;
+        out.stripeless = true;
+        return;
     }
 
     // Sorted by start, equal starts newest first. Each range goes in from
@@ -87,13 +78,13 @@ bool VELDARO_FreeExtent_Resource::getFreeSpace(const VELDARO_RefTable& table, in
         used[at] = Used_Range{start, end};
     }
     if (used.empty())
-        return true;  // every slice left out: nothing known about the group
+        return;  // every slice left out: nothing known about the group
 
     auto addFree = [&](std::uint64_t from, std::uint64_t limit) {
         limit = std::min(limit, total);
         if (from < limit) {
-            sizes->append(limit - from);
-            starts->append(from);
+            out.sizes.push_back(limit - from);
+            out.starts.push_back(from);
         }
     };
     addFree(0, used[0].start);
@@ -107,14 +98,63 @@ bool VELDARO_FreeExtent_Resource::getFreeSpace(const VELDARO_RefTable& table, in
         if (k < used.size())
             furthest = std::max(furthest, used[k].end);
     }
+}
+
+}  // namespace
+
+bool VELDARO_FreeExtent_Resource::getFreeSpace(int rluIndex, Array<uint64>* sizes, Array<uint64>* starts)
+{
+    return getFreeSpace(VELDARO_RefTable(_storage.c_str()), rluIndex, sizes, starts);
+}
+
+bool VELDARO_FreeExtent_Resource::getFreeSpace(const VELDARO_RefTable& table, int rluIndex, Array<uint64>* sizes,
+                                               Array<uint64>* starts)
+{
+    if (!sizes || !starts || rluIndex < 0 || static_cast<std::uint32_t>(rluIndex) >= table.getRLUMaxCount())
+        return false;
+    Free_Range_Cache::Ranges ranges;
+    Free_Range_Cache::of(table, rluIndex, freeRangesOf, ranges);
+    if (ranges.stripeless) {
+        SMIS_TraceLog::peg_error_log(__FILE__, __LINE__, Logger::WARNING,
+                                     "RAID group %u has a stripe size of 0; its free ranges are not reported.",
+                                     static_cast<unsigned>(table.getRluRlun(rluIndex)));
+        return false;
+    }
+    for (std::size_t i = 0; i < ranges.sizes.size(); ++i) {
+        sizes->append(ranges.sizes[i]);
+        starts->append(ranges.starts[i]);
+    }
     return true;
 }
 
 int VELDARO_FreeExtent_Resource::createInstance(Array<VELDARO_FreeExtent*>& list, int rluIndex)
 {
+    try {
+        return build(list, rluIndex, VELDARO_RefTable(_storage.c_str()), false);
+    } catch (...) {
+        Instance_Provider_Frame::destroyAll(list);
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_FreeExtent_Resource::createInstance(Array<VELDARO_FreeExtent*>& list, int rluIndex,
+                                                const VELDARO_RefTable& table)
+{
+    return build(list, rluIndex, table, false);
+}
+
+int VELDARO_FreeExtent_Resource::createKeys(Array<VELDARO_FreeExtent*>& list, int rluIndex,
+                                            const VELDARO_RefTable& table)
+{
+    return build(list, rluIndex, table, true);
+}
+
+int VELDARO_FreeExtent_Resource::build(Array<VELDARO_FreeExtent*>& list, int rluIndex, const VELDARO_RefTable& table,
+                                       bool keysAlone)
+{
     VELDARO_FreeExtent* made = nullptr;
     try {
-        VELDARO_RefTable table(_storage.c_str());
         if (rluIndex < 0 || static_cast<std::uint32_t>(rluIndex) >= table.getRLUMaxCount())
             return 1;
         if ((table.getRluStatus(rluIndex) & 0xFF) == 3)
@@ -124,6 +164,22 @@ int VELDARO_FreeExtent_Resource::createInstance(Array<VELDARO_FreeExtent*>& list
             return 0;
 
         const std::uint16_t rlun = table.getRluRlun(rluIndex);
+        int first = 0, second = 0;
+        if (table.getRluSMISStatus(rlun, &first, &second) != 0) {
+            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+            return 1;
+        }
+        const std::size_t ranges = std::min(sizes.size(), starts.size());
+        if (keysAlone) {
+            for (std::size_t i = 0; i < ranges; ++i) {
+                made = VELDARO_FreeExtent::create(true);  // every property but the keys null
+                setKeys(*made, rlun, i);
+                list.append(made);
+                made = nullptr;
+            }
+            return 0;
+        }
+
         const std::uint8_t level = table.getRaidLevel(rluIndex);
         const String levelText = VELDARO_ValueConv::convRaidLevelToString(level);
         const int dataRedundancy = VELDARO_ValueConv::convRaidLevelToDataRedundancy(level);
@@ -131,11 +187,6 @@ int VELDARO_FreeExtent_Resource::createInstance(Array<VELDARO_FreeExtent*>& list
         const int noSinglePoint = VELDARO_ValueConv::convRaidLevelToNoSinglePoint(level);
         const int underlying = VELDARO_ValueConv::convRaidLevelToUnderlyingRedundancy(level);
 
-        int first = 0, second = 0;
-        if (table.getRluSMISStatus(rlun, &first, &second) != 0) {
-            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-            return 1;
-        }
         const unsigned controller = table.getRluCurrentCMMID(rluIndex) & 0x07;
 
         // "RAID Group%04d(%s)", "%-8s+%-16s+%04X" and "%04d+%02u+0x%04x+0x%04x".
@@ -146,7 +197,6 @@ int VELDARO_FreeExtent_Resource::createInstance(Array<VELDARO_FreeExtent*>& list
         const String element = elementText.str();
         const String name = nameText.str();
         const String purpose = purposeText.str();
-        const std::size_t ranges = std::min(sizes.size(), starts.size());
         for (std::size_t i = 0; i < ranges; ++i) {
             made = Instance_Provider_Frame::newInstance<VELDARO_FreeExtent>();
             made->Caption.set("Free Extent");
@@ -161,11 +211,7 @@ int VELDARO_FreeExtent_Resource::createInstance(Array<VELDARO_FreeExtent*>& list
             Array<uint16> extent;
             extent.append(static_cast<uint16>(second));
             made->ExtentStatus.set(extent);
-            made->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
-            made->SystemName.set(_storage);
-            made->CreationClassName.set("VELDARO_FreeExtent");
-            Fixed_Text<32> id;  // "FE%04d_F%03u"
-            made->DeviceID.set(id.put("FE").sdec(rlun, 4).put("_F").dec(static_cast<unsigned>(i), 3).str());
+            setKeys(*made, rlun, i);
             made->Purpose.set(purpose);
             made->DataOrganization.set(2);
             made->Access.set(3);
@@ -191,6 +237,15 @@ int VELDARO_FreeExtent_Resource::createInstance(Array<VELDARO_FreeExtent*>& list
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
     }
+}
+
+void VELDARO_FreeExtent_Resource::setKeys(VELDARO_FreeExtent& extent, std::uint16_t rlun, std::size_t ordinal) const
+{
+    extent.SystemCreationClassName.set("VELDARO_StorageComputerSystem");
+    extent.SystemName.set(_storage);
+    extent.CreationClassName.set("VELDARO_FreeExtent");
+    Fixed_Text<32> id;  // "FE%04d_F%03u"
+    extent.DeviceID.set(id.put("FE").sdec(rlun, 4).put("_F").dec(static_cast<unsigned>(ordinal), 3).str());
 }
 
 bool VELDARO_FreeExtent_Resource::divide_DeviceID(const char* key, std::uint16_t* rlun, int* ordinal)

@@ -33,9 +33,7 @@ int VELDARO_LayerixSubPool_Resource::createInstance(VELDARO_LayerixSubPool*& ins
     instance = nullptr;
     VELDARO_LayerixSubPool* made = nullptr;
     try {
-        if (tppIndex < 0 || tppIndex >= TPP_TABLE_SIZE)
-            return 0;
-        if (table.getTppMemDiskCnt(tppIndex) == 0 || !table.isLayerixSubPool(tppIndex))
+        if (!inUse(table, tppIndex))
             return 0;
         const std::uint8_t level = table.getTppRaidLevel(tppIndex);
         const std::uint16_t pool = table.getTppPoolNumber(tppIndex);
@@ -61,6 +59,39 @@ int VELDARO_LayerixSubPool_Resource::createInstance(VELDARO_LayerixSubPool*& ins
     }
 }
 
+int VELDARO_LayerixSubPool_Resource::createKeys(VELDARO_LayerixSubPool*& instance, int tppIndex,
+                                                const VELDARO_RefTable& table)
+{
+    instance = nullptr;
+    try {
+        if (!inUse(table, tppIndex))
+            return 0;
+        int status = 0;
+        if (table.getTppSMISStatus(tppIndex, &status) != 0) {
+            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+            return 1;
+        }
+        instance = Instance_Provider_Frame::keyedByInstanceID<VELDARO_LayerixSubPool>(
+            instanceID(table.getTppPoolNumber(tppIndex)));
+        return instance ? 0 : 1;
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+bool VELDARO_LayerixSubPool_Resource::inUse(const VELDARO_RefTable& table, int tppIndex)
+{
+    return tppIndex >= 0 && tppIndex < TPP_TABLE_SIZE && table.getTppMemDiskCnt(tppIndex) != 0 &&
+           table.isLayerixSubPool(tppIndex);
+}
+
+String VELDARO_LayerixSubPool_Resource::instanceID(std::uint16_t pool) const
+{
+    Fixed_Text<128> id;
+    return id.put("VELDARO:LXSP").sdec(pool, 4).put('_').put(_storage).str();
+}
+
 int VELDARO_LayerixSubPool_Resource::setLayerixSubPool(VELDARO_LayerixSubPool* instance, std::uint8_t raidLevel,
                                                        std::uint16_t pool, int status, std::uint64_t totalBlocks,
                                                        const char* name)
@@ -68,8 +99,7 @@ int VELDARO_LayerixSubPool_Resource::setLayerixSubPool(VELDARO_LayerixSubPool* i
     try {
         const String level = VELDARO_ValueConv::convRaidLevelToString(raidLevel);
         // "VELDARO:LXSP%04d_%s", "Layerix Sub Pool%04d(%s)" and "LXSP%04d(%s)".
-        Fixed_Text<128> id;
-        instance->InstanceID.set(id.put("VELDARO:LXSP").sdec(pool, 4).put('_').put(_storage).str());
+        instance->InstanceID.set(instanceID(pool));
         instance->Caption.set("Layerix Sub Pool");
         instance->Description.set("Layerix Sub Pool");
         instance->ElementName.set(name ? name : "");

@@ -25,6 +25,15 @@ public:
     // The same on a view of the tables the caller holds (an enumeration
     // builds every sub-pool from one).
     int createInstance(VELDARO_LayerixSubPool*& instance, const VELDARO_RefTable& table, int tppIndex);
+    // The same in the order the index walks build their ends.
+    int createInstance(VELDARO_LayerixSubPool*& instance, int tppIndex, const VELDARO_RefTable& table)
+    {
+        return createInstance(instance, table, tppIndex);
+    }
+    // The same sub-pool with its key alone, for an end only ever written as
+    // a reference: the same answer, instance or not, and the same failures
+    // as createInstance, without its name, level and capacity.
+    int createKeys(VELDARO_LayerixSubPool*& instance, int tppIndex, const VELDARO_RefTable& table);
 
     // Fills every property of the class; 0, or 1 after an exception.
     int setLayerixSubPool(VELDARO_LayerixSubPool* instance, std::uint8_t raidLevel, std::uint16_t pool, int status,
@@ -34,6 +43,12 @@ public:
     static bool divide_InstanceID(const char* key, std::uint16_t* pool);
 
 private:
+    // Whether the entry is a sub-pool in use; false also for an index
+    // outside the table.
+    static bool inUse(const VELDARO_RefTable& table, int tppIndex);
+    // Key "VELDARO:LXSP%04d_" and the storage address.
+    String instanceID(std::uint16_t pool) const;
+
     String _storage;
 };
 

@@ -1,8 +1,10 @@
 // Each pool with the extents it is made of and with the extents still free
 // in it, on the pool providers' test arrays.
 
+#include <cimple/Whole_Ends.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,31 @@ TEST_F(PoolExtents, RemainingExtentsOfRaidAndThinPools)
                                "VELDARO:TPP0001_10.0.0.1 > TPFE0001_F000",
                            }))
         << "group 4 is full; thin pool 2 has no usage record";
+}
+
+// A client's enumeration builds the RAID pools and their free extents from
+// their keys; the one a host runs for associators (whole ends asked) builds
+// them whole. Both give the same pairs.
+TEST_F(PoolExtents, RemainingExtentEndsAreWholeOnlyWhenAsked)
+{
+    for (const bool wholeAsked : {false, true}) {
+        SCOPED_TRACE(wholeAsked ? "whole ends asked" : "a client's enumeration");
+        cimple::CIM_AssociatedRemainingExtent_Provider provider;
+        std::optional<cimple::Whole_Ends_Scope> whole;
+        if (wholeAsked)
+            whole.emplace();
+        Held_List list;
+        ASSERT_EQ(assoc_test::enumerate<cimple::CIM_AssociatedRemainingExtent>(provider, list), 0);
+        ASSERT_EQ(list.size(), 5u);
+        const cimple::Instance* pool = assoc_test::end(list[0].get(), "GroupComponent");
+        const cimple::Instance* free = assoc_test::end(list[0].get(), "PartComponent");
+        ASSERT_TRUE(pool && free);
+        EXPECT_EQ(assoc_test::text(pool, "InstanceID"), "VELDARO:RSP0001_10.0.0.1");
+        EXPECT_EQ(assoc_test::text(free, "DeviceID"), "FE0001_F000");
+        EXPECT_EQ(assoc_test::text(free, "SystemName"), "10.0.0.1");
+        EXPECT_EQ(assoc_test::text(pool, "PoolID").empty(), !wholeAsked);
+        EXPECT_EQ(assoc_test::text(free, "ElementName").empty(), !wholeAsked);
+    }
 }
 
 }  // namespace

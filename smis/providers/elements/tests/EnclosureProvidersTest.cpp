@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "KeysAloneCheck.h"
 #include "LogCapture.h"
 #include "ProviderModuleFixture.h"
 #include "VELDARO_ChannelAdapterCard.h"
 #include "VELDARO_ControllerCard.h"
 #include "VELDARO_ControllerEnclosure.h"
 #include "VELDARO_DeviceEnclosure.h"
+#include "VELDARO_DeviceEnclosure_Resource.h"
 #include "VELDARO_IOM.h"
+#include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
 
 using cimple::Instance_List;
@@ -201,6 +204,29 @@ TEST_F(EnclosureProviders, DriveEnclosuresByTheirNumber)
         Instance_Ptr got;
         EXPECT_EQ(getByTag<DE>("VELDARO_DeviceEnclosure", tag, got), 60) << tag;
     }
+}
+
+// The keys-alone drive enclosure answers as the whole build does for every
+// entry and either side of the table: an enclosure with the same keys, none,
+// or the same failure for one whose status is not known.
+TEST_F(EnclosureProviders, DriveEnclosureKeysAloneAnswerAsTheWholeEnclosure)
+{
+    CMTBuilder a;
+    a.de(0xD0001A00).Status(0xE001).DeId(0x1a).SerialNo("DE-S").Revision("DR").PartsNo("DE-P");
+    a.de(0xD0000200).Status(0xE001).DeId(0x02).SerialNo("DE-S2").Revision("DR").PartsNo("DE-P");
+    a.de(0xD0000300).Status(0xE001).DeId(0x03).SerialNo("DE-S3").Revision("DR").PartsNo("DE-P");
+    install({{A, &a}});
+    setEnclosureStatus(A, 0x20, {{0x1a, 0x27}, {0x02, 0x20}});
+
+    using DE = cimple::VELDARO_DeviceEnclosure;
+    cimple::VELDARO_DeviceEnclosure_Resource wholes(A), keys(A);
+    const cimple::VELDARO_RefTable table(A);
+    const int built = keysAloneAnswerAsWhole<DE>(
+        -1, cimple::VELDARO_DeviceEnclosure_Resource::DE_TABLE_SIZE,
+        [&](DE*& out, int entry) { return wholes.createInstance(out, entry); },
+        [&](DE*& out, int entry) { return keys.createKeys(out, entry, table); },
+        [](const DE& de) { return de.ElementName.null; });
+    EXPECT_EQ(built, 2) << "enclosure 0x03 has no status";
 }
 
 TEST_F(EnclosureProviders, ADriveEnclosureWithoutStatusFailsTheEnumeration)

@@ -19,6 +19,7 @@
 #include "VELDARO_DiskExtent.h"
 #include "VELDARO_DiskExtent_Resource.h"
 #include "VELDARO_FreeExtent.h"
+#include "VELDARO_FreeExtent_Resource.h"
 #include "VELDARO_RAIDCompositeExtent.h"
 #include "VELDARO_RAIDCompositeExtent_Resource.h"
 #include "VELDARO_RefTable.h"
@@ -291,6 +292,44 @@ TEST_F(ExtentProviders, RaidCompositeKeysAloneAnswerAsTheWholeExtent)
             [](const Composite& keys) { return keys.Name.null; });
     }
     EXPECT_EQ(built, 4) << "three groups of A, one of B";
+}
+
+// The keys-alone free extents of each RAID group entry (and either side of
+// the table) answer as the whole build does: as many extents in the same
+// order with the same keys, none, or the same failure. An entry of the check
+// is a group's entry and a place in its list.
+TEST_F(ExtentProviders, FreeExtentKeysAloneAnswerAsTheWholeExtents)
+{
+    install({A, B});
+    constexpr int PLACES = 4;  // more than any group's list holds
+    int built = 0;
+    for (const char* array : {A, B}) {
+        cimple::VELDARO_FreeExtent_Resource frees(array);
+        const cimple::VELDARO_RefTable table(array);
+        using Free = cimple::VELDARO_FreeExtent;
+        // The extent at the entry's place of its group's list, through build.
+        auto at = [&](auto build) {
+            return [build](Free*& out, int entry) {
+                cimple::Array<Free*> list;
+                const int status = build(list, entry < 0 ? -1 : entry / PLACES);
+                out = nullptr;
+                for (std::size_t i = 0; i < list.size(); ++i) {
+                    if (static_cast<int>(i) == entry % PLACES && entry >= 0)
+                        out = list[i];
+                    else
+                        cimple::destroy(list[i]);
+                }
+                return status;
+            };
+        };
+        const int groups = static_cast<int>(table.getRLUMaxCount());
+        built += keysAloneAnswerAsWhole<Free>(
+            -1, (groups + 1) * PLACES - 1,
+            at([&](cimple::Array<Free*>& list, int rlu) { return frees.createInstance(list, rlu); }),
+            at([&](cimple::Array<Free*>& list, int rlu) { return frees.createKeys(list, rlu, table); }),
+            [](const Free& keys) { return static_cast<int>(keys.Name.null && keys.Purpose.null); });
+    }
+    EXPECT_EQ(built, 5) << "four extents of A, one of B";
 }
 
 TEST_F(ExtentProviders, RaidCompositeExtents)

@@ -7,6 +7,7 @@
 #include "VELDARO_LayerixPool.h"
 #include "VELDARO_LayerixPool_Resource.h"
 #include "VELDARO_LayerixSubPool.h"
+#include "VELDARO_LayerixSubPool_Resource.h"
 #include "VELDARO_RefTable.h"
 
 using namespace pool_test;
@@ -81,6 +82,25 @@ TEST_F(PoolProviders, TieringPoolKeysAloneAnswerAsTheWholePool)
             [](const Pool& keys) { return keys.Name.null; });
     }
     EXPECT_EQ(built, 2) << "the two tiering pools of A";
+}
+
+// The same for the tiering sub-pools: every thin pool entry, sub-pool or
+// not.
+TEST_F(PoolProviders, TieringSubPoolKeysAloneAnswerAsTheWholeSubPool)
+{
+    install({A, B});
+    int built = 0;
+    for (const char* array : {A, B}) {
+        cimple::VELDARO_LayerixSubPool_Resource subs(array);
+        const cimple::VELDARO_RefTable table(array);
+        using Sub = cimple::VELDARO_LayerixSubPool;
+        built += keysAloneAnswerAsWhole<Sub>(
+            -1, cimple::VELDARO_LayerixSubPool_Resource::TPP_TABLE_SIZE,
+            [&](Sub*& out, int entry) { return subs.createInstance(out, entry); },
+            [&](Sub*& out, int entry) { return subs.createKeys(out, entry, table); },
+            [](const Sub& keys) { return keys.Name.null; });
+    }
+    EXPECT_EQ(built, 3) << "the three sub-pools of A";
 }
 
 TEST_F(PoolProviders, TieringPoolWithoutStatusRecordsHasNoSize)
