@@ -9,6 +9,7 @@
 #include "VELDARO_iSCSISessionStatistics.h"
 #include "VELDARO_iSCSISessionStatistics_Resource.h"
 #include "VELDARO_iSCSISession_Resource.h"
+#include "iSCSI_Login_Record.h"
 
 namespace cimple {
 
@@ -30,14 +31,25 @@ bool sameSession(const VELDARO_iSCSISession& session, const VELDARO_iSCSISession
 bool sessionsWithStatistics(Association_Map_Frame& frame)
 {
     const bool done = Common::guard(__FILE__, __LINE__, [&] {
+        // Both lists from one read of each port's logins; both ends from
+        // their keys and the session identity the match reads where they
+        // are only written as references.
+        const bool whole = frame.wholeEnds();
         VELDARO_iSCSISession_Resource sessions(frame.storage());
-        if (!buildList(sessions, &VELDARO_iSCSISession_Resource::createiSCSISession))
-            return false;
-        if (listedOf(sessions).size() == 0)
-            return true;
         VELDARO_iSCSISessionStatistics_Resource statistics(frame.storage());
-        if (!buildList(statistics, &VELDARO_iSCSISessionStatistics_Resource::createiSCSISessionStatistics))
+        const int result =
+            forEachiSCSILoginOf(frame.storage(), [&](const VELDARO_RefTable& table, SMIS_Vorpak& vorpak, int ca,
+                                                     int port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) {
+                if (const int failed = sessions.append(table, ca, port, login, whole))
+                    return failed;
+                return statistics.append(table, vorpak, ca, port, login, whole);
+            });
+        if (result == Instance_Provider_Frame::BUILD_ERROR)
             return false;
+        // An array whose logins or counters cannot be told (or whose table
+        // image is not valid) shows no statistics.
+        if (result != 0)
+            return true;
         Matching_Pair_Walk::firstWithEach<CIM_ElementStatisticalData>(
             frame, listedOf(statistics), Matching_Pair_Walk::Each::SECOND, listedOf(sessions), sameSession);
         return true;

@@ -44,16 +44,20 @@ bool endpointsPipes(Association_Map_Frame& frame, int (Endpoints::*listEndpoints
     });
 }
 
+// The pipes from their keys and the port identity the match reads where
+// they are only written as references.
 bool sessionPairs(Association_Map_Frame& frame, const Instance*)
 {
     return endpointsPipes(frame, &VELDARO_iSCSIProtocolEndpoint_Resource::createiSCSIProtocolEndpoint,
-                          &VELDARO_iSCSISession_Resource::createiSCSISession);
+                          frame.wholeEnds() ? &VELDARO_iSCSISession_Resource::createiSCSISession
+                                            : &VELDARO_iSCSISession_Resource::createiSCSISessionKeys);
 }
 
 bool connectionPairs(Association_Map_Frame& frame, const Instance*)
 {
     return endpointsPipes(frame, &VELDARO_TCPProtocolEndpoint_Resource::createTCPProtocolEndpoint,
-                          &VELDARO_iSCSIConnection_Resource::createiSCSIConnection);
+                          frame.wholeEnds() ? &VELDARO_iSCSIConnection_Resource::createiSCSIConnection
+                                            : &VELDARO_iSCSIConnection_Resource::createiSCSIConnectionKeys);
 }
 
 // iSCSI endpoints and sessions are ends of the first walk only, TCP

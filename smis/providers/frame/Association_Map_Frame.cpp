@@ -65,7 +65,7 @@ Instance* Association_Map_Frame::copyEnd(const Instance* end) const
 {
     if (!end)
         return nullptr;
-    if (_onlySource || _enumWholeEnds)
+    if (wholeEnds())
         return clone(end);
     Instance* copy = key_clone(end);
     if (copy)

@@ -114,6 +114,9 @@ public:
     // in the end's name space) when the association is only ever written
     // with its ends as references.
     Instance* copyEnd(const Instance* end) const;
+    // Whether copyEnd copies ends whole: a builder may build its list's
+    // elements from their keys (and what its match reads) when it does not.
+    bool wholeEnds() const { return _onlySource || _enumWholeEnds; }
     // Copies (copyEnd) of two ends an element list keeps, collected as one
     // association.
     template <class A>
