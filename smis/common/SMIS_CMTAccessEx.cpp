@@ -86,13 +86,13 @@ long selectElement(const SMIS_INDEX& e, unsigned kind, const void* key)
                 return static_cast<long>(i);
             break;
         }
-        case SMIS_CMTAccess::EX_ISCSI_LOGIN: {
-            SMIS_SUB_INDEX s;
-            s.decode(p);
-            if ((s.KeyWord & 0xFF) == k[0] && ((s.KeyWord >> 8) & 0xFF) == k[1])
+        case SMIS_CMTAccess::EX_ISCSI_LOGIN:
+            // The sub-index's key word (little-endian at 20) starts with the
+            // module id and the port byte: read in place, not decoded, as
+            // each port's lookup passes over the ports before it.
+            if (p[20] == k[0] && p[21] == k[1])
                 return static_cast<long>(i);
             break;
-        }
         default:
             if (sameStatisticsKey(p + 4, k))
                 return static_cast<long>(i);
