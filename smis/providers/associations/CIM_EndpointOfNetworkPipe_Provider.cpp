@@ -16,6 +16,7 @@
 #include "VELDARO_iSCSIProtocolEndpoint_Resource.h"
 #include "VELDARO_iSCSISession.h"
 #include "VELDARO_iSCSISession_Resource.h"
+#include "iSCSI_Login_Record.h"
 
 namespace cimple {
 
@@ -60,6 +61,46 @@ bool connectionPairs(Association_Map_Frame& frame, const Instance*)
                                             : &VELDARO_iSCSIConnection_Resource::createiSCSIConnectionKeys);
 }
 
+// The whole pass of an array: the pairs of both walks in the same order
+// (every session pair before the connection pairs), the sessions and the
+// connections from one read of each port's logins.
+bool allPairs(Association_Map_Frame& frame)
+{
+    return Common::guard(__FILE__, __LINE__, [&] {
+        const bool whole = frame.wholeEnds();
+        VELDARO_iSCSIProtocolEndpoint_Resource iscsis(frame.storage());
+        if (!buildList(iscsis, &VELDARO_iSCSIProtocolEndpoint_Resource::createiSCSIProtocolEndpoint))
+            return false;
+        VELDARO_TCPProtocolEndpoint_Resource tcps(frame.storage());
+        if (!buildList(tcps, &VELDARO_TCPProtocolEndpoint_Resource::createTCPProtocolEndpoint))
+            return false;
+        // Pipes are read only for the endpoints there are.
+        const bool wantSessions = listedOf(iscsis).size() > 0;
+        const bool wantConnections = listedOf(tcps).size() > 0;
+        if (!wantSessions && !wantConnections)
+            return true;
+        VELDARO_iSCSISession_Resource sessions(frame.storage());
+        VELDARO_iSCSIConnection_Resource connections(frame.storage());
+        const int result =
+            forEachiSCSILoginOf(frame.storage(), [&](const VELDARO_RefTable& table, SMIS_Vorpak&, int ca, int port,
+                                                     const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) {
+                const int failed = wantSessions ? sessions.append(table, ca, port, login, whole) : 0;
+                if (failed != 0)
+                    return failed;
+                return wantConnections ? connections.append(table, ca, port, login, whole) : 0;
+            });
+        if (result == Instance_Provider_Frame::BUILD_ERROR)
+            return false;
+        // An array whose logins cannot be told (or whose table image is not
+        // valid) shows no pipes.
+        if (result != 0)
+            return true;
+        Walk::allMatching<CIM_EndpointOfNetworkPipe>(frame, listedOf(iscsis), listedOf(sessions), Same_Port());
+        Walk::allMatching<CIM_EndpointOfNetworkPipe>(frame, listedOf(tcps), listedOf(connections), Same_Port());
+        return true;
+    });
+}
+
 // iSCSI endpoints and sessions are ends of the first walk only, TCP
 // endpoints and connections of the second.
 const Association_Map_Frame::Source_Route ROUTES[] = {
@@ -81,7 +122,7 @@ CIM_EndpointOfNetworkPipe_Provider::~CIM_EndpointOfNetworkPipe_Provider() {}
 
 bool CIM_EndpointOfNetworkPipe_Provider::_enumPairs()
 {
-    return sessionPairs(*this, nullptr) && connectionPairs(*this, nullptr);
+    return allPairs(*this);
 }
 
 }  // namespace cimple
