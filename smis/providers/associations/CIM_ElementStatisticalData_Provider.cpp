@@ -2,6 +2,10 @@
 
 #include "CIM_ElementStatisticalData_Provider.h"
 
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 #include "Association_End.h"
 #include "CIM_ElementStatisticalData.h"
 #include "Matching_Pair_Walk.h"
@@ -37,12 +41,21 @@ bool sessionsWithStatistics(Association_Map_Frame& frame)
         const bool whole = frame.wholeEnds();
         VELDARO_iSCSISession_Resource sessions(frame.storage());
         VELDARO_iSCSISessionStatistics_Resource statistics(frame.storage());
+        // Places in the lists of each statistics record and the session of
+        // the same login.
+        std::vector<std::pair<std::size_t, std::size_t>> ownPairs;
         const int result =
             forEachiSCSILoginOf(frame.storage(), [&](const VELDARO_RefTable& table, SMIS_Vorpak& vorpak, int ca,
                                                      int port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) {
                 if (const int failed = sessions.append(table, ca, port, login, whole))
                     return failed;
-                return statistics.append(table, vorpak, ca, port, login, whole);
+                const std::size_t counted = listedOf(statistics).size();
+                if (const int failed = statistics.append(table, vorpak, ca, port, login, whole))
+                    return failed;
+                // The login keeps counters: its session and statistics.
+                if (listedOf(statistics).size() > counted)
+                    ownPairs.emplace_back(listedOf(sessions).size() - 1, counted);
+                return 0;
             });
         if (result == Instance_Provider_Frame::BUILD_ERROR)
             return false;
@@ -50,8 +63,18 @@ bool sessionsWithStatistics(Association_Map_Frame& frame)
         // image is not valid) shows no statistics.
         if (result != 0)
             return true;
-        Matching_Pair_Walk::firstWithEach<CIM_ElementStatisticalData>(
-            frame, listedOf(statistics), Matching_Pair_Walk::Each::SECOND, listedOf(sessions), sameSession);
+        if (whole) {
+            Matching_Pair_Walk::firstWithEach<CIM_ElementStatisticalData>(
+                frame, listedOf(statistics), Matching_Pair_Walk::Each::SECOND, listedOf(sessions), sameSession);
+            return true;
+        }
+        // Written as references: each statistics record with the session of
+        // its own login (the first session of the same port and port name,
+        // which the match finds, has the same key: it names the port name,
+        // CM and CA), both handed over as built.
+        for (const auto& [session, record] : ownPairs)
+            frame.add<CIM_ElementStatisticalData>(takeListed(listedOf(sessions), session),
+                                                  takeListed(listedOf(statistics), record));
         return true;
     });
     if (!done)

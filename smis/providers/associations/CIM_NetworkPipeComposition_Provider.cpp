@@ -51,8 +51,19 @@ bool sessionsConnections(Association_Map_Frame& frame)
         // valid) shows no sessions.
         if (result != 0)
             return true;
-        Walk::firstWithEach<CIM_NetworkPipeComposition>(frame, listedOf(sessions), Walk::Each::FIRST,
-                                                        listedOf(connections), Same_Login());
+        if (whole) {
+            Walk::firstWithEach<CIM_NetworkPipeComposition>(frame, listedOf(sessions), Walk::Each::FIRST,
+                                                            listedOf(connections), Same_Login());
+            return true;
+        }
+        // Written as references: each session with the connection of its
+        // own login (the first connection of the same port and port name,
+        // which the match finds, has the same key: it names the port name,
+        // CM and CA), both handed over as built.
+        auto& sessionList = listedOf(sessions);
+        auto& connectionList = listedOf(connections);
+        for (std::size_t k = 0; k < sessionList.size(); ++k)
+            frame.add<CIM_NetworkPipeComposition>(takeListed(sessionList, k), takeListed(connectionList, k));
         return true;
     });
 }
