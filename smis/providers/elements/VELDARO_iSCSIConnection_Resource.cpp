@@ -77,7 +77,7 @@ int VELDARO_iSCSIConnection_Resource::setiSCSIConnection(VELDARO_iSCSIConnection
 {
     try {
         const iSCSI_Login_Record r(*login);
-        setKeys(instance, cm, ca, port, *login);
+        setKeys(instance, cm, ca, port, *login, true);
         instance->Caption.set("iSCSI Connection");
         instance->Description.set("iSCSI Connection");
         instance->ElementName.set("iSCSI Connection");
@@ -105,7 +105,7 @@ int VELDARO_iSCSIConnection_Resource::setiSCSIConnectionKeys(VELDARO_iSCSIConnec
                                                              const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login)
 {
     try {
-        setKeys(instance, cm, ca, port, *login);
+        setKeys(instance, cm, ca, port, *login, false);
         return 0;
     } catch (...) {
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
@@ -114,16 +114,22 @@ int VELDARO_iSCSIConnection_Resource::setiSCSIConnectionKeys(VELDARO_iSCSIConnec
 }
 
 void VELDARO_iSCSIConnection_Resource::setKeys(VELDARO_iSCSIConnection* instance, std::uint16_t cm, std::uint16_t ca,
-                                               std::uint16_t port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login)
+                                               std::uint16_t port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login,
+                                               bool portName)
 {
-    String key;
-    String portText;
-    iSCSI_Login_Record(login).keyTexts("VELDARO:iSC", cm, ca, _storage, key, portText);
-    instance->InstanceID.set(std::move(key));
+    const iSCSI_Login_Record record(login);
+    if (portName) {
+        String key;
+        String portText;
+        record.keyTexts("VELDARO:iSC", cm, ca, _storage, key, portText);
+        instance->InstanceID.set(std::move(key));
+        instance->iSCSIPortName.set(std::move(portText));
+    } else {
+        instance->InstanceID.set(record.key("VELDARO:iSC", cm, ca, _storage));
+    }
     instance->CMSlotNumber.set(cm);
     instance->CASlotNumber.set(ca);
     instance->PortNo.set(port);
-    instance->iSCSIPortName.set(std::move(portText));
 }
 
 }  // namespace cimple

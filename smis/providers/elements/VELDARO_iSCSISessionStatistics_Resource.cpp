@@ -98,7 +98,7 @@ int VELDARO_iSCSISessionStatistics_Resource::setiSCSISessionStatistics(
     try {
         const iSCSI_Login_Record r(*login);
         const std::uint8_t* s = statistics->bytes;
-        setKeys(instance, cm, ca, port, *login);
+        setKeys(instance, cm, ca, port, *login, true);
         instance->Caption.set("iSCSI Session Statistics");
         instance->Description.set("iSCSI Session Statistics");
         instance->ElementName.set("iSCSI Session Statistics");
@@ -120,7 +120,7 @@ int VELDARO_iSCSISessionStatistics_Resource::setiSCSISessionStatisticsKeys(
     const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login)
 {
     try {
-        setKeys(instance, cm, ca, port, *login);
+        setKeys(instance, cm, ca, port, *login, false);
         return 0;
     } catch (...) {
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
@@ -130,16 +130,21 @@ int VELDARO_iSCSISessionStatistics_Resource::setiSCSISessionStatisticsKeys(
 
 void VELDARO_iSCSISessionStatistics_Resource::setKeys(VELDARO_iSCSISessionStatistics* instance, std::uint16_t cm,
                                                       std::uint16_t ca, std::uint16_t port,
-                                                      const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login)
+                                                      const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool portName)
 {
-    String key;
-    String portText;
-    iSCSI_Login_Record(login).keyTexts("VELDARO:iSSSTATS_", cm, ca, _storage, key, portText);
-    instance->InstanceID.set(std::move(key));
+    const iSCSI_Login_Record record(login);
+    if (portName) {
+        String key;
+        String portText;
+        record.keyTexts("VELDARO:iSSSTATS_", cm, ca, _storage, key, portText);
+        instance->InstanceID.set(std::move(key));
+        instance->iSCSIPortName.set(std::move(portText));
+    } else {
+        instance->InstanceID.set(record.key("VELDARO:iSSSTATS_", cm, ca, _storage));
+    }
     instance->CMSlotNumber.set(cm);
     instance->CASlotNumber.set(ca);
     instance->PortNo.set(port);
-    instance->iSCSIPortName.set(std::move(portText));
 }
 
 }  // namespace cimple

@@ -26,9 +26,9 @@ public:
     // asked), 1 error (logged), 2 the array's table image is not valid.
     int createiSCSISessionStatistics();
     // The same instances (the array is asked which logins keep counters)
-    // with their key (InstanceID) and the identity of their session
-    // (CMSlotNumber, CASlotNumber, PortNo, iSCSIPortName) alone: an
-    // enumeration of an association writes them as references only.
+    // with their key (InstanceID) and their port (CMSlotNumber,
+    // CASlotNumber, PortNo) alone: an enumeration of an association writes
+    // them as references only, its walk pairs them by login.
     int createiSCSISessionStatisticsKeys();
 
     // Fills the properties of one instance; 0, or 1 after an exception (logged).
@@ -47,7 +47,7 @@ public:
     int append(const VELDARO_RefTable& table, SMIS_Vorpak& vorpak, int ca, int port,
                const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool whole);
 
-    // Fills the key and the session identity of one instance (above).
+    // Fills the key and the port of one instance (above).
     int setiSCSISessionStatisticsKeys(VELDARO_iSCSISessionStatistics* instance, std::uint16_t cm, std::uint16_t ca,
                                       std::uint16_t port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login);
 
@@ -56,9 +56,10 @@ public:
 private:
     // The walk of createiSCSISessionStatistics (whole) and createiSCSISessionStatisticsKeys.
     int build(bool whole);
-    // Sets the key and the session identity of one login.
+    // Sets the key, CM, CA and port number of one login, and its port name
+    // when asked.
     void setKeys(VELDARO_iSCSISessionStatistics* instance, std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
-                 const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login);
+                 const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool portName);
 
     Array<VELDARO_iSCSISessionStatistics*> _instances;
     String _storage;

@@ -76,7 +76,7 @@ int VELDARO_iSCSISession_Resource::setiSCSISession(VELDARO_iSCSISession* instanc
 {
     try {
         const iSCSI_Login_Record r(*login);
-        setKeys(instance, cm, ca, port, *login);
+        setKeys(instance, cm, ca, port, *login, true);
         instance->Caption.set("iSCSI Session");
         instance->Description.set("iSCSI Session");
         instance->ElementName.set("iSCSI Session");
@@ -109,7 +109,7 @@ int VELDARO_iSCSISession_Resource::setiSCSISessionKeys(VELDARO_iSCSISession* ins
                                                        const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login)
 {
     try {
-        setKeys(instance, cm, ca, port, *login);
+        setKeys(instance, cm, ca, port, *login, false);
         return 0;
     } catch (...) {
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
@@ -118,16 +118,22 @@ int VELDARO_iSCSISession_Resource::setiSCSISessionKeys(VELDARO_iSCSISession* ins
 }
 
 void VELDARO_iSCSISession_Resource::setKeys(VELDARO_iSCSISession* instance, std::uint16_t cm, std::uint16_t ca,
-                                            std::uint16_t port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login)
+                                            std::uint16_t port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login,
+                                            bool portName)
 {
-    String key;
-    String portText;
-    iSCSI_Login_Record(login).keyTexts("VELDARO:iSS_", cm, ca, _storage, key, portText);
-    instance->InstanceID.set(std::move(key));
+    const iSCSI_Login_Record record(login);
+    if (portName) {
+        String key;
+        String portText;
+        record.keyTexts("VELDARO:iSS_", cm, ca, _storage, key, portText);
+        instance->InstanceID.set(std::move(key));
+        instance->iSCSIPortName.set(std::move(portText));
+    } else {
+        instance->InstanceID.set(record.key("VELDARO:iSS_", cm, ca, _storage));
+    }
     instance->CMSlotNumber.set(cm);
     instance->CASlotNumber.set(ca);
     instance->PortNo.set(port);
-    instance->iSCSIPortName.set(std::move(portText));
 }
 
 }  // namespace cimple

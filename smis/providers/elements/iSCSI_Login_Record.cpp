@@ -69,11 +69,12 @@ std::string iSCSI_Login_Record::portText() const
     return std::string(text, static_cast<std::size_t>(putPortText(text) - text));
 }
 
-void iSCSI_Login_Record::keyTexts(const char* prefix, std::uint16_t cm, std::uint16_t ca, const String& storage,
-                                  String& key, String& portText) const
+namespace {
+
+// prefix + port text + key tail + storage into key, replacing what it held.
+void putKey(String& key, const char* prefix, const char* port, std::size_t portLength, std::uint16_t cm,
+            std::uint16_t ca, const String& storage)
 {
-    char port[PORT_TEXT_ROOM];
-    const std::size_t portLength = static_cast<std::size_t>(putPortText(port) - port);
     char tail[2 * Number_Text::MAX + 3];
     const std::size_t tailLength = static_cast<std::size_t>(putKeyTail(tail, cm, ca) - tail);
     const std::size_t prefixLength = std::strlen(prefix);
@@ -82,7 +83,26 @@ void iSCSI_Login_Record::keyTexts(const char* prefix, std::uint16_t cm, std::uin
     key.append(port, portLength);
     key.append(tail, tailLength);
     key.append(storage.c_str(), storage.size());
+}
+
+}  // namespace
+
+void iSCSI_Login_Record::keyTexts(const char* prefix, std::uint16_t cm, std::uint16_t ca, const String& storage,
+                                  String& key, String& portText) const
+{
+    char port[PORT_TEXT_ROOM];
+    const std::size_t portLength = static_cast<std::size_t>(putPortText(port) - port);
+    putKey(key, prefix, port, portLength, cm, ca, storage);
     portText.assign(port, portLength);
+}
+
+String iSCSI_Login_Record::key(const char* prefix, std::uint16_t cm, std::uint16_t ca, const String& storage) const
+{
+    char port[PORT_TEXT_ROOM];
+    const std::size_t portLength = static_cast<std::size_t>(putPortText(port) - port);
+    String text;
+    putKey(text, prefix, port, portLength, cm, ca, storage);
+    return text;
 }
 
 std::uint16_t iSCSI_Login_Record::u16(std::size_t offset) const

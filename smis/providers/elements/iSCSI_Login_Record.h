@@ -46,6 +46,8 @@ public:
     // instance takes (replacing what they held).
     void keyTexts(const char* prefix, std::uint16_t cm, std::uint16_t ca, const String& storage, String& key,
                   String& portText) const;
+    // The key alone.
+    String key(const char* prefix, std::uint16_t cm, std::uint16_t ca, const String& storage) const;
 
     std::uint8_t u8(std::size_t offset) const { return _bytes[offset]; }
     std::uint16_t u16(std::size_t offset) const;

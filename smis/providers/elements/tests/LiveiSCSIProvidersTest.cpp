@@ -282,8 +282,7 @@ TEST_F(LiveProviders, AStatisticsQueryThatFailsEmptiesTheArraysStatistics)
 }
 
 // The keys-alone lists of an array: the same instances in the same order
-// as the whole lists, each with the whole one's keys and the port identity
-// the association walks match by, nothing else.
+// as the whole lists, each with the whole one's keys and port, nothing else.
 template <class Resource, class Model>
 void keysAloneListAnswersAsWhole(const char* storage, int (Resource::*whole)(), int (Resource::*keys)())
 {
@@ -303,7 +302,7 @@ void keysAloneListAnswersAsWhole(const char* storage, int (Resource::*whole)(), 
             out = static_cast<Model*>(clone(keyed.instances()[i]));
             return 0;
         },
-        [](const Model& k) { return k.Caption.null && k.ElementName.null; });
+        [](const Model& k) { return k.Caption.null && k.ElementName.null && k.iSCSIPortName.null; });
     EXPECT_EQ(built, last + 1);
     for (int i = 0; i <= last; ++i) {
         const Model& w = *wholes.instances()[i];
@@ -311,8 +310,6 @@ void keysAloneListAnswersAsWhole(const char* storage, int (Resource::*whole)(), 
         EXPECT_EQ(k.CMSlotNumber.value, w.CMSlotNumber.value) << i;
         EXPECT_EQ(k.CASlotNumber.value, w.CASlotNumber.value) << i;
         EXPECT_EQ(k.PortNo.value, w.PortNo.value) << i;
-        EXPECT_EQ(k.iSCSIPortName.null, w.iSCSIPortName.null) << i;
-        EXPECT_STREQ(k.iSCSIPortName.value.c_str(), w.iSCSIPortName.value.c_str()) << i;
     }
 }
 

@@ -49,6 +49,7 @@ TEST(iSCSILoginRecord, NamesAsPrintfWritesThem)
         l.keyTexts("VELDARO:iSS_", 65535, 7, cimple::String("10.0.0.5"), key, port);
         EXPECT_EQ(std::string(key.c_str()), "VELDARO:iSS_" + l.portText() + "_65535_07_10.0.0.5");
         EXPECT_EQ(std::string(port.c_str()), l.portText());
+        EXPECT_STREQ(l.key("VELDARO:iSS_", 65535, 7, cimple::String("10.0.0.5")).c_str(), key.c_str());
     }
 }
 
