@@ -4,6 +4,9 @@
 
 #include "CIM_EndpointOfNetworkPipe_Provider.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "Association_End.h"
 #include "CIM_EndpointOfNetworkPipe.h"
 #include "Matching_Pair_Walk.h"
@@ -61,6 +64,31 @@ bool connectionPairs(Association_Map_Frame& frame, const Instance*)
                                             : &VELDARO_iSCSIConnection_Resource::createiSCSIConnectionKeys);
 }
 
+// Each endpoint with every pipe on its port, endpoints outermost (the pairs
+// of Walk::allMatching), for an enumeration that writes both ends as
+// references: the endpoint copied by its keys, a pipe handed over as built
+// at its last pairing (copied by its keys before).
+template <class Endpoints, class Pipes>
+void pairsByPort(Association_Map_Frame& frame, Endpoints& endpoints, Pipes& pipes)
+{
+    std::vector<unsigned> pairings(pipes.size(), 0);
+    for (std::size_t e = 0; e < endpoints.size(); ++e)
+        for (std::size_t p = 0; p < pipes.size(); ++p)
+            if (endpoints[e] && pipes[p] && Same_Port()(*endpoints[e], *pipes[p]))
+                ++pairings[p];
+    for (std::size_t e = 0; e < endpoints.size(); ++e) {
+        if (!endpoints[e])
+            continue;
+        for (std::size_t p = 0; p < pipes.size(); ++p) {
+            if (!pipes[p] || !Same_Port()(*endpoints[e], *pipes[p]))
+                continue;
+            Owned<Instance> endpoint(frame.copyEnd(endpoints[e]));
+            Instance* pipe = --pairings[p] == 0 ? takeListed(pipes, p) : frame.copyEnd(pipes[p]);
+            frame.add<CIM_EndpointOfNetworkPipe>(endpoint.release(), pipe);
+        }
+    }
+}
+
 // The whole pass of an array: the pairs of both walks in the same order
 // (every session pair before the connection pairs), the sessions and the
 // connections from one read of each port's logins.
@@ -95,8 +123,13 @@ bool allPairs(Association_Map_Frame& frame)
         // valid) shows no pipes.
         if (result != 0)
             return true;
-        Walk::allMatching<CIM_EndpointOfNetworkPipe>(frame, listedOf(iscsis), listedOf(sessions), Same_Port());
-        Walk::allMatching<CIM_EndpointOfNetworkPipe>(frame, listedOf(tcps), listedOf(connections), Same_Port());
+        if (whole) {
+            Walk::allMatching<CIM_EndpointOfNetworkPipe>(frame, listedOf(iscsis), listedOf(sessions), Same_Port());
+            Walk::allMatching<CIM_EndpointOfNetworkPipe>(frame, listedOf(tcps), listedOf(connections), Same_Port());
+            return true;
+        }
+        pairsByPort(frame, listedOf(iscsis), listedOf(sessions));
+        pairsByPort(frame, listedOf(tcps), listedOf(connections));
         return true;
     });
 }
