@@ -48,20 +48,18 @@ bool endpointsPipes(Association_Map_Frame& frame, int (Endpoints::*listEndpoints
     });
 }
 
-// The pipes from their keys and the port identity the match reads where
-// they are only written as references.
+// The references of one source (whole ends: the host takes the far ends of
+// associators from them).
 bool sessionPairs(Association_Map_Frame& frame, const Instance*)
 {
     return endpointsPipes(frame, &VELDARO_iSCSIProtocolEndpoint_Resource::createiSCSIProtocolEndpoint,
-                          frame.wholeEnds() ? &VELDARO_iSCSISession_Resource::createiSCSISession
-                                            : &VELDARO_iSCSISession_Resource::createiSCSISessionKeys);
+                          &VELDARO_iSCSISession_Resource::createiSCSISession);
 }
 
 bool connectionPairs(Association_Map_Frame& frame, const Instance*)
 {
     return endpointsPipes(frame, &VELDARO_TCPProtocolEndpoint_Resource::createTCPProtocolEndpoint,
-                          frame.wholeEnds() ? &VELDARO_iSCSIConnection_Resource::createiSCSIConnection
-                                            : &VELDARO_iSCSIConnection_Resource::createiSCSIConnectionKeys);
+                          &VELDARO_iSCSIConnection_Resource::createiSCSIConnection);
 }
 
 // Each endpoint with every pipe on its port, endpoints outermost (the pairs
