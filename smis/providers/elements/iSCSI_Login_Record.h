@@ -15,7 +15,6 @@
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
 #include "Owned_Records.h"
-#include "SMIS_RequestContext.h"
 #include "SMIS_Vorpak.h"
 #include "SMIS_VorpakRecords.h"
 #include "VELDARO_RefTable.h"
@@ -99,13 +98,9 @@ int forEachiSCSILogin(const VELDARO_RefTable& table, SMIS_Vorpak& vorpak, Visit 
 // when it fails (2: the table image is not valid), else the walk's. The
 // builders of several lists from the same logins read each port's logins
 // once through it.
-// The walk only reads: the request keeps the array's status table for its
-// later lookups (SMIS_RequestContext), rather than taking the table's mutex
-// for each port's logins and each login's counters.
 template <class Visit>
 int forEachiSCSILoginOf(const String& storage, Visit visit)
 {
-    SMIS_RequestContext::shareCurrentTableImages();
     VELDARO_RefTable table(storage.c_str());
     const int first = Instance_Common::icFirstCommonProcess(&table);
     if (first != 0)
