@@ -65,7 +65,9 @@ bool sameStatisticsKey(const std::uint8_t* stored, const std::uint8_t* key)
            std::memcmp(stored + 232, key + 232, 8) == 0;
 }
 
-// The element of an entry that a key selects, or -1.
+// The element of an entry that a key selects, or -1. The elements the data
+// holds are read in place, one after the other: each port's or session's
+// lookup passes over the ones before it.
 long selectElement(const SMIS_INDEX& e, unsigned kind, const void* key)
 {
     if (e.ElementCount == 0)
@@ -74,10 +76,12 @@ long selectElement(const SMIS_INDEX& e, unsigned kind, const void* key)
     if (!k || (kind != SMIS_CMTAccess::EX_PORT_LINK_STATUS && kind != SMIS_CMTAccess::EX_ISCSI_LOGIN &&
                kind != SMIS_CMTAccess::EX_ISCSI_STATISTICS))
         return e.element(0) ? 0 : -1;
-    for (std::size_t i = 0; i < e.ElementCount; ++i) {
-        const std::uint8_t* p = e.element(i);
-        if (!p)
-            break;
+    const std::size_t size = e.ElementSize;
+    if (size == 0)
+        return -1;
+    const std::size_t count = std::min<std::size_t>(e.ElementCount, e.data.size() / size);
+    const std::uint8_t* p = e.data.data();
+    for (std::size_t i = 0; i < count; ++i, p += size) {
         switch (kind) {
         case SMIS_CMTAccess::EX_PORT_LINK_STATUS: {
             std::uint32_t itemId;
@@ -86,13 +90,12 @@ long selectElement(const SMIS_INDEX& e, unsigned kind, const void* key)
                 return static_cast<long>(i);
             break;
         }
-        case SMIS_CMTAccess::EX_ISCSI_LOGIN: {
-            SMIS_SUB_INDEX s;
-            s.decode(p);
-            if ((s.KeyWord & 0xFF) == k[0] && ((s.KeyWord >> 8) & 0xFF) == k[1])
+        case SMIS_CMTAccess::EX_ISCSI_LOGIN:
+            // The sub-index's key word (little-endian at 20) starts with
+            // the module id and the port byte.
+            if (p[20] == k[0] && p[21] == k[1])
                 return static_cast<long>(i);
             break;
-        }
         default:
             if (sameStatisticsKey(p + 4, k))
                 return static_cast<long>(i);

@@ -2,6 +2,10 @@
 
 #include "CIM_ElementStatisticalData_Provider.h"
 
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 #include "Association_End.h"
 #include "CIM_ElementStatisticalData.h"
 #include "Matching_Pair_Walk.h"
@@ -9,6 +13,7 @@
 #include "VELDARO_iSCSISessionStatistics.h"
 #include "VELDARO_iSCSISessionStatistics_Resource.h"
 #include "VELDARO_iSCSISession_Resource.h"
+#include "iSCSI_Login_Record.h"
 
 namespace cimple {
 
@@ -30,16 +35,46 @@ bool sameSession(const VELDARO_iSCSISession& session, const VELDARO_iSCSISession
 bool sessionsWithStatistics(Association_Map_Frame& frame)
 {
     const bool done = Common::guard(__FILE__, __LINE__, [&] {
+        // Both lists from one read of each port's logins; both ends from
+        // their keys and the session identity the match reads where they
+        // are only written as references.
+        const bool whole = !frame.endsByKeys();
         VELDARO_iSCSISession_Resource sessions(frame.storage());
-        if (!buildList(sessions, &VELDARO_iSCSISession_Resource::createiSCSISession))
-            return false;
-        if (listedOf(sessions).size() == 0)
-            return true;
         VELDARO_iSCSISessionStatistics_Resource statistics(frame.storage());
-        if (!buildList(statistics, &VELDARO_iSCSISessionStatistics_Resource::createiSCSISessionStatistics))
+        // Places in the lists of each statistics record and the session of
+        // the same login.
+        std::vector<std::pair<std::size_t, std::size_t>> ownPairs;
+        const int result =
+            forEachiSCSILoginOf(frame.storage(), [&](const VELDARO_RefTable& table, SMIS_Vorpak& vorpak, int ca,
+                                                     int port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) {
+                if (const int failed = sessions.append(table, ca, port, login, whole))
+                    return failed;
+                const std::size_t counted = listedOf(statistics).size();
+                if (const int failed = statistics.append(table, vorpak, ca, port, login, whole))
+                    return failed;
+                // The login keeps counters: its session and statistics.
+                if (listedOf(statistics).size() > counted)
+                    ownPairs.emplace_back(listedOf(sessions).size() - 1, counted);
+                return 0;
+            });
+        if (result == Instance_Provider_Frame::BUILD_ERROR)
             return false;
-        Matching_Pair_Walk::firstWithEach<CIM_ElementStatisticalData>(
-            frame, listedOf(statistics), Matching_Pair_Walk::Each::SECOND, listedOf(sessions), sameSession);
+        // An array whose logins or counters cannot be told (or whose table
+        // image is not valid) shows no statistics.
+        if (result != 0)
+            return true;
+        if (whole) {
+            Matching_Pair_Walk::firstWithEach<CIM_ElementStatisticalData>(
+                frame, listedOf(statistics), Matching_Pair_Walk::Each::SECOND, listedOf(sessions), sameSession);
+            return true;
+        }
+        // Written as references: each statistics record with the session of
+        // its own login (the first session of the same port and port name,
+        // which the match finds, has the same key: it names the port name,
+        // CM and CA), both handed over as built.
+        for (const auto& [session, record] : ownPairs)
+            frame.add<CIM_ElementStatisticalData>(takeListed(listedOf(sessions), session),
+                                                  takeListed(listedOf(statistics), record));
         return true;
     });
     if (!done)

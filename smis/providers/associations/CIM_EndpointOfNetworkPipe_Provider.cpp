@@ -4,6 +4,9 @@
 
 #include "CIM_EndpointOfNetworkPipe_Provider.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "Association_End.h"
 #include "CIM_EndpointOfNetworkPipe.h"
 #include "Matching_Pair_Walk.h"
@@ -16,6 +19,7 @@
 #include "VELDARO_iSCSIProtocolEndpoint_Resource.h"
 #include "VELDARO_iSCSISession.h"
 #include "VELDARO_iSCSISession_Resource.h"
+#include "iSCSI_Login_Record.h"
 
 namespace cimple {
 
@@ -44,6 +48,8 @@ bool endpointsPipes(Association_Map_Frame& frame, int (Endpoints::*listEndpoints
     });
 }
 
+// The references of one source (whole ends: the host takes the far ends of
+// associators from them).
 bool sessionPairs(Association_Map_Frame& frame, const Instance*)
 {
     return endpointsPipes(frame, &VELDARO_iSCSIProtocolEndpoint_Resource::createiSCSIProtocolEndpoint,
@@ -54,6 +60,76 @@ bool connectionPairs(Association_Map_Frame& frame, const Instance*)
 {
     return endpointsPipes(frame, &VELDARO_TCPProtocolEndpoint_Resource::createTCPProtocolEndpoint,
                           &VELDARO_iSCSIConnection_Resource::createiSCSIConnection);
+}
+
+// Each endpoint with every pipe on its port, endpoints outermost (the pairs
+// of Walk::allMatching), for an enumeration that writes both ends as
+// references: the endpoint copied by its keys, a pipe handed over as built
+// at its last pairing (copied by its keys before).
+template <class Endpoints, class Pipes>
+void pairsByPort(Association_Map_Frame& frame, Endpoints& endpoints, Pipes& pipes)
+{
+    std::vector<unsigned> pairings(pipes.size(), 0);
+    for (std::size_t e = 0; e < endpoints.size(); ++e)
+        for (std::size_t p = 0; p < pipes.size(); ++p)
+            if (endpoints[e] && pipes[p] && Same_Port()(*endpoints[e], *pipes[p]))
+                ++pairings[p];
+    for (std::size_t e = 0; e < endpoints.size(); ++e) {
+        if (!endpoints[e])
+            continue;
+        for (std::size_t p = 0; p < pipes.size(); ++p) {
+            if (!pipes[p] || !Same_Port()(*endpoints[e], *pipes[p]))
+                continue;
+            Owned<Instance> endpoint(frame.copyEnd(endpoints[e]));
+            Instance* pipe = --pairings[p] == 0 ? takeListed(pipes, p) : frame.copyEnd(pipes[p]);
+            frame.add<CIM_EndpointOfNetworkPipe>(endpoint.release(), pipe);
+        }
+    }
+}
+
+// The whole pass of an array: the pairs of both walks in the same order
+// (every session pair before the connection pairs), the sessions and the
+// connections from one read of each port's logins.
+bool allPairs(Association_Map_Frame& frame)
+{
+    return Common::guard(__FILE__, __LINE__, [&] {
+        const bool whole = !frame.endsByKeys();
+        VELDARO_iSCSIProtocolEndpoint_Resource iscsis(frame.storage());
+        if (!buildList(iscsis, &VELDARO_iSCSIProtocolEndpoint_Resource::createiSCSIProtocolEndpoint))
+            return false;
+        VELDARO_TCPProtocolEndpoint_Resource tcps(frame.storage());
+        if (!buildList(tcps, &VELDARO_TCPProtocolEndpoint_Resource::createTCPProtocolEndpoint))
+            return false;
+        // Pipes are read only for the endpoints there are.
+        const bool wantSessions = listedOf(iscsis).size() > 0;
+        const bool wantConnections = listedOf(tcps).size() > 0;
+        if (!wantSessions && !wantConnections)
+            return true;
+        VELDARO_iSCSISession_Resource sessions(frame.storage());
+        VELDARO_iSCSIConnection_Resource connections(frame.storage());
+        const int result =
+            forEachiSCSILoginOf(frame.storage(), [&](const VELDARO_RefTable& table, SMIS_Vorpak&, int ca, int port,
+                                                     const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) {
+                const int failed = wantSessions ? sessions.append(table, ca, port, login, whole) : 0;
+                if (failed != 0)
+                    return failed;
+                return wantConnections ? connections.append(table, ca, port, login, whole) : 0;
+            });
+        if (result == Instance_Provider_Frame::BUILD_ERROR)
+            return false;
+        // An array whose logins cannot be told (or whose table image is not
+        // valid) shows no pipes.
+        if (result != 0)
+            return true;
+        if (whole) {
+            Walk::allMatching<CIM_EndpointOfNetworkPipe>(frame, listedOf(iscsis), listedOf(sessions), Same_Port());
+            Walk::allMatching<CIM_EndpointOfNetworkPipe>(frame, listedOf(tcps), listedOf(connections), Same_Port());
+            return true;
+        }
+        pairsByPort(frame, listedOf(iscsis), listedOf(sessions));
+        pairsByPort(frame, listedOf(tcps), listedOf(connections));
+        return true;
+    });
 }
 
 // iSCSI endpoints and sessions are ends of the first walk only, TCP
@@ -77,7 +153,7 @@ CIM_EndpointOfNetworkPipe_Provider::~CIM_EndpointOfNetworkPipe_Provider() {}
 
 bool CIM_EndpointOfNetworkPipe_Provider::_enumPairs()
 {
-    return sessionPairs(*this, nullptr) && connectionPairs(*this, nullptr);
+    return allPairs(*this);
 }
 
 }  // namespace cimple

@@ -11,6 +11,7 @@
 #include "VELDARO_iSCSIConnection_Resource.h"
 #include "VELDARO_iSCSISession.h"
 #include "VELDARO_iSCSISession_Resource.h"
+#include "iSCSI_Login_Record.h"
 
 namespace cimple {
 
@@ -31,16 +32,38 @@ struct Same_Login {
 bool sessionsConnections(Association_Map_Frame& frame)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
+        // Both lists from one read of each port's logins; both ends from
+        // their keys and the port identity the match reads where they are
+        // only written as references.
+        const bool whole = !frame.endsByKeys();
         VELDARO_iSCSISession_Resource sessions(frame.storage());
-        if (!buildList(sessions, &VELDARO_iSCSISession_Resource::createiSCSISession))
-            return false;
-        if (listedOf(sessions).size() == 0)
-            return true;
         VELDARO_iSCSIConnection_Resource connections(frame.storage());
-        if (!buildList(connections, &VELDARO_iSCSIConnection_Resource::createiSCSIConnection))
+        const int result =
+            forEachiSCSILoginOf(frame.storage(), [&](const VELDARO_RefTable& table, SMIS_Vorpak&, int ca, int port,
+                                                     const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) {
+                if (const int failed = sessions.append(table, ca, port, login, whole))
+                    return failed;
+                return connections.append(table, ca, port, login, whole);
+            });
+        if (result == Instance_Provider_Frame::BUILD_ERROR)
             return false;
-        Walk::firstWithEach<CIM_NetworkPipeComposition>(frame, listedOf(sessions), Walk::Each::FIRST,
-                                                        listedOf(connections), Same_Login());
+        // An array whose logins cannot be told (or whose table image is not
+        // valid) shows no sessions.
+        if (result != 0)
+            return true;
+        if (whole) {
+            Walk::firstWithEach<CIM_NetworkPipeComposition>(frame, listedOf(sessions), Walk::Each::FIRST,
+                                                            listedOf(connections), Same_Login());
+            return true;
+        }
+        // Written as references: each session with the connection of its
+        // own login (the first connection of the same port and port name,
+        // which the match finds, has the same key: it names the port name,
+        // CM and CA), both handed over as built.
+        auto& sessionList = listedOf(sessions);
+        auto& connectionList = listedOf(connections);
+        for (std::size_t k = 0; k < sessionList.size(); ++k)
+            frame.add<CIM_NetworkPipeComposition>(takeListed(sessionList, k), takeListed(connectionList, k));
         return true;
     });
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "SMIS_VorpakRecords.h"
+#include "VELDARO_RefTable.h"
 #include "VELDARO_iSCSIConnection.h"
 
 namespace cimple {
@@ -22,14 +23,37 @@ public:
     // 0 done (also with nothing found or when the array could not be
     // asked), 1 error (logged), 2 the array's table image is not valid.
     int createiSCSIConnection();
+    // The same instances with their key (InstanceID) and their port
+    // (CMSlotNumber, CASlotNumber, PortNo) alone: an enumeration of an
+    // association writes them as references only, its walks pair them by
+    // port or by login.
+    int createiSCSIConnectionKeys();
 
     // Fills the properties of one instance; 0, or 1 after an exception (logged).
     int setiSCSIConnection(VELDARO_iSCSIConnection* instance, std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
                            const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login);
 
+    // Appends the instance of one login of a port (CA and port index of the
+    // table): whole, or its keys and port identity alone; 0, or 1 (logged).
+    // For the walks that build several lists from the same logins
+    // (forEachiSCSILoginOf).
+    int append(const VELDARO_RefTable& table, int ca, int port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login,
+               bool whole);
+
+    // Fills the key and the port of one instance (above).
+    int setiSCSIConnectionKeys(VELDARO_iSCSIConnection* instance, std::uint16_t cm, std::uint16_t ca,
+                               std::uint16_t port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login);
+
     Array<VELDARO_iSCSIConnection*>& instances() { return _instances; }
 
 private:
+    // The walk of createiSCSIConnection (whole) and createiSCSIConnectionKeys.
+    int build(bool whole);
+    // Sets the key, CM, CA and port number of one login, and its port name
+    // when asked.
+    void setKeys(VELDARO_iSCSIConnection* instance, std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
+                 const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool portName);
+
     Array<VELDARO_iSCSIConnection*> _instances;
     String _storage;
 };

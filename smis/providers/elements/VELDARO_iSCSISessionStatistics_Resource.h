@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
+#include "SMIS_Vorpak.h"
 #include "SMIS_VorpakRecords.h"
+#include "VELDARO_RefTable.h"
 #include "VELDARO_iSCSISessionStatistics.h"
 
 namespace cimple {
@@ -23,15 +25,42 @@ public:
     // 0 done (also with nothing found or when the array could not be
     // asked), 1 error (logged), 2 the array's table image is not valid.
     int createiSCSISessionStatistics();
+    // The same instances (the array is asked which logins keep counters)
+    // with their key (InstanceID) and their port (CMSlotNumber,
+    // CASlotNumber, PortNo) alone: an enumeration of an association writes
+    // them as references only, its walk pairs them by login.
+    int createiSCSISessionStatisticsKeys();
 
     // Fills the properties of one instance; 0, or 1 after an exception (logged).
     int setiSCSISessionStatistics(VELDARO_iSCSISessionStatistics* instance, std::uint16_t cm, std::uint16_t ca,
                                   std::uint16_t port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login,
                                   const CMM_RSP_GET_PORT_ISCSI_STATISTICS_INFO* statistics);
 
+    // The array could not tell a login's counters (append): the array shows
+    // none.
+    static constexpr int STATISTICS_QUERY_FAILED = -2;
+    // Appends the instance of one login of a port (CA and port index of the
+    // table) when the array keeps counters for it: whole, or its keys and
+    // session identity alone. 0 (also without counters), 1 error (logged),
+    // or STATISTICS_QUERY_FAILED. For the walks that build several lists
+    // from the same logins (forEachiSCSILoginOf).
+    int append(const VELDARO_RefTable& table, SMIS_Vorpak& vorpak, int ca, int port,
+               const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool whole);
+
+    // Fills the key and the port of one instance (above).
+    int setiSCSISessionStatisticsKeys(VELDARO_iSCSISessionStatistics* instance, std::uint16_t cm, std::uint16_t ca,
+                                      std::uint16_t port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login);
+
     Array<VELDARO_iSCSISessionStatistics*>& instances() { return _instances; }
 
 private:
+    // The walk of createiSCSISessionStatistics (whole) and createiSCSISessionStatisticsKeys.
+    int build(bool whole);
+    // Sets the key, CM, CA and port number of one login, and its port name
+    // when asked.
+    void setKeys(VELDARO_iSCSISessionStatistics* instance, std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
+                 const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool portName);
+
     Array<VELDARO_iSCSISessionStatistics*> _instances;
     String _storage;
 };

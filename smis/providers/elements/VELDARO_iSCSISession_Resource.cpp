@@ -2,10 +2,9 @@
 
 #include "VELDARO_iSCSISession_Resource.h"
 
-#include <string>
+#include <utility>
 
 #include "CA_Port_Name.h"
-#include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
 #include "iSCSI_Login_Record.h"
 #include "SMIS_Vorpak.h"
@@ -21,32 +20,49 @@ VELDARO_iSCSISession_Resource::~VELDARO_iSCSISession_Resource()
 
 int VELDARO_iSCSISession_Resource::createiSCSISession()
 {
-    VELDARO_iSCSISession* made = nullptr;
+    return build(true);
+}
+
+int VELDARO_iSCSISession_Resource::createiSCSISessionKeys()
+{
+    return build(false);
+}
+
+int VELDARO_iSCSISession_Resource::build(bool whole)
+{
     try {
-        VELDARO_RefTable table(_storage.c_str());
-        const int first = Instance_Common::icFirstCommonProcess(&table);
-        if (first != 0)
-            return first;
-        SMIS_Vorpak vorpak(_storage.c_str());
-        const int result = forEachiSCSILogin(
-            table, vorpak, [&](int ca, int port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) {
-                const CA_Port_Name n = CA_Port_Name::of(table.getCAModuleId(ca), table.getCAPortNo(ca, port));
-                made = Instance_Provider_Frame::newInstance<VELDARO_iSCSISession>();
-                if (setiSCSISession(made, n.cm, n.ca, n.port, &login) != 0) {
-                    destroy(made);
-                    made = nullptr;
-                    return 1;
-                }
-                _instances.append(made);
-                made = nullptr;
-                return 0;
-            });
+        const int result = forEachiSCSILoginOf(_storage, [&](const VELDARO_RefTable& table, SMIS_Vorpak&, int ca,
+                                                             int port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) {
+            return append(table, ca, port, login, whole);
+        });
         if (result == LOGIN_QUERY_FAILED) {
             // The array could not tell its logins: it shows none.
             Instance_Provider_Frame::destroyAll(_instances);
             return 0;
         }
         return result;
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_iSCSISession_Resource::append(const VELDARO_RefTable& table, int ca, int port,
+                                          const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool whole)
+{
+    VELDARO_iSCSISession* made = nullptr;
+    try {
+        const CA_Port_Name n = CA_Port_Name::of(table.getCAModuleId(ca), table.getCAPortNo(ca, port));
+        made =
+            whole ? Instance_Provider_Frame::newInstance<VELDARO_iSCSISession>() : VELDARO_iSCSISession::create(true);
+        const int set = whole ? setiSCSISession(made, n.cm, n.ca, n.port, &login)
+                              : setiSCSISessionKeys(made, n.cm, n.ca, n.port, &login);
+        if (set != 0) {
+            destroy(made);
+            return 1;
+        }
+        _instances.append(made);
+        return 0;
     } catch (...) {
         if (made)
             destroy(made);
@@ -60,9 +76,7 @@ int VELDARO_iSCSISession_Resource::setiSCSISession(VELDARO_iSCSISession* instanc
 {
     try {
         const iSCSI_Login_Record r(*login);
-        const std::string portText = r.portText();
-        instance->InstanceID.set(
-            ("VELDARO:iSS_" + portText + iSCSI_Login_Record::keyTail(cm, ca, _storage.c_str())).c_str());
+        setKeys(instance, cm, ca, port, *login, true);
         instance->Caption.set("iSCSI Session");
         instance->Description.set("iSCSI Session");
         instance->ElementName.set("iSCSI Session");
@@ -83,15 +97,43 @@ int VELDARO_iSCSISession_Resource::setiSCSISession(VELDARO_iSCSISession* instanc
         instance->MaxConnectionsPerSession.set(r.u16(304));
         instance->DefaultTimeToWait.set(r.u16(312));
         instance->DefaultTimeToRetain.set(r.u16(314));
-        instance->CMSlotNumber.set(cm);
-        instance->CASlotNumber.set(ca);
-        instance->PortNo.set(port);
-        instance->iSCSIPortName.set(portText.c_str());
         return 0;
     } catch (...) {
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
     }
+}
+
+int VELDARO_iSCSISession_Resource::setiSCSISessionKeys(VELDARO_iSCSISession* instance, std::uint16_t cm,
+                                                       std::uint16_t ca, std::uint16_t port,
+                                                       const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login)
+{
+    try {
+        setKeys(instance, cm, ca, port, *login, false);
+        return 0;
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+void VELDARO_iSCSISession_Resource::setKeys(VELDARO_iSCSISession* instance, std::uint16_t cm, std::uint16_t ca,
+                                            std::uint16_t port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login,
+                                            bool portName)
+{
+    const iSCSI_Login_Record record(login);
+    if (portName) {
+        String key;
+        String portText;
+        record.keyTexts("VELDARO:iSS_", cm, ca, _storage, key, portText);
+        instance->InstanceID.set(std::move(key));
+        instance->iSCSIPortName.set(std::move(portText));
+    } else {
+        instance->InstanceID.set(record.key("VELDARO:iSS_", cm, ca, _storage));
+    }
+    instance->CMSlotNumber.set(cm);
+    instance->CASlotNumber.set(ca);
+    instance->PortNo.set(port);
 }
 
 }  // namespace cimple

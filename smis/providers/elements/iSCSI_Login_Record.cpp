@@ -15,34 +15,93 @@ std::string iSCSI_Login_Record::initiatorName() const
     return std::string(name, ::strnlen(name, NAME_SIZE));
 }
 
-std::string iSCSI_Login_Record::isidText() const
+namespace {
+
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+
+// The 6 ISID bytes as 12 upper-case hex digits at `at`; their end.
+char* putIsid(const std::uint8_t* bytes, char* at)
 {
     // Written without printf: every session, connection and statistics
     // instance names its login with it.
-    static constexpr char DIGITS[] = "0123456789ABCDEF";
-    std::string text(12, '0');
     for (std::size_t i = 0; i < 6; ++i) {
-        const std::uint8_t byte = _bytes[258 + i];
-        text[2 * i] = DIGITS[byte >> 4];
-        text[2 * i + 1] = DIGITS[byte & 0x0F];
+        const std::uint8_t byte = bytes[258 + i];
+        *at++ = HEX_DIGITS[byte >> 4];
+        *at++ = HEX_DIGITS[byte & 0x0F];
     }
-    return text;
+    return at;
+}
+
+// "_" + cm + "_" + ca + "_" (cm, ca "%02u") at `at`; its end.
+char* putKeyTail(char* at, std::uint16_t cm, std::uint16_t ca)
+{
+    *at++ = '_';
+    at = Number_Text::put(at, cm, 10, 2);
+    *at++ = '_';
+    at = Number_Text::put(at, ca, 10, 2);
+    *at++ = '_';
+    return at;
+}
+
+}  // namespace
+
+std::string iSCSI_Login_Record::isidText() const
+{
+    char text[12];
+    return std::string(text, static_cast<std::size_t>(putIsid(_bytes, text) - text));
+}
+
+char* iSCSI_Login_Record::putPortText(char* at) const
+{
+    const char* name = reinterpret_cast<const char*>(_bytes);
+    const std::size_t nameLength = ::strnlen(name, NAME_SIZE);
+    std::memcpy(at, name, nameLength);
+    at += nameLength;
+    std::memcpy(at, ",i,0x", 5);
+    at = putIsid(_bytes, at + 5);
+    std::memcpy(at, "_0x", 3);
+    return Number_Text::put(at + 3, tsih(), 16, 4, true);
 }
 
 std::string iSCSI_Login_Record::portText() const
 {
-    const char* name = reinterpret_cast<const char*>(_bytes);
-    const std::size_t nameLength = ::strnlen(name, NAME_SIZE);
-    char tsihText[Number_Text::MAX];
-    const std::size_t tsihLength =
-        static_cast<std::size_t>(Number_Text::put(tsihText, tsih(), 16, 4, true) - tsihText);
-    std::string text;
-    text.reserve(nameLength + 5 + 12 + 3 + tsihLength);
-    text.append(name, nameLength);
-    text += ",i,0x";
-    text += isidText();
-    text += "_0x";
-    text.append(tsihText, tsihLength);
+    char text[PORT_TEXT_ROOM];
+    return std::string(text, static_cast<std::size_t>(putPortText(text) - text));
+}
+
+namespace {
+
+// prefix + port text + key tail + storage into key, replacing what it held.
+void putKey(String& key, const char* prefix, const char* port, std::size_t portLength, std::uint16_t cm,
+            std::uint16_t ca, const String& storage)
+{
+    char tail[2 * Number_Text::MAX + 3];
+    const std::size_t tailLength = static_cast<std::size_t>(putKeyTail(tail, cm, ca) - tail);
+    const std::size_t prefixLength = std::strlen(prefix);
+    key.assign(prefix, prefixLength);
+    key.reserve(prefixLength + portLength + tailLength + storage.size());
+    key.append(port, portLength);
+    key.append(tail, tailLength);
+    key.append(storage.c_str(), storage.size());
+}
+
+}  // namespace
+
+void iSCSI_Login_Record::keyTexts(const char* prefix, std::uint16_t cm, std::uint16_t ca, const String& storage,
+                                  String& key, String& portText) const
+{
+    char port[PORT_TEXT_ROOM];
+    const std::size_t portLength = static_cast<std::size_t>(putPortText(port) - port);
+    putKey(key, prefix, port, portLength, cm, ca, storage);
+    portText.assign(port, portLength);
+}
+
+String iSCSI_Login_Record::key(const char* prefix, std::uint16_t cm, std::uint16_t ca, const String& storage) const
+{
+    char port[PORT_TEXT_ROOM];
+    const std::size_t portLength = static_cast<std::size_t>(putPortText(port) - port);
+    String text;
+    putKey(text, prefix, port, portLength, cm, ca, storage);
     return text;
 }
 
@@ -70,13 +129,7 @@ void iSCSI_Login_Record::statisticsRequest(std::uint8_t moduleId, std::uint8_t p
 std::string iSCSI_Login_Record::keyTail(std::uint16_t cm, std::uint16_t ca, const char* storage)
 {
     char text[2 * Number_Text::MAX + 3];
-    char* at = text;
-    *at++ = '_';
-    at = Number_Text::put(at, cm, 10, 2);
-    *at++ = '_';
-    at = Number_Text::put(at, ca, 10, 2);
-    *at++ = '_';
-    std::string tail(text, static_cast<std::size_t>(at - text));
+    std::string tail(text, static_cast<std::size_t>(putKeyTail(text, cm, ca) - text));
     if (storage)
         tail += storage;
     return tail;

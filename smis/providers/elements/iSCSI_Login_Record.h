@@ -12,6 +12,7 @@
 #include <string>
 
 #include "CA_Port_Walk.h"
+#include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
 #include "Owned_Records.h"
 #include "SMIS_Vorpak.h"
@@ -33,6 +34,19 @@ public:
     std::string isidText() const;
     // name + ",i," + "0x" + isid + "_" + "0x" + tsih ("%04X").
     std::string portText() const;
+    // Room for the port text: the name, ",i,0x", 12 ISID digits, "_0x" and
+    // 4 TSIH digits.
+    static constexpr std::size_t PORT_TEXT_ROOM = NAME_SIZE + 24;
+    // Writes the port text at `at` (PORT_TEXT_ROOM bytes), unterminated;
+    // answers its end.
+    char* putPortText(char* at) const;
+    // The key of the login's instance, prefix + port text + keyTail(cm, ca,
+    // storage), and the port text, written straight into the texts the
+    // instance takes (replacing what they held).
+    void keyTexts(const char* prefix, std::uint16_t cm, std::uint16_t ca, const String& storage, String& key,
+                  String& portText) const;
+    // The key alone.
+    String key(const char* prefix, std::uint16_t cm, std::uint16_t ca, const String& storage) const;
 
     std::uint8_t u8(std::size_t offset) const { return _bytes[offset]; }
     std::uint16_t u16(std::size_t offset) const;
@@ -76,6 +90,24 @@ int forEachiSCSILogin(const VELDARO_RefTable& table, SMIS_Vorpak& vorpak, Visit 
             if (const int result = visit(ca, port, records[i]))
                 return result;
         return 0;
+    });
+}
+
+// forEachiSCSILogin on a table view and a channel of the array's own, with
+// visit(table, vorpak, caIndex, portIndex, record): the table check's answer
+// when it fails (2: the table image is not valid), else the walk's. The
+// builders of several lists from the same logins read each port's logins
+// once through it.
+template <class Visit>
+int forEachiSCSILoginOf(const String& storage, Visit visit)
+{
+    VELDARO_RefTable table(storage.c_str());
+    const int first = Instance_Common::icFirstCommonProcess(&table);
+    if (first != 0)
+        return first;
+    SMIS_Vorpak vorpak(storage.c_str());
+    return forEachiSCSILogin(table, vorpak, [&](int ca, int port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) {
+        return visit(static_cast<const VELDARO_RefTable&>(table), vorpak, ca, port, login);
     });
 }
 

@@ -140,6 +140,16 @@ auto listedOf(R& resource) -> decltype(resource.instances())
     return resource.instances();
 }
 
+// Hands element k of a built list over to its taker (an association): the
+// list keeps null in its place, which its destruction passes over.
+template <class T>
+T* takeListed(Array<T*>& list, std::size_t k)
+{
+    T* taken = list[k];
+    list[k] = nullptr;
+    return taken;
+}
+
 // Runs the list builder ((resource.*build)(), 1 on failure); false when it
 // fails.
 template <class Resource>

@@ -115,6 +115,38 @@ TEST_F(ElementStatisticalData, EachSessionWithItsOwnStatistics)
               }));
 }
 
+TEST_F(ElementStatisticalData, TheEnumerationNamesThePairsTheReferencesOfEachSessionName)
+{
+    // H1 on both ports: two sessions (and statistics) of one key, which
+    // names the CM and CA but not the port.
+    install();
+    logins(0, {H1, H2});
+    logins(1, {H1});
+    statistics(0, H1);
+    statistics(0, H2);
+    statistics(1, H1);
+    Held_List list;
+    ASSERT_EQ(assoc_test::enumerate<cimple::CIM_ElementStatisticalData>(provider, list), 0);
+    ASSERT_EQ(list.size(), 2u);
+    std::vector<std::string> referenced;
+    for (const auto& a : list) {
+        Held_List refs;
+        cimple::Enum_References_Handler<cimple::CIM_ElementStatisticalData> h(
+            [](cimple::Instance* i, cimple::Enum_References_Status, void* out) {
+                return assoc_test::keep_owned(i, cimple::ENUM_INSTANCES_OK, out);
+            },
+            &refs);
+        ASSERT_EQ(provider.enum_references(assoc_test::end(a.get(), "ManagedElement"), nullptr, "", &h),
+                  cimple::ENUM_REFERENCES_OK);
+        // The references of the session (whole ends, matched by port and
+        // port name) name one pair: the two of its key are one association.
+        ASSERT_EQ(refs.size(), 1u);
+        const auto lines = pairs(refs);
+        referenced.insert(referenced.end(), lines.begin(), lines.end());
+    }
+    EXPECT_EQ(pairs(list), referenced);
+}
+
 TEST_F(ElementStatisticalData, NoSessionsNoPairs)
 {
     install();

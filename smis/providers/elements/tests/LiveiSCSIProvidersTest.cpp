@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "CMTBuilder.h"
+#include "KeysAloneCheck.h"
 #include "LogCapture.h"
 #include "PortProviderFixture.h"
 #include "SMIS_Vorpak.h"
 #include "VELDARO_ConnectivityCollection_Provider.h"
 #include "VELDARO_iSCSIConnection_Provider.h"
+#include "VELDARO_iSCSIConnection_Resource.h"
 #include "VELDARO_iSCSISessionStatistics_Provider.h"
+#include "VELDARO_iSCSISessionStatistics_Resource.h"
 #include "VELDARO_iSCSISession_Provider.h"
+#include "VELDARO_iSCSISession_Resource.h"
 
 using namespace cimple;
 using smis::test::CMTBuilder;
@@ -275,6 +279,69 @@ TEST_F(LiveProviders, AStatisticsQueryThatFailsEmptiesTheArraysStatistics)
     seedLogins(A, 0x18, 2, {});
     Collected<VELDARO_iSCSISessionStatistics> again;
     EXPECT_TRUE(enumerate<VELDARO_iSCSISessionStatistics_Provider>(again).empty());
+}
+
+// The keys-alone lists of an array: the same instances in the same order
+// as the whole lists, each with the whole one's keys and port, nothing else.
+template <class Resource, class Model>
+void keysAloneListAnswersAsWhole(const char* storage, int (Resource::*whole)(), int (Resource::*keys)())
+{
+    SCOPED_TRACE(Model::static_meta_class.name);
+    Resource wholes{String(storage)};
+    Resource keyed{String(storage)};
+    ASSERT_EQ((keyed.*keys)(), (wholes.*whole)());
+    ASSERT_EQ(keyed.instances().size(), wholes.instances().size());
+    const int last = static_cast<int>(wholes.instances().size()) - 1;
+    const int built = keysAloneAnswerAsWhole<Model>(
+        0, last,
+        [&](Model*& out, int i) {
+            out = static_cast<Model*>(clone(wholes.instances()[i]));
+            return 0;
+        },
+        [&](Model*& out, int i) {
+            out = static_cast<Model*>(clone(keyed.instances()[i]));
+            return 0;
+        },
+        [](const Model& k) { return k.Caption.null && k.ElementName.null && k.iSCSIPortName.null; });
+    EXPECT_EQ(built, last + 1);
+    for (int i = 0; i <= last; ++i) {
+        const Model& w = *wholes.instances()[i];
+        const Model& k = *keyed.instances()[i];
+        EXPECT_EQ(k.CMSlotNumber.value, w.CMSlotNumber.value) << i;
+        EXPECT_EQ(k.CASlotNumber.value, w.CASlotNumber.value) << i;
+        EXPECT_EQ(k.PortNo.value, w.PortNo.value) << i;
+    }
+}
+
+TEST_F(LiveProviders, KeysAloneListsAnswerAsWholeLists)
+{
+    install();
+    seedA();
+    seedStatistics(A, 0x10, 0, H1, 100);
+    seedStatistics(A, 0x10, 0, H2, 200);
+    seedStatistics(A, 0x18, 2, H1, 300);
+    // A with three logins; B without iSCSI; C whose logins the array cannot tell.
+    for (const char* storage : {A, B, C}) {
+        SCOPED_TRACE(storage);
+        keysAloneListAnswersAsWhole<VELDARO_iSCSISession_Resource, VELDARO_iSCSISession>(
+            storage, &VELDARO_iSCSISession_Resource::createiSCSISession,
+            &VELDARO_iSCSISession_Resource::createiSCSISessionKeys);
+        keysAloneListAnswersAsWhole<VELDARO_iSCSIConnection_Resource, VELDARO_iSCSIConnection>(
+            storage, &VELDARO_iSCSIConnection_Resource::createiSCSIConnection,
+            &VELDARO_iSCSIConnection_Resource::createiSCSIConnectionKeys);
+        keysAloneListAnswersAsWhole<VELDARO_iSCSISessionStatistics_Resource, VELDARO_iSCSISessionStatistics>(
+            storage, &VELDARO_iSCSISessionStatistics_Resource::createiSCSISessionStatistics,
+            &VELDARO_iSCSISessionStatistics_Resource::createiSCSISessionStatisticsKeys);
+    }
+    VELDARO_iSCSISessionStatistics_Resource statistics{String(A)};
+    ASSERT_EQ(statistics.createiSCSISessionStatisticsKeys(), 0);
+    EXPECT_EQ(statistics.instances().size(), 3u);
+
+    // A statistics query that fails empties both lists.
+    seedLogins(A, 0x10, 1, {Login{"iqn.example:h3", {0x40, 0, 1, 0x37, 0, 2}, 0x0020}});
+    keysAloneListAnswersAsWhole<VELDARO_iSCSISessionStatistics_Resource, VELDARO_iSCSISessionStatistics>(
+        A, &VELDARO_iSCSISessionStatistics_Resource::createiSCSISessionStatistics,
+        &VELDARO_iSCSISessionStatistics_Resource::createiSCSISessionStatisticsKeys);
 }
 
 // The remote-path block as the status cache keeps it: box count at 0,

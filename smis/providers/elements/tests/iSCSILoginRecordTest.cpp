@@ -38,6 +38,19 @@ TEST(iSCSILoginRecord, NamesAsPrintfWritesThem)
 
     EXPECT_EQ(iSCSI_Login_Record::keyTail(3, 123, "10.0.0.5"), "_03_123_10.0.0.5");
     EXPECT_EQ(iSCSI_Login_Record::keyTail(0, 7, nullptr), "_00_07_");
+
+    // The key texts the builders take: prefix + port text + key tail, and
+    // the port text, for the short name and the name of 224 bytes.
+    const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* const records[] = {&short_, &long_};
+    for (const auto* r : records) {
+        const iSCSI_Login_Record l(*r);
+        cimple::String key("left over");
+        cimple::String port("left over");
+        l.keyTexts("VELDARO:iSS_", 65535, 7, cimple::String("10.0.0.5"), key, port);
+        EXPECT_EQ(std::string(key.c_str()), "VELDARO:iSS_" + l.portText() + "_65535_07_10.0.0.5");
+        EXPECT_EQ(std::string(port.c_str()), l.portText());
+        EXPECT_STREQ(l.key("VELDARO:iSS_", 65535, 7, cimple::String("10.0.0.5")).c_str(), key.c_str());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+// Each live iSCSI session with the connection of its login: the enumeration
+// (each login's ends paired as built, keys alone) against the references of
+// each session (whole ends, matched by port and port name).
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AssociationCalls.h"
+#include "ByteOrder.h"
+#include "CIM_NetworkPipeComposition.h"
+#include "CIM_NetworkPipeComposition_Provider.h"
+#include "CMTBuilder.h"
+#include "PortProviderFixture.h"
+
+using assoc_test::Held_List;
+using cimple::SMIS_CMTAccess;
+using smis::test::CMTBuilder;
+
+namespace {
+
+constexpr const char* A = "10.0.0.5";
+
+struct Login {
+    std::string initiator;
+    std::uint8_t isid;
+    std::uint16_t tsih;
+};
+
+std::vector<std::uint8_t> loginRecord(const Login& l)
+{
+    std::vector<std::uint8_t> r(320, 0);
+    std::memcpy(r.data(), l.initiator.data(), l.initiator.size());
+    smis::storeLE16(&r[256], l.tsih);
+    const std::uint8_t isid[6] = {0x40, 0x00, 0x01, 0x37, 0x00, l.isid};
+    std::memcpy(&r[258], isid, 6);
+    smis::storeLE16(&r[264], 1);
+    r[266] = 1;
+    return r;
+}
+
+const Login H1{"iqn.example:h1", 0, 0x0012};
+const Login H2{"iqn.example:h2", 1, 0x0013};
+
+class NetworkPipeComposition : public smis::test::PortProviderFixture {
+protected:
+    // One iSCSI CA (module 0x10: CM 0, CA 1) with ports 0 and 1.
+    void install()
+    {
+        CMTBuilder a;
+        a.maxCounts({});
+        a.ca(0x10004000).Status(1).ModuleId(0x10).Type(0x2100).RealType(0x2100);
+        CMT_CADetailRecordW d = a.caDetail(0x10004000);
+        for (std::size_t p = 0; p < 2; ++p)
+            CMTBuilder::caPort(d, p).Status(0xE001).PortNo(static_cast<std::uint8_t>(p));
+        a.installCmf(A);
+        configure({A});
+    }
+
+    static void logins(std::uint8_t portNo, const std::vector<Login>& list)
+    {
+        std::vector<std::uint8_t> data;
+        for (const Login& l : list) {
+            auto r = loginRecord(l);
+            data.insert(data.end(), r.begin(), r.end());
+        }
+        const std::uint8_t key[2] = {0x10, portNo};
+        ASSERT_EQ(cache().SetExTableInfo(A, SMIS_CMTAccess::EX_ISCSI_LOGIN, key, data.empty() ? nullptr : data.data(),
+                                         320, static_cast<unsigned>(list.size()), 0),
+                  0);
+    }
+
+    static std::vector<std::string> pairs(const Held_List& list)
+    {
+        std::vector<std::string> out;
+        for (const auto& i : list)
+            out.push_back(assoc_test::text(assoc_test::end(i.get(), "GroupComponent"), "InstanceID") + " | " +
+                          assoc_test::text(assoc_test::end(i.get(), "PartComponent"), "InstanceID"));
+        return out;
+    }
+
+    cimple::CIM_NetworkPipeComposition_Provider provider;
+};
+
+TEST_F(NetworkPipeComposition, EachSessionWithTheConnectionOfItsLoginAsTheReferencesName)
+{
+    // H1 on both ports: two sessions (and connections) of one key, which
+    // names the CM and CA but not the port.
+    install();
+    logins(0, {H1, H2});
+    logins(1, {H1});
+    Held_List list;
+    ASSERT_EQ(assoc_test::enumerate<cimple::CIM_NetworkPipeComposition>(provider, list), 0);
+    const std::string tail = ",i,0x40000137000";
+    EXPECT_EQ(pairs(list), (std::vector<std::string>{
+                               "VELDARO:iSS_iqn.example:h1" + tail +
+                                   "0_0x0012_00_01_10.0.0.5 | "
+                                   "VELDARO:iSCiqn.example:h1" +
+                                   tail + "0_0x0012_00_01_10.0.0.5",
+                               "VELDARO:iSS_iqn.example:h2" + tail +
+                                   "1_0x0013_00_01_10.0.0.5 | "
+                                   "VELDARO:iSCiqn.example:h2" +
+                                   tail + "1_0x0013_00_01_10.0.0.5",
+                           }));
+    std::vector<std::string> referenced;
+    for (const auto& a : list) {
+        Held_List refs;
+        cimple::Enum_References_Handler<cimple::CIM_NetworkPipeComposition> h(
+            [](cimple::Instance* i, cimple::Enum_References_Status, void* out) {
+                return assoc_test::keep_owned(i, cimple::ENUM_INSTANCES_OK, out);
+            },
+            &refs);
+        ASSERT_EQ(provider.enum_references(assoc_test::end(a.get(), "GroupComponent"), nullptr, "", &h),
+                  cimple::ENUM_REFERENCES_OK);
+        const auto lines = pairs(refs);
+        referenced.insert(referenced.end(), lines.begin(), lines.end());
+        // An enumeration writes the ends as references: their keys alone.
+        EXPECT_EQ(assoc_test::text(assoc_test::end(a.get(), "PartComponent"), "Caption"), "");
+    }
+    EXPECT_EQ(pairs(list), referenced);
+}
+
+TEST_F(NetworkPipeComposition, AnArrayThatCannotTellItsLoginsHasNone)
+{
+    install();
+    logins(0, {H1});  // port 1 unanswered
+    Held_List list;
+    ASSERT_EQ(assoc_test::enumerate<cimple::CIM_NetworkPipeComposition>(provider, list), 0);
+    EXPECT_TRUE(list.empty());
+}
+
+}  // namespace
