@@ -117,19 +117,7 @@ void VELDARO_iSCSIConnection_Resource::setKeys(VELDARO_iSCSIConnection* instance
                                                std::uint16_t port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login,
                                                bool portName)
 {
-    const iSCSI_Login_Record record(login);
-    if (portName) {
-        String key;
-        String portText;
-        record.keyTexts("VELDARO:iSC", cm, ca, _storage, key, portText);
-        instance->InstanceID.set(std::move(key));
-        instance->iSCSIPortName.set(std::move(portText));
-    } else {
-        instance->InstanceID.set(record.key("VELDARO:iSC", cm, ca, _storage));
-    }
-    instance->CMSlotNumber.set(cm);
-    instance->CASlotNumber.set(ca);
-    instance->PortNo.set(port);
+    iSCSI_Login_Record(login).setKeysOf(instance, "VELDARO:iSC", cm, ca, port, _storage, portName);
 }
 
 }  // namespace cimple

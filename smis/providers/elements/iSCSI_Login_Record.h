@@ -47,6 +47,26 @@ public:
                   String& portText) const;
     // The key alone.
     String key(const char* prefix, std::uint16_t cm, std::uint16_t ca, const String& storage) const;
+    // Sets what names an element of this login (a session, connection or
+    // their statistics): its key, CM, CA and port number, and with
+    // portName the port text too.
+    template <class Element>
+    void setKeysOf(Element* instance, const char* prefix, std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
+                   const String& storage, bool portName) const
+    {
+        if (portName) {
+            String keyText;
+            String portText;
+            keyTexts(prefix, cm, ca, storage, keyText, portText);
+            instance->InstanceID.set(std::move(keyText));
+            instance->iSCSIPortName.set(std::move(portText));
+        } else {
+            instance->InstanceID.set(key(prefix, cm, ca, storage));
+        }
+        instance->CMSlotNumber.set(cm);
+        instance->CASlotNumber.set(ca);
+        instance->PortNo.set(port);
+    }
 
     std::uint8_t u8(std::size_t offset) const { return _bytes[offset]; }
     std::uint16_t u16(std::size_t offset) const;

@@ -12,7 +12,7 @@
 #include "CIM_ElementStatisticalData.h"
 #include "CIM_ElementStatisticalData_Provider.h"
 #include "CMTBuilder.h"
-#include "PortProviderFixture.h"
+#include "iSCSILoginFixture.h"
 
 using assoc_test::Held_List;
 using cimple::SMIS_CMTAccess;
@@ -20,58 +20,13 @@ using smis::test::CMTBuilder;
 
 namespace {
 
-constexpr const char* A = "10.0.0.5";
+using smis::test::H1;
+using smis::test::H2;
+using smis::test::iSCSI_Login;
 
-struct Login {
-    std::string initiator;
-    std::uint8_t isid;
-    std::uint16_t tsih;
-};
-
-std::vector<std::uint8_t> loginRecord(const Login& l)
-{
-    std::vector<std::uint8_t> r(320, 0);
-    std::memcpy(r.data(), l.initiator.data(), l.initiator.size());
-    smis::storeLE16(&r[256], l.tsih);
-    const std::uint8_t isid[6] = {0x40, 0x00, 0x01, 0x37, 0x00, l.isid};
-    std::memcpy(&r[258], isid, 6);
-    smis::storeLE16(&r[264], 1);
-    r[266] = 1;
-    return r;
-}
-
-const Login H1{"iqn.example:h1", 0, 0x0012};
-const Login H2{"iqn.example:h2", 1, 0x0013};
-
-class ElementStatisticalData : public smis::test::PortProviderFixture {
+class ElementStatisticalData : public smis::test::iSCSILoginFixture {
 protected:
-    // One iSCSI CA (module 0x10: CM 0, CA 1) with ports 0 and 1.
-    void install()
-    {
-        CMTBuilder a;
-        a.maxCounts({});
-        a.ca(0x10004000).Status(1).ModuleId(0x10).Type(0x2100).RealType(0x2100);
-        CMT_CADetailRecordW d = a.caDetail(0x10004000);
-        for (std::size_t p = 0; p < 2; ++p)
-            CMTBuilder::caPort(d, p).Status(0xE001).PortNo(static_cast<std::uint8_t>(p));
-        a.installCmf(A);
-        configure({A});
-    }
-
-    static void logins(std::uint8_t portNo, const std::vector<Login>& list)
-    {
-        std::vector<std::uint8_t> data;
-        for (const Login& l : list) {
-            auto r = loginRecord(l);
-            data.insert(data.end(), r.begin(), r.end());
-        }
-        const std::uint8_t key[2] = {0x10, portNo};
-        ASSERT_EQ(cache().SetExTableInfo(A, SMIS_CMTAccess::EX_ISCSI_LOGIN, key, data.empty() ? nullptr : data.data(),
-                                         320, static_cast<unsigned>(list.size()), 0),
-                  0);
-    }
-
-    static void statistics(std::uint8_t portNo, const Login& l)
+    static void statistics(std::uint8_t portNo, const iSCSI_Login& l)
     {
         std::uint8_t request[240] = {};
         request[0] = 0x10;
