@@ -55,8 +55,11 @@ int VELDARO_iSCSIConnection_Resource::append(const VELDARO_RefTable& table, int 
         const CA_Port_Name n = CA_Port_Name::of(table.getCAModuleId(ca), table.getCAPortNo(ca, port));
         made = whole ? Instance_Provider_Frame::newInstance<VELDARO_iSCSIConnection>()
                      : VELDARO_iSCSIConnection::create(true);
-        const int set = whole ? setiSCSIConnection(made, n.cm, n.ca, n.port, &login)
-                              : setiSCSIConnectionKeys(made, n.cm, n.ca, n.port, &login);
+        int set = 0;
+        if (whole)
+            set = setiSCSIConnection(made, n.cm, n.ca, n.port, &login);
+        else
+            setKeys(made, n.cm, n.ca, n.port, login, false);
         if (set != 0) {
             destroy(made);
             return 1;
@@ -93,19 +96,6 @@ int VELDARO_iSCSIConnection_Resource::setiSCSIConnection(VELDARO_iSCSIConnection
         instance->AuthenticationMethodUsed.set(
             static_cast<uint16>(VELDARO_ValueConv::convAuthenticationToSMISValue(r.u8(272))));
         instance->MutualAuthentication.set(VELDARO_ValueConv::convMutualAuthenticationToSMISValue(r.u8(273)));
-        return 0;
-    } catch (...) {
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
-}
-
-int VELDARO_iSCSIConnection_Resource::setiSCSIConnectionKeys(VELDARO_iSCSIConnection* instance, std::uint16_t cm,
-                                                             std::uint16_t ca, std::uint16_t port,
-                                                             const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login)
-{
-    try {
-        setKeys(instance, cm, ca, port, *login, false);
         return 0;
     } catch (...) {
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);

@@ -75,8 +75,11 @@ int VELDARO_iSCSISessionStatistics_Resource::append(const VELDARO_RefTable& tabl
         const CA_Port_Name n = CA_Port_Name::of(moduleId, portNo);
         made = whole ? Instance_Provider_Frame::newInstance<VELDARO_iSCSISessionStatistics>()
                      : VELDARO_iSCSISessionStatistics::create(true);
-        const int set = whole ? setiSCSISessionStatistics(made, n.cm, n.ca, n.port, &login, &reply)
-                              : setiSCSISessionStatisticsKeys(made, n.cm, n.ca, n.port, &login);
+        int set = 0;
+        if (whole)
+            set = setiSCSISessionStatistics(made, n.cm, n.ca, n.port, &login, &reply);
+        else
+            setKeys(made, n.cm, n.ca, n.port, login, false);
         if (set != 0) {
             destroy(made);
             return 1;
@@ -108,19 +111,6 @@ int VELDARO_iSCSISessionStatistics_Resource::setiSCSISessionStatistics(
         instance->BytesReceived.set(smis::loadLE64(s + 16));
         instance->DigestErrors.set(smis::loadLE32(s + 24));
         instance->ConnectionTimeoutErrors.set(smis::loadLE32(s + 28));
-        return 0;
-    } catch (...) {
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
-}
-
-int VELDARO_iSCSISessionStatistics_Resource::setiSCSISessionStatisticsKeys(
-    VELDARO_iSCSISessionStatistics* instance, std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
-    const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login)
-{
-    try {
-        setKeys(instance, cm, ca, port, *login, false);
         return 0;
     } catch (...) {
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);

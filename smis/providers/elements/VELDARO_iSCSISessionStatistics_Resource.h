@@ -47,10 +47,6 @@ public:
     int append(const VELDARO_RefTable& table, SMIS_Vorpak& vorpak, int ca, int port,
                const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool whole);
 
-    // Fills the key and the port of one instance (above).
-    int setiSCSISessionStatisticsKeys(VELDARO_iSCSISessionStatistics* instance, std::uint16_t cm, std::uint16_t ca,
-                                      std::uint16_t port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login);
-
     Array<VELDARO_iSCSISessionStatistics*>& instances() { return _instances; }
 
 private:

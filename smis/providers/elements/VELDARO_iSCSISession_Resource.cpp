@@ -55,8 +55,11 @@ int VELDARO_iSCSISession_Resource::append(const VELDARO_RefTable& table, int ca,
         const CA_Port_Name n = CA_Port_Name::of(table.getCAModuleId(ca), table.getCAPortNo(ca, port));
         made =
             whole ? Instance_Provider_Frame::newInstance<VELDARO_iSCSISession>() : VELDARO_iSCSISession::create(true);
-        const int set = whole ? setiSCSISession(made, n.cm, n.ca, n.port, &login)
-                              : setiSCSISessionKeys(made, n.cm, n.ca, n.port, &login);
+        int set = 0;
+        if (whole)
+            set = setiSCSISession(made, n.cm, n.ca, n.port, &login);
+        else
+            setKeys(made, n.cm, n.ca, n.port, login, false);
         if (set != 0) {
             destroy(made);
             return 1;
@@ -97,19 +100,6 @@ int VELDARO_iSCSISession_Resource::setiSCSISession(VELDARO_iSCSISession* instanc
         instance->MaxConnectionsPerSession.set(r.u16(304));
         instance->DefaultTimeToWait.set(r.u16(312));
         instance->DefaultTimeToRetain.set(r.u16(314));
-        return 0;
-    } catch (...) {
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
-}
-
-int VELDARO_iSCSISession_Resource::setiSCSISessionKeys(VELDARO_iSCSISession* instance, std::uint16_t cm,
-                                                       std::uint16_t ca, std::uint16_t port,
-                                                       const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login)
-{
-    try {
-        setKeys(instance, cm, ca, port, *login, false);
         return 0;
     } catch (...) {
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
