@@ -1,5 +1,7 @@
 #include "VELDARO_TableIndex.h"
 
+#include "Image_Keyed_Cache.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -8,23 +10,7 @@
 
 namespace {
 
-// Indexes by image ownership: an expired key is an image that is gone.
-struct IndexCache {
-    std::mutex lock;
-    std::map<std::weak_ptr<const cnfg_config_mgmt_table>, std::shared_ptr<const VELDARO_TableIndex>,
-             std::owner_less<std::weak_ptr<const cnfg_config_mgmt_table>>>
-        byImage;
-
-    void purge()
-    {
-        for (auto it = byImage.begin(); it != byImage.end();) {
-            if (it->first.expired())
-                it = byImage.erase(it);
-            else
-                ++it;
-        }
-    }
-};
+using IndexCache = Image_Keyed_Cache<const VELDARO_TableIndex>;
 
 IndexCache& cache()
 {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 
+#include "Image_Keyed_Cache.h"
 #include "VELDARO_RefTable.h"
 
 namespace cimple {
@@ -19,23 +20,7 @@ struct Image_Ranges {
     std::vector<std::optional<Free_Range_Cache::Ranges>> groups;
 };
 
-// Ranges by image ownership: an expired key is an image that is gone.
-struct Cache {
-    std::mutex lock;
-    std::map<std::weak_ptr<const cnfg_config_mgmt_table>, std::shared_ptr<Image_Ranges>,
-             std::owner_less<std::weak_ptr<const cnfg_config_mgmt_table>>>
-        byImage;
-
-    void purge()
-    {
-        for (auto it = byImage.begin(); it != byImage.end();) {
-            if (it->first.expired())
-                it = byImage.erase(it);
-            else
-                ++it;
-        }
-    }
-};
+using Cache = Image_Keyed_Cache<Image_Ranges>;
 
 Cache& cache()
 {
