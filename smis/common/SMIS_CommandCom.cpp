@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -591,6 +592,10 @@ int SMIS_CommandCom::_connectSocket(int& sock)
             peg_log(__FILE__, __LINE__, Logger::SEVERE, "Can't create socket error = %d", errno);
             return SOCKET_ERROR;
         }
+        // A packet leaves in more than one write (header, then body): none
+        // may wait for the array to acknowledge the one before.
+        const int one = 1;
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         const int flags = ::fcntl(sock, F_GETFL, 0);
         if (flags < 0 || ::fcntl(sock, F_SETFL, flags | O_NONBLOCK) != 0) {
             peg_log(__FILE__, __LINE__, Logger::SEVERE, "NonBlock error = %d", errno);

@@ -1,11 +1,12 @@
 // The channel against the simulator: certificate checks, refused and silent
-// peers, the cancel event in the connect and in the packet phase, and every
-// fault the simulator injects.
+// peers, the cancel event in the connect and in the packet phase, every
+// fault the simulator injects, and writes that leave at once.
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -296,6 +297,32 @@ TEST_F(CommandChannel, RefusedCommandsGiveTheArrayStatus)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(SMIS_CMTFile::ConvertVPK2CMTFile(table->bytes, length), nullptr);
     std::free(table);
+}
+
+// A packet leaves in more than one write (its header, then its body). Held
+// back until the array acknowledged the write before, each exchange waited
+// out the array's delayed acknowledgement (40 ms and more) while it held the
+// array's one channel: on the largest array, reading the iSCSI sessions'
+// statistics took 2.3 s instead of 0.2 s.
+class ChannelProbe : public SMIS_CommandCom {
+public:
+    using SMIS_CommandCom::SMIS_CommandCom;
+    using SMIS_CommandCom::et_close;
+    using SMIS_CommandCom::et_connect;
+};
+
+TEST_F(CommandChannel, TheChannelSendsEachWriteAtOnce)
+{
+    ChannelProbe channel(address_.c_str());
+    int sock = -1;
+    SSL_CTX* ctx = nullptr;
+    SSL* ssl = nullptr;
+    ASSERT_EQ(channel.et_connect(sock, ctx, ssl), 0);
+    int nodelay = 0;
+    socklen_t length = sizeof nodelay;
+    EXPECT_EQ(::getsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &nodelay, &length), 0);
+    EXPECT_NE(nodelay, 0) << "small writes wait for the array's acknowledgement";
+    channel.et_close(sock, ctx, ssl, true);
 }
 
 }  // namespace
