@@ -14,6 +14,7 @@
 #include "ArraysimProcess.hpp"
 #include "SMIS_AccessCom.h"
 #include "SMIS_CMTAccess.h"
+#include "SMIS_ChannelSilence.h"
 #include "SMIS_Vorpak.h"
 #include "TempInstallDir.h"
 
@@ -62,6 +63,9 @@ protected:
         sim_->control({{"op", "clear_log"}});
         dir_ = std::make_unique<TempInstallDir>();
         address_ = sim_->address(0);
+        // Each test starts with the array answering: an outage a test before
+        // left behind (the same simulator serves them all) is forgotten.
+        cimple::SMIS_ChannelSilence::noteAnswered(address_);
         dir_->writeEnv({"StorageIP=" + address_ + "," + std::to_string(sim_->port(0))});
         cimple::SMIS_CMTAccess::destroy();
         cache_ = cimple::SMIS_CMTAccess::getInstance();
