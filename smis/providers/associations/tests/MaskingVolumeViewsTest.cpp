@@ -135,6 +135,46 @@ TEST_F(MaskingVolumeViews, ListsWhatTheWalksOverEveryViewAnswer)
     EXPECT_TRUE(ports->ofGroup(11).empty());
 }
 
+TEST_F(MaskingVolumeViews, PortsOfEachModeAndNameAsTheMapFindsThem)
+{
+    VELDARO_RefTable table(ADDRESS);
+    const auto ports = Masking_View_Ports::of(table);
+    ASSERT_NE(ports, nullptr);
+    const auto every = [](int) { return true; };
+    for (const auto mode : {Masking_Port_Map::AFFINITY, Masking_Port_Map::LUN_MAPPING}) {
+        EXPECT_EQ(maps(ports->ofMode(mode)), walkedPorts(table, mode, every)) << mode;
+        std::vector<int> walked;
+        Masking_View_Ports::eachPort(table, mode, [&](const Masking_Port_Map::Port& p) {
+            walked.push_back(p.map);
+            return true;
+        });
+        EXPECT_EQ(walked, walkedPorts(table, mode, every)) << mode;
+        // Every name a port can have, and names beyond (port 4 to 15), which
+        // the index leaves to the tables.
+        int found = 0;
+        for (std::uint16_t cm = 0; cm < 9; ++cm)
+            for (std::uint16_t ca = 0; ca < 5; ++ca)
+                for (std::uint16_t port = 0; port < 16; ++port) {
+                    const auto name = cimple::CA_Port_Name::fields(cm, ca, port);
+                    Masking_Port_Map::Port fromIndex, fromMap;
+                    const bool indexed = ports->portAt(table, name, mode, fromIndex);
+                    ASSERT_EQ(indexed, Masking_Port_Map::portAt(table, name, mode, fromMap))
+                        << mode << " CM" << cm << "CA" << ca << "P" << port;
+                    if (!indexed)
+                        continue;
+                    ++found;
+                    EXPECT_EQ(fromIndex.map, fromMap.map);
+                    EXPECT_EQ(fromIndex.caIndex, fromMap.caIndex);
+                    EXPECT_EQ(fromIndex.portIndex, fromMap.portIndex);
+                    EXPECT_EQ(fromIndex.portNo, fromMap.portNo);
+                    EXPECT_TRUE(fromIndex.name == fromMap.name);
+                }
+        EXPECT_EQ(found, 2) << mode << ": the comparison is not between two empty answers";
+    }
+    EXPECT_EQ(ports->ofMode(Masking_Port_Map::AFFINITY).size(), 4u);
+    EXPECT_EQ(ports->ofMode(Masking_Port_Map::LUN_MAPPING).size(), 2u);
+}
+
 TEST_F(MaskingVolumeViews, OneListPerImage)
 {
     std::shared_ptr<const Masking_Volume_Views> first;
