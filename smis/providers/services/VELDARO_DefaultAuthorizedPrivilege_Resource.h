@@ -5,6 +5,8 @@
 
 #include <cimple/cimple.h>
 
+#include <functional>
+
 #include "Instance_List_Resource.h"
 #include "VELDARO_DefaultAuthorizedPrivilege.h"
 
@@ -16,6 +18,10 @@ public:
 
     // 0 built, 1 failure (logged), 2 the array's table image is not valid.
     int createDefaultAuthorizedPrivilege();
+    // The same on a view whose image is known valid, each privilege handed
+    // to take (which owns it) as it is built, none kept.
+    void createEach(const VELDARO_RefTable& table,
+                    const std::function<void(VELDARO_DefaultAuthorizedPrivilege*)>& take);
 
     void setDefaultAuthorizedPrivilege(VELDARO_DefaultAuthorizedPrivilege* instance, std::uint8_t moduleId,
                                        std::uint8_t portNo);
