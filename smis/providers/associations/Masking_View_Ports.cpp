@@ -28,6 +28,10 @@ Masking_View_Ports::Masking_View_Ports(const VELDARO_RefTable& table)
         _mappings[table.getMapLUNMappingNo(port.map)].push_back(port);
         return true;
     });
+    Port_Map::eachDefaultPort(table, [&](int ca, int port, const CA_Port_Name& name) {
+        _defaultPorts.push_back({ca, port, name});
+        return true;
+    });
     // Each name is searched in the map once here rather than by every
     // reader of a port.
     for (std::uint16_t cm = 0; cm < 8; ++cm)

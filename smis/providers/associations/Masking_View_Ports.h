@@ -51,6 +51,28 @@ public:
                 return false;
         return true;
     }
+    // A port in default LUN-mapping view: its CA and port table entries
+    // and its published name.
+    struct Default_Port {
+        int ca;
+        int port;
+        CA_Port_Name name;
+    };
+    // The ports Masking_Port_Map::eachDefaultPort walks, in its order.
+    const std::vector<Default_Port>& defaultPorts() const { return _defaultPorts; }
+    // Masking_Port_Map::eachDefaultPort from the image's index (walked in
+    // the tables without one).
+    template <class Body>
+    static bool eachDefaultPort(const VELDARO_RefTable& table, Body body)
+    {
+        const auto index = of(table);
+        if (!index)
+            return Masking_Port_Map::eachDefaultPort(table, body);
+        for (const Default_Port& port : index->defaultPorts())
+            if (!body(port.ca, port.port, static_cast<const CA_Port_Name&>(port.name)))
+                return false;
+        return true;
+    }
     // Masking_Port_Map::portAt of the name and mode: the ports a channel
     // adapter can have (port 0 to 3) are looked up here, any other name in
     // the tables.
@@ -66,6 +88,7 @@ private:
 
     Map _groups, _mappings;
     Ports _affinityPorts, _mappingPorts;
+    std::vector<Default_Port> _defaultPorts;
     // The port portAt finds for each name in each mode (map -1: none).
     Masking_Port_Map::Port _at[2][NAMES];
 };

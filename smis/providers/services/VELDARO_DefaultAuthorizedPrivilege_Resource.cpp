@@ -2,11 +2,13 @@
 
 #include "VELDARO_DefaultAuthorizedPrivilege_Resource.h"
 
-#include <string>
-#include <utility>
+#include <cstring>
+#include <memory>
 
 #include "CA_Port_Name.h"
 #include "Masking_Port_Map.h"
+#include "Masking_View_Ports.h"
+#include "Number_Text.h"
 
 namespace cimple {
 
@@ -32,10 +34,8 @@ const Array<uint16> ACTIVITIES = activities();
 int VELDARO_DefaultAuthorizedPrivilege_Resource::createDefaultAuthorizedPrivilege()
 {
     return build(__FILE__, __LINE__, [&](const VELDARO_RefTable& table) {
-        Masking_Port_Map::eachDefaultPort(table, [&](int ca, int port, const CA_Port_Name&) {
-            add([&](VELDARO_DefaultAuthorizedPrivilege& p) {
-                setDefaultAuthorizedPrivilege(&p, table.getCAModuleId(ca), table.getCAPortNo(ca, port));
-            });
+        Masking_View_Ports::eachDefaultPort(table, [&](int, int, const CA_Port_Name& name) {
+            add([&](VELDARO_DefaultAuthorizedPrivilege& p) { fill(&p, name); });
             return true;
         });
     });
@@ -44,10 +44,11 @@ int VELDARO_DefaultAuthorizedPrivilege_Resource::createDefaultAuthorizedPrivileg
 void VELDARO_DefaultAuthorizedPrivilege_Resource::createEach(
     const VELDARO_RefTable& table, const std::function<void(VELDARO_DefaultAuthorizedPrivilege*)>& take)
 {
-    Masking_Port_Map::eachDefaultPort(table, [&](int ca, int port, const CA_Port_Name&) {
+    // The default ports are listed once per table image.
+    Masking_View_Ports::eachDefaultPort(table, [&](int, int, const CA_Port_Name& name) {
         auto* made = Instance_Provider_Frame::newInstance<VELDARO_DefaultAuthorizedPrivilege>();
         try {
-            setDefaultAuthorizedPrivilege(made, table.getCAModuleId(ca), table.getCAPortNo(ca, port));
+            fill(made, name);
         } catch (...) {
             destroy(made);
             throw;
@@ -60,19 +61,36 @@ void VELDARO_DefaultAuthorizedPrivilege_Resource::createEach(
 void VELDARO_DefaultAuthorizedPrivilege_Resource::setDefaultAuthorizedPrivilege(
     VELDARO_DefaultAuthorizedPrivilege* instance, std::uint8_t moduleId, std::uint8_t portNo)
 {
-    const CA_Port_Name n = CA_Port_Name::of(moduleId, portNo);
-    // The key is joined in a text given its full room at once.
-    const std::string port = n.text();
-    String key;
-    key.reserve(sizeof KEY_PREFIX - 1 + port.size() + 1 + _storage.size());
-    key.append(KEY_PREFIX, sizeof KEY_PREFIX - 1);
-    key.append(port.data(), port.size());
-    key.append('_');
-    key.append(_storage);
+    fill(instance, CA_Port_Name::of(moduleId, portNo));
+}
+
+void VELDARO_DefaultAuthorizedPrivilege_Resource::fill(VELDARO_DefaultAuthorizedPrivilege* instance,
+                                                       const CA_Port_Name& n)
+{
+    // The key is written on the stack (unless the storage address is longer
+    // than any) and set at once: "VELDARO:DAP_CM..CA..P.._" + storage.
+    char room[128];
+    std::unique_ptr<char[]> large;
+    const std::size_t need = sizeof KEY_PREFIX + 3 * (2 + Number_Text::MAX) + 1 + _storage.size();
+    char* key = need <= sizeof room ? room : (large = std::make_unique<char[]>(need)).get();
+    char* at = key;
+    std::memcpy(at, KEY_PREFIX, sizeof KEY_PREFIX - 1);
+    at += sizeof KEY_PREFIX - 1;
+    *at++ = 'C';
+    *at++ = 'M';
+    at = Number_Text::put(at, n.cm, 10, 2);
+    *at++ = 'C';
+    *at++ = 'A';
+    at = Number_Text::put(at, n.ca, 10, 2);
+    *at++ = 'P';
+    at = Number_Text::put(at, n.port, 10, 2);
+    *at++ = '_';
+    std::memcpy(at, _storage.c_str(), _storage.size());
+    at += _storage.size();
     instance->Caption.set(CAPTION);
     instance->Description.set(CAPTION);
     instance->ElementName.set(CAPTION);
-    instance->InstanceID.set(std::move(key));
+    instance->InstanceID.set(String(key, static_cast<std::size_t>(at - key)));
     instance->Activities.set(ACTIVITIES);
     instance->CMSlotNumber.set(n.cm);
     instance->CASlotNumber.set(n.ca);

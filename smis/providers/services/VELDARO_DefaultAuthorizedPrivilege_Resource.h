@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "CA_Port_Name.h"
 #include "Instance_List_Resource.h"
 #include "VELDARO_DefaultAuthorizedPrivilege.h"
 
@@ -25,6 +26,10 @@ public:
 
     void setDefaultAuthorizedPrivilege(VELDARO_DefaultAuthorizedPrivilege* instance, std::uint8_t moduleId,
                                        std::uint8_t portNo);
+
+private:
+    // Fills every property of the privilege of the port of that name.
+    void fill(VELDARO_DefaultAuthorizedPrivilege* instance, const CA_Port_Name& port);
 };
 
 }  // namespace cimple

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -173,6 +174,19 @@ TEST_F(MaskingVolumeViews, PortsOfEachModeAndNameAsTheMapFindsThem)
     }
     EXPECT_EQ(ports->ofMode(Masking_Port_Map::AFFINITY).size(), 4u);
     EXPECT_EQ(ports->ofMode(Masking_Port_Map::LUN_MAPPING).size(), 2u);
+
+    using Default = std::tuple<int, int, std::uint16_t, std::uint16_t, std::uint16_t>;
+    std::vector<Default> walked, listed;
+    const auto into = [](std::vector<Default>& out) {
+        return [&out](int ca, int port, const cimple::CA_Port_Name& name) {
+            out.emplace_back(ca, port, name.cm, name.ca, name.port);
+            return true;
+        };
+    };
+    Masking_Port_Map::eachDefaultPort(table, into(walked));
+    Masking_View_Ports::eachDefaultPort(table, into(listed));
+    EXPECT_EQ(listed, walked);
+    EXPECT_EQ(walked.size(), 2u) << "the two LUN-mapping ports";
 }
 
 TEST_F(MaskingVolumeViews, OneListPerImage)
