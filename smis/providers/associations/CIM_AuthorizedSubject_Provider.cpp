@@ -7,7 +7,9 @@
 #include "Association_End.h"
 #include "CIM_AuthorizedSubject.h"
 #include "Masking_Port_Map.h"
+#include "Masking_View_Ports.h"
 #include "Masking_View_Walk.h"
+#include "SMIS_RequestContext.h"
 #include "VELDARO_AuthorizedPrivilege.h"
 #include "VELDARO_AuthorizedPrivilege_Resource.h"
 #include "VELDARO_DefaultAuthorizedPrivilege.h"
@@ -65,7 +67,8 @@ bool privilegesIdentifiers(Frame& frame, int idType, int host)
         using Privileges = VELDARO_AuthorizedPrivilege_Resource;
         Privileges privileges(frame.storage());
         Privileges::Groups groups;
-        return Map::eachPort(table, Map::AFFINITY, [&](const Map::Port& port) {
+        // The affinity ports are listed once per table image.
+        return Masking_View_Ports::eachPort(table, Map::AFFINITY, [&](const Map::Port& port) {
             const int portType = Map::idTypeOf(table, port.caIndex);
             if (portType == 0 || (idType >= 0 && portType != idType))
                 return true;
@@ -113,13 +116,24 @@ bool defaultPrivilegesIdentifier(Frame& frame, const char* privilegeID)
         const auto* identifier = firstListed(identifiers);
         if (!identifier)
             return true;
-        VELDARO_DefaultAuthorizedPrivilege_Resource privileges(frame.storage());
-        return eachListed(privileges, &VELDARO_DefaultAuthorizedPrivilege_Resource::createDefaultAuthorizedPrivilege,
-                          [&](VELDARO_DefaultAuthorizedPrivilege* privilege) {
-                              if (!privilegeID || privilege->InstanceID.value == privilegeID)
-                                  emitSubject(frame, frame.copyEnd(privilege), frame.copyEnd(identifier));
-                              return true;
-                          });
+        // Each privilege is paired as it is built and freed before the
+        // next is made.
+        if (SMIS_RequestContext::currentClientGone())
+            return false;
+        VELDARO_RefTable table(frame.storage().c_str());
+        const int first = Instance_Common::icFirstCommonProcess(&table);
+        if (first != 0)
+            return first != 1;
+        bool wanted = true;
+        VELDARO_DefaultAuthorizedPrivilege_Resource(frame.storage())
+            .createEach(table, [&](VELDARO_DefaultAuthorizedPrivilege* made) {
+                const Owned<VELDARO_DefaultAuthorizedPrivilege> privilege(made);
+                if (wanted && SMIS_RequestContext::currentClientGone())
+                    wanted = false;
+                if (wanted && (!privilegeID || privilege->InstanceID.value == privilegeID))
+                    emitSubject(frame, frame.copyEnd(privilege.get()), frame.copyEnd(identifier));
+            });
+        return wanted;
     });
 }
 

@@ -7,6 +7,7 @@
 #include "Association_End.h"
 #include "CIM_AuthorizedTarget.h"
 #include "Masking_Port_Map.h"
+#include "Masking_View_Ports.h"
 #include "Masking_View_Walk.h"
 #include "VELDARO_AffinityGroupController.h"
 #include "VELDARO_AffinityGroupController_Resource.h"
@@ -96,8 +97,9 @@ bool privilegesControllers(Frame& frame)
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_RefTable table(frame.storage().c_str());
         Binding_Builders builders(frame.storage());
-        return Map::eachPort(table, Map::AFFINITY,
-                             [&](const Map::Port& port) { return portBindings(frame, table, builders, port, -1); });
+        // The affinity ports are listed once per table image.
+        return Masking_View_Ports::eachPort(
+            table, Map::AFFINITY, [&](const Map::Port& port) { return portBindings(frame, table, builders, port, -1); });
     });
 }
 

@@ -8,6 +8,7 @@
 #include "CA_Port_Name.h"
 #include "CIM_ProtocolControllerForPort.h"
 #include "Masking_Port_Map.h"
+#include "Masking_View_Ports.h"
 #include "Masking_View_Walk.h"
 #include "Matching_Pair_Walk.h"
 #include "Port_Identity.h"
@@ -42,24 +43,27 @@ bool listOn(R& resource, int (R::*every)(), int (R::*onPort)(const CA_Port_Name&
     return (on ? (resource.*onPort)(*on) : (resource.*every)()) != 1;
 }
 
-// The affinity-group controllers of each FC port in affinity mode (only
-// the FC ports on `on` when one is given), each group once.
-bool portsAffinityGroups(Frame& frame, const CA_Port_Name* on)
+// The affinity-group controllers of each FC port listed that is in
+// affinity mode, each group once.
+bool portsAffinityGroups(Frame& frame, const Array<VELDARO_FCPort*>& listed)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_RefTable table(frame.storage().c_str());
+        // The port of each name is looked up in the image's port index, not
+        // searched in the map for every FC port.
+        const auto index = Masking_View_Ports::of(table);
+        if (index && index->ofMode(Map::AFFINITY).empty())
+            return true;
         VELDARO_AffinityGroupController_Resource controllers(frame.storage());
         VELDARO_AffinityGroupController_Resource::Groups groups;
-        VELDARO_FCPort_Resource ports(frame.storage());
-        if (!listOn(ports, &VELDARO_FCPort_Resource::createFCPort, &VELDARO_FCPort_Resource::createFCPortOn, on))
-            return false;
-        auto& listed = listedOf(ports);
         for (std::size_t k = 0; k < listed.size(); ++k) {
             VELDARO_FCPort* fcPort = listed[k];
             if (!fcPort)
                 continue;
             Map::Port port;
-            if (!Map::portAt(table, View::portOf(*fcPort), Map::AFFINITY, port))
+            const CA_Port_Name name = View::portOf(*fcPort);
+            if (!(index ? index->portAt(table, name, Map::AFFINITY, port)
+                        : Map::portAt(table, name, Map::AFFINITY, port)))
                 continue;
             // What the port's controllers share is read once for all of them.
             VELDARO_AffinityGroupController_Resource::Port facts;
@@ -106,16 +110,12 @@ bool controllerPort(Frame& frame, const Instance* source)
 }
 
 // Each LUN-mapping controller (only those on `on` when one is given) with
-// the first FC port on its port; controllerDeviceID / portDeviceID (either
-// may be null) keep only that controller / that port.
-bool lunMappingsPorts(Frame& frame, const CA_Port_Name* on, const char* controllerDeviceID,
-                      const char* portDeviceID)
+// the first of the FC ports listed on its port; controllerDeviceID /
+// portDeviceID (either may be null) keep only that controller / that port.
+bool lunMappingsPorts(Frame& frame, const Array<VELDARO_FCPort*>& fcPorts, const CA_Port_Name* on,
+                      const char* controllerDeviceID, const char* portDeviceID)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
-        VELDARO_FCPort_Resource ports(frame.storage());
-        if (!listOn(ports, &VELDARO_FCPort_Resource::createFCPort, &VELDARO_FCPort_Resource::createFCPortOn, on))
-            return false;
-        auto& fcPorts = listedOf(ports);
         if (fcPorts.size() == 0)
             return true;
         VELDARO_LUNMappingController_Resource controllers(frame.storage());
@@ -135,6 +135,32 @@ bool lunMappingsPorts(Frame& frame, const CA_Port_Name* on, const char* controll
     });
 }
 
+// The FC ports of the array (on null) or of the one port `on`, built once
+// for both kinds of controller: the controllers of the ports in affinity
+// mode, then the LUN-mapping controllers (only that of portDeviceID when
+// one is given).
+bool fcPortsControllers(Frame& frame, const CA_Port_Name* on, const char* portDeviceID)
+{
+    return Common::guard(__FILE__, __LINE__, [&] {
+        VELDARO_FCPort_Resource ports(frame.storage());
+        if (!listOn(ports, &VELDARO_FCPort_Resource::createFCPort, &VELDARO_FCPort_Resource::createFCPortOn, on))
+            return false;
+        return portsAffinityGroups(frame, listedOf(ports)) &&
+               lunMappingsPorts(frame, listedOf(ports), on, nullptr, portDeviceID);
+    });
+}
+
+// A LUN-mapping controller source with the first FC port on its port.
+bool lunMappingPort(Frame& frame, const CA_Port_Name& on, const char* controllerDeviceID)
+{
+    return Common::guard(__FILE__, __LINE__, [&] {
+        VELDARO_FCPort_Resource ports(frame.storage());
+        if (ports.createFCPortOn(on) == 1)
+            return false;
+        return lunMappingsPorts(frame, listedOf(ports), &on, controllerDeviceID, nullptr);
+    });
+}
+
 // A LUN-mapping controller or an FC port source is paired on its own port
 // only: its DeviceID names the port.
 const Frame::Source_Route ROUTES[] = {
@@ -144,7 +170,7 @@ const Frame::Source_Route ROUTES[] = {
      [](Frame& frame, const Instance* source, int) {
          const char* key = Common::keyText(source, "DeviceID");
          CA_Port_Name on;
-         return !CA_Port_Name::ofKey(key, "LM_", on) || lunMappingsPorts(frame, &on, key, nullptr);
+         return !CA_Port_Name::ofKey(key, "LM_", on) || lunMappingPort(frame, on, key);
      }},
     {&VELDARO_FCPort::static_meta_class, Common::BY_SYSTEM_NAME, nullptr,
      [](Frame& frame, const Instance* source, int) {
@@ -152,7 +178,7 @@ const Frame::Source_Route ROUTES[] = {
          CA_Port_Name on;
          if (!CA_Port_Name::ofKey(key, "FCP_", on))
              return key != nullptr;
-         return portsAffinityGroups(frame, &on) && lunMappingsPorts(frame, &on, nullptr, key);
+         return fcPortsControllers(frame, &on, key);
      }},
 };
 
@@ -163,7 +189,7 @@ CIM_ProtocolControllerForPort_Provider::~CIM_ProtocolControllerForPort_Provider(
 
 bool CIM_ProtocolControllerForPort_Provider::_enumPairs()
 {
-    return portsAffinityGroups(*this, nullptr) && lunMappingsPorts(*this, nullptr, nullptr, nullptr);
+    return fcPortsControllers(*this, nullptr, nullptr);
 }
 
 int CIM_ProtocolControllerForPort_Provider::_request(const Instance* source) { return route(source, ROUTES); }

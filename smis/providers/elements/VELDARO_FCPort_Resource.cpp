@@ -4,6 +4,7 @@
 #include "VELDARO_FCPort_Resource.h"
 
 #include <utility>
+#include <vector>
 
 #include "CA_Port_Name.h"
 #include "CA_Port_Walk.h"
@@ -38,16 +39,45 @@ int VELDARO_FCPort_Resource::createFCPortOn(const CA_Port_Name& port)
     return build(&port);
 }
 
+int VELDARO_FCPort_Resource::createEach(const VELDARO_RefTable& table, const std::function<void(VELDARO_FCPort*)>& take)
+{
+    return build(nullptr, table, take);
+}
+
 int VELDARO_FCPort_Resource::build(const CA_Port_Name* only)
 {
-    VELDARO_FCPort* made = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
         const int first = Instance_Common::icFirstCommonProcess(&table);
         if (first != 0)
             return first;
+        return build(only, table, [&](VELDARO_FCPort* made) { _instances.append(made); });
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_FCPort_Resource::build(const CA_Port_Name* only, const VELDARO_RefTable& table,
+                                   const std::function<void(VELDARO_FCPort*)>& take)
+{
+    VELDARO_FCPort* made = nullptr;
+    try {
         SMIS_Vorpak vorpak(_storage.c_str());
         bool queryStopped = false;
+        // What each port to build takes from the array's link status and the
+        // status table, read first for all ports.
+        struct Listed_Port {
+            int ca;
+            int port;
+            CA_Port_Name name;
+            std::uint16_t mask;
+            std::uint16_t technology;
+            std::uint64_t maxSpeed;
+            std::uint64_t speed;
+            int status;
+        };
+        std::vector<Listed_Port> listed;
 
         for (std::uint32_t c = 0; c < VELDARO_RefTable::getCAMaxCount(); ++c) {
             const int ca = static_cast<int>(c);
@@ -91,20 +121,36 @@ int VELDARO_FCPort_Resource::build(const CA_Port_Name* only)
                 const CA_Port_Name name = CA_Port_Name::of(moduleId, portNo);
                 if (only && name != *only)
                     continue;
-                VELDARO_RefTable::Text wwn;  // read into a room on the stack, not a heap block
-                table.getCAPortWwn(ca, port, wwn);
                 int status = 0;
                 // The status table is addressed by the port's index in its CA.
                 if (table.getCAPortSMISStatus(itemId, port, &status) != 0) {
                     Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
                     return 1;
                 }
+                const std::uint64_t speed =
+                    VELDARO_ValueConv::convCAPortLinkStatusToSpeed(mask, CA_Port_Walk::linkWord(link.get(), moduleId, portNo));
+                listed.push_back({ca, port, name, mask, technology, maxSpeed, speed, status});
+            }
+        }
+
+        // Every port is built once all reads succeeded: a port handed on is
+        // never followed by the array's failure.
+        for (const Listed_Port& at : listed) {
+            const int ca = at.ca;
+            const int port = at.port;
+            const CA_Port_Name& name = at.name;
+            const std::uint16_t mask = at.mask;
+            const std::uint16_t technology = at.technology;
+            const std::uint64_t maxSpeed = at.maxSpeed;
+            const std::uint64_t speed = at.speed;
+            const int status = at.status;
+            {
+                VELDARO_RefTable::Text wwn;  // read into a room on the stack, not a heap block
+                table.getCAPortWwn(ca, port, wwn);
                 const std::uint8_t hostConnection = table.getCAPortHostConnection(ca, port);
                 const std::uint8_t transferRate = table.getCAPortTransferRate(ca, port);
                 const std::uint8_t factor = table.getCAPortFactor(ca, port);
                 const std::uint8_t cos = table.getCAPortClass(ca, port);
-                const std::uint64_t speed =
-                    VELDARO_ValueConv::convCAPortLinkStatusToSpeed(mask, CA_Port_Walk::linkWord(link.get(), moduleId, portNo));
 
                 // "FC Port - CM%02uCA%02uP%02u", "FCP_CM%02uCA%02uP%02u" and "0x%02x"
                 Fixed_Text<32> elementName;
@@ -150,8 +196,9 @@ int VELDARO_FCPort_Resource::build(const CA_Port_Name* only)
                 made->CASlotNumber.set(name.ca);
                 made->PortNo.set(name.port);
                 made->Factor.set(factorText.str());
-                _instances.append(made);
+                VELDARO_FCPort* built = made;
                 made = nullptr;
+                take(built);
             }
         }
         return 0;

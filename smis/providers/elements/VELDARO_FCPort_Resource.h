@@ -6,10 +6,14 @@
 
 #include <cimple/cimple.h>
 
+#include <functional>
+
 #include "CA_Port_Name.h"
 #include "VELDARO_FCPort.h"
 
 namespace cimple {
+
+class VELDARO_RefTable;
 
 class VELDARO_FCPort_Resource {
 public:
@@ -27,10 +31,15 @@ public:
     // other ports are not read.
     int createFCPortOn(const CA_Port_Name& port);
 
+    // Every port on a view whose image is known valid, each handed to take
+    // (which owns it) as it is built, none kept: 0 done, 1 error (logged).
+    int createEach(const VELDARO_RefTable& table, const std::function<void(VELDARO_FCPort*)>& take);
+
     Array<VELDARO_FCPort*>& instances() { return _instances; }
 
 private:
     int build(const CA_Port_Name* only);
+    int build(const CA_Port_Name* only, const VELDARO_RefTable& table, const std::function<void(VELDARO_FCPort*)>& take);
 
     Array<VELDARO_FCPort*> _instances;
     String _storage;

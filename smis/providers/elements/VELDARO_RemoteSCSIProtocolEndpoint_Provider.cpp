@@ -9,11 +9,20 @@ namespace cimple {
 
 namespace {
 
+// A get builds the array's list and takes the endpoint of the keys; an
+// enumeration hands each endpoint on as it is built (indexed pair), so
+// that the texts of one are freed before the next is made.
 struct RemoteSCSIProtocolEndpoint_Frame {
     using Model = VELDARO_RemoteSCSIProtocolEndpoint;
     using Builder = VELDARO_RemoteSCSIProtocolEndpoint_Resource;
     static int build(Builder& builder) { return builder.createRemoteSCSIProtocolEndpoint(); }
     static Array<Model*>& list(Builder& builder) { return builder.instances(); }
+
+    static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
+    {
+        Builder builder(address);
+        return builder.createEach(table, [&](Model* made) { Instance_Provider_Frame::deliver(handler, made); });
+    }
 };
 
 }  // namespace
@@ -29,7 +38,7 @@ Get_Instance_Status VELDARO_RemoteSCSIProtocolEndpoint_Provider::get_instance(co
 
 Enum_Instances_Status VELDARO_RemoteSCSIProtocolEndpoint_Provider::enum_instances(const VELDARO_RemoteSCSIProtocolEndpoint* model, Enum_Instances_Handler<VELDARO_RemoteSCSIProtocolEndpoint>* handler)
 {
-    return Instance_Provider_Frame::listEnum<RemoteSCSIProtocolEndpoint_Frame>(model, handler);
+    return Instance_Provider_Frame::indexedEnum<RemoteSCSIProtocolEndpoint_Frame>(model, handler);
 }
 
 }  // namespace cimple

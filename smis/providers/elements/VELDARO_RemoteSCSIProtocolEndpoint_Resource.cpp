@@ -14,6 +14,15 @@ namespace cimple {
 
 namespace {
 constexpr std::uint8_t CA_TYPE_ISCSI = 2;
+// The texts every endpoint carries, made once: copying a made text needs
+// no length count.
+const String CAPTION("Remote SCSI Protocol End Point");
+const String ISCSI_FORMAT("iSCSI Name and IP Address");
+const String WWN_FORMAT("WWN");
+const String SYSTEM_CLASS("VELDARO_StorageComputerSystem");
+const String CLASS("VELDARO_RemoteSCSIProtocolEndpoint");
+const String UNKNOWN("Unknown");
+const String SCSI("SCSI");
 
 // The parts one after the other, in a text given its full room at once.
 String joined(std::initializer_list<std::string_view> parts)
@@ -41,7 +50,17 @@ int VELDARO_RemoteSCSIProtocolEndpoint_Resource::createRemoteSCSIProtocolEndpoin
         const int first = Instance_Common::icFirstCommonProcess(&table);
         if (first != 0)
             return first;
+        return createEach(table, [&](VELDARO_RemoteSCSIProtocolEndpoint* made) { _instances.append(made); });
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
 
+int VELDARO_RemoteSCSIProtocolEndpoint_Resource::createEach(
+    const VELDARO_RefTable& table, const std::function<void(VELDARO_RemoteSCSIProtocolEndpoint*)>& take)
+{
+    try {
         const std::uint16_t count = table.getConnectionMapCount();
         // The texts of each entry are read into rooms on the stack, not a
         // heap block each.
@@ -66,7 +85,7 @@ int VELDARO_RemoteSCSIProtocolEndpoint_Resource::createRemoteSCSIProtocolEndpoin
                     return 1;
                 }
             }
-            _instances.append(made);
+            take(made);
         }
         return 0;
     } catch (...) {
@@ -82,29 +101,29 @@ int VELDARO_RemoteSCSIProtocolEndpoint_Resource::setRemoteSCSIProtocolEndpoint(
     try {
         const std::string_view id = name ? name : "";
         const bool iscsi = caType == CA_TYPE_ISCSI;
-        instance->Caption.set("Remote SCSI Protocol End Point");
-        instance->Description.set("Remote SCSI Protocol End Point");
+        instance->Caption.set(CAPTION);
+        instance->Description.set(CAPTION);
         if (iscsi) {
             instance->ElementName.set(joined({"Remote iSCSI Port - ", id}));
             instance->Name.set(joined({id, "_", ipAddress ? ipAddress : ""}));
-            instance->NameFormat.set("iSCSI Name and IP Address");
+            instance->NameFormat.set(ISCSI_FORMAT);
             instance->ConnectionType.set(7);
         } else {
             instance->ElementName.set(joined({"Remote FC Port - ", id}));
             instance->Name.set(joined({id}));
-            instance->NameFormat.set("WWN");
+            instance->NameFormat.set(WWN_FORMAT);
             instance->ConnectionType.set(2);
         }
-        instance->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
+        instance->SystemCreationClassName.set(SYSTEM_CLASS);
         instance->SystemName.set(
             joined({boxId ? boxId : "", "_", std::string_view(_storage.c_str(), _storage.size())}));
-        instance->CreationClassName.set("VELDARO_RemoteSCSIProtocolEndpoint");
-        instance->Status.set("Unknown");
+        instance->CreationClassName.set(CLASS);
+        instance->Status.set(UNKNOWN);
         Array<uint16> operational;
         operational.append(0);
         instance->OperationalStatus.set(std::move(operational));
         instance->ProtocolIFType.set(1);
-        instance->OtherTypeDescription.set("SCSI");
+        instance->OtherTypeDescription.set(SCSI);
         instance->Role.set(3);
         return 0;
     } catch (...) {

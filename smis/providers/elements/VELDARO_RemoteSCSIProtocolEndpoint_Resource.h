@@ -7,10 +7,13 @@
 #include <cimple/cimple.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "VELDARO_RemoteSCSIProtocolEndpoint.h"
 
 namespace cimple {
+
+class VELDARO_RefTable;
 
 class VELDARO_RemoteSCSIProtocolEndpoint_Resource {
 public:
@@ -22,6 +25,10 @@ public:
     // 0 done (also with nothing found), 1 error (logged), 2 the array's
     // table image is not valid.
     int createRemoteSCSIProtocolEndpoint();
+    // The same on a view whose image is known valid, each endpoint handed
+    // to take (which owns it) as it is built, none kept: 0 done, 1 error
+    // (logged).
+    int createEach(const VELDARO_RefTable& table, const std::function<void(VELDARO_RemoteSCSIProtocolEndpoint*)>& take);
 
     // caType 2: an iSCSI entry (name is the iSCSI name, ipAddress its
     // address); any other: FC (name is the WWN). 0, or 1 after an exception.

@@ -5,6 +5,9 @@
 
 #include <cimple/cimple.h>
 
+#include <functional>
+
+#include "CA_Port_Name.h"
 #include "Instance_List_Resource.h"
 #include "VELDARO_DefaultAuthorizedPrivilege.h"
 
@@ -16,9 +19,17 @@ public:
 
     // 0 built, 1 failure (logged), 2 the array's table image is not valid.
     int createDefaultAuthorizedPrivilege();
+    // The same on a view whose image is known valid, each privilege handed
+    // to take (which owns it) as it is built, none kept.
+    void createEach(const VELDARO_RefTable& table,
+                    const std::function<void(VELDARO_DefaultAuthorizedPrivilege*)>& take);
 
     void setDefaultAuthorizedPrivilege(VELDARO_DefaultAuthorizedPrivilege* instance, std::uint8_t moduleId,
                                        std::uint8_t portNo);
+
+private:
+    // Fills every property of the privilege of the port of that name.
+    void fill(VELDARO_DefaultAuthorizedPrivilege* instance, const CA_Port_Name& port);
 };
 
 }  // namespace cimple

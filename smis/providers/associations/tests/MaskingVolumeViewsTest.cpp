@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -133,6 +134,59 @@ TEST_F(MaskingVolumeViews, ListsWhatTheWalksOverEveryViewAnswer)
     EXPECT_EQ(maps(ports->ofGroup(3)).size(), 2u) << "the FC and the iSCSI port";
     EXPECT_EQ(maps(ports->ofMapping(0)).size(), 2u);
     EXPECT_TRUE(ports->ofGroup(11).empty());
+}
+
+TEST_F(MaskingVolumeViews, PortsOfEachModeAndNameAsTheMapFindsThem)
+{
+    VELDARO_RefTable table(ADDRESS);
+    const auto ports = Masking_View_Ports::of(table);
+    ASSERT_NE(ports, nullptr);
+    const auto every = [](int) { return true; };
+    for (const auto mode : {Masking_Port_Map::AFFINITY, Masking_Port_Map::LUN_MAPPING}) {
+        EXPECT_EQ(maps(ports->ofMode(mode)), walkedPorts(table, mode, every)) << mode;
+        std::vector<int> walked;
+        Masking_View_Ports::eachPort(table, mode, [&](const Masking_Port_Map::Port& p) {
+            walked.push_back(p.map);
+            return true;
+        });
+        EXPECT_EQ(walked, walkedPorts(table, mode, every)) << mode;
+        // Every name a port can have, and names beyond (port 4 to 15), which
+        // the index leaves to the tables.
+        int found = 0;
+        for (std::uint16_t cm = 0; cm < 9; ++cm)
+            for (std::uint16_t ca = 0; ca < 5; ++ca)
+                for (std::uint16_t port = 0; port < 16; ++port) {
+                    const auto name = cimple::CA_Port_Name::fields(cm, ca, port);
+                    Masking_Port_Map::Port fromIndex, fromMap;
+                    const bool indexed = ports->portAt(table, name, mode, fromIndex);
+                    ASSERT_EQ(indexed, Masking_Port_Map::portAt(table, name, mode, fromMap))
+                        << mode << " CM" << cm << "CA" << ca << "P" << port;
+                    if (!indexed)
+                        continue;
+                    ++found;
+                    EXPECT_EQ(fromIndex.map, fromMap.map);
+                    EXPECT_EQ(fromIndex.caIndex, fromMap.caIndex);
+                    EXPECT_EQ(fromIndex.portIndex, fromMap.portIndex);
+                    EXPECT_EQ(fromIndex.portNo, fromMap.portNo);
+                    EXPECT_TRUE(fromIndex.name == fromMap.name);
+                }
+        EXPECT_EQ(found, 2) << mode << ": the comparison is not between two empty answers";
+    }
+    EXPECT_EQ(ports->ofMode(Masking_Port_Map::AFFINITY).size(), 4u);
+    EXPECT_EQ(ports->ofMode(Masking_Port_Map::LUN_MAPPING).size(), 2u);
+
+    using Default = std::tuple<int, int, std::uint16_t, std::uint16_t, std::uint16_t>;
+    std::vector<Default> walked, listed;
+    const auto into = [](std::vector<Default>& out) {
+        return [&out](int ca, int port, const cimple::CA_Port_Name& name) {
+            out.emplace_back(ca, port, name.cm, name.ca, name.port);
+            return true;
+        };
+    };
+    Masking_Port_Map::eachDefaultPort(table, into(walked));
+    Masking_View_Ports::eachDefaultPort(table, into(listed));
+    EXPECT_EQ(listed, walked);
+    EXPECT_EQ(walked.size(), 2u) << "the two LUN-mapping ports";
 }
 
 TEST_F(MaskingVolumeViews, OneListPerImage)
