@@ -186,11 +186,15 @@ int VELDARO_StorageSynchronized_Resource::buildFromRecord(const SMIS_COPY_SESSIO
     try {
         Owned<Instance> source, target;
         int sourceSlu = -1, targetSlu = -1;
-        const bool keysAlone = from != nullptr;
+        // A request writes its local volume ends as references, and so does
+        // an enumeration that no associators request runs (farWhole false):
+        // their keys are enough.
+        const bool keysAlone = from != nullptr || !farWhole;
+        Source_Keys* known = from ? &_source : nullptr;
         // The far end of the source, when it is a local volume, is built
         // whole for associators: at once when the other end is known to be
         // the source, or when the first end is found to be the source.
-        const bool farWholeLocal = keysAlone && farWhole;
+        const bool farWholeLocal = from != nullptr && farWhole;
         bool firstWhole = false, secondWhole = false;
         End first = End::ABSENT, second = End::ABSENT;
         switch (r.CopyType) {
@@ -203,23 +207,23 @@ int VELDARO_StorageSynchronized_Resource::buildFromRecord(const SMIS_COPY_SESSIO
                          table.searchCopyLunFromSluTable(r.VolumeType, static_cast<std::uint16_t>(r.SourceVolume)) !=
                              _source.slu;
             first = localVolume(_storage, table, r.VolumeType, r.SourceVolume, keysAlone && !firstWhole, source,
-                                sourceSlu, from, &_source);
+                                sourceSlu, from, known);
             if (first == End::BUILT) {
                 secondWhole = farWholeLocal && !firstWhole && same_instance(from, source.get());
                 second = localVolume(_storage, table, r.VolumeType, r.DestinationVolume, keysAlone && !secondWhole,
-                                     target, targetSlu, from, &_source);
+                                     target, targetSlu, from, known);
             }
             break;
         case COPY_XMIRREX:
             // Direction flag 0: this array holds the source.
             if (r.RemoteSide == 0) {
                 first = localVolume(_storage, table, r.VolumeType, r.SourceVolume, keysAlone, source, sourceSlu, from,
-                                    &_source);
+                                    known);
                 if (first == End::BUILT)
                     second = remoteVolume(_storage, r, r.DestinationVolume, target);
             } else {
                 first = localVolume(_storage, table, r.VolumeType, r.DestinationVolume, keysAlone, target, targetSlu,
-                                    from, &_source);
+                                    from, known);
                 if (first == End::BUILT)
                     second = remoteVolume(_storage, r, r.SourceVolume, source);
             }

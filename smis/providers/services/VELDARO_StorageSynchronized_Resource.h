@@ -45,8 +45,10 @@ public:
     // a source (a request about one volume), the local volume ends are built
     // with their keys alone, as a request writes them (references), except
     // when farWhole: the end that is not the source is then built whole (the
-    // far end associators hand on). The builder keeps the source's keys
-    // once built: one builder serves the records of one source.
+    // far end associators hand on). Without a source, the local volume ends
+    // are whole when farWhole, their keys alone otherwise (an enumeration
+    // that only writes them as references). The builder keeps the source's
+    // keys once built: one builder serves the records of one source.
     int buildFromRecord(const SMIS_COPY_SESSION_INFO& record, VELDARO_StorageSynchronized*& out,
                         const Instance* source = nullptr, bool farWhole = true);
     // The same on a view of this array the caller holds open (a walk over
