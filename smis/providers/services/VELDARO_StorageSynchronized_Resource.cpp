@@ -32,16 +32,24 @@ enum class End { BUILT, ABSENT, FAILED };
 // A local volume end: whole, or with its keys alone; slu is where the
 // volume's entry is (-1 for none). A request's source is an end of each of
 // its relationships: once keys built are found to be the source's (from),
-// they are kept in known and the later ends of that entry copy them.
+// they are kept in known and the later ends of that entry copy them. A walk
+// over every relationship meets each volume at several ends: with byEntry,
+// the keys built for an entry are kept there and its later ends copy them.
 End localVolume(const String& storage, const VELDARO_RefTable& table, std::uint8_t kind, std::int16_t number,
                 bool keysAlone, Owned<Instance>& out, int& slu, const Instance* from = nullptr,
-                VELDARO_StorageSynchronized_Resource::Source_Keys* known = nullptr)
+                VELDARO_StorageSynchronized_Resource::Source_Keys* known = nullptr,
+                VELDARO_StorageSynchronized_Resource::Keys_By_Entry* byEntry = nullptr)
 {
     slu = table.searchCopyLunFromSluTable(kind, static_cast<std::uint16_t>(number));
     if (slu < 0)
         return End::ABSENT;
-    if (keysAlone && known && known->slu == slu) {
-        out.reset(key_clone(known->keys.get()));
+    const Instance* kept = !keysAlone                  ? nullptr
+                           : known && known->slu == slu ? known->keys.get()
+                           : byEntry && static_cast<std::size_t>(slu) < byEntry->size()
+                               ? (*byEntry)[static_cast<std::size_t>(slu)].get()
+                               : nullptr;
+    if (kept) {
+        out.reset(key_clone(kept));
         return out ? End::BUILT : End::FAILED;
     }
     VELDARO_StorageVolume_Resource volumes(storage);
@@ -53,6 +61,11 @@ End localVolume(const String& storage, const VELDARO_RefTable& table, std::uint8
         known->keys.reset(key_clone(v));
         if (known->keys)
             known->slu = slu;
+    }
+    if (keysAlone && byEntry && v) {
+        if (byEntry->size() <= static_cast<std::size_t>(slu))
+            byEntry->resize(std::max<std::size_t>(table.getSLUMaxCount(), static_cast<std::size_t>(slu) + 1));
+        (*byEntry)[static_cast<std::size_t>(slu)].reset(key_clone(v));
     }
     return v ? End::BUILT : End::ABSENT;
 }
@@ -186,11 +199,16 @@ int VELDARO_StorageSynchronized_Resource::buildFromRecord(const SMIS_COPY_SESSIO
     try {
         Owned<Instance> source, target;
         int sourceSlu = -1, targetSlu = -1;
-        const bool keysAlone = from != nullptr;
+        // A request writes its local volume ends as references, and so does
+        // an enumeration that no associators request runs (farWhole false):
+        // their keys are enough.
+        const bool keysAlone = from != nullptr || !farWhole;
+        Source_Keys* known = from ? &_source : nullptr;
+        Keys_By_Entry* byEntry = from || farWhole ? nullptr : &_keysByEntry;
         // The far end of the source, when it is a local volume, is built
         // whole for associators: at once when the other end is known to be
         // the source, or when the first end is found to be the source.
-        const bool farWholeLocal = keysAlone && farWhole;
+        const bool farWholeLocal = from != nullptr && farWhole;
         bool firstWhole = false, secondWhole = false;
         End first = End::ABSENT, second = End::ABSENT;
         switch (r.CopyType) {
@@ -203,23 +221,23 @@ int VELDARO_StorageSynchronized_Resource::buildFromRecord(const SMIS_COPY_SESSIO
                          table.searchCopyLunFromSluTable(r.VolumeType, static_cast<std::uint16_t>(r.SourceVolume)) !=
                              _source.slu;
             first = localVolume(_storage, table, r.VolumeType, r.SourceVolume, keysAlone && !firstWhole, source,
-                                sourceSlu, from, &_source);
+                                sourceSlu, from, known, byEntry);
             if (first == End::BUILT) {
                 secondWhole = farWholeLocal && !firstWhole && same_instance(from, source.get());
                 second = localVolume(_storage, table, r.VolumeType, r.DestinationVolume, keysAlone && !secondWhole,
-                                     target, targetSlu, from, &_source);
+                                     target, targetSlu, from, known, byEntry);
             }
             break;
         case COPY_XMIRREX:
             // Direction flag 0: this array holds the source.
             if (r.RemoteSide == 0) {
                 first = localVolume(_storage, table, r.VolumeType, r.SourceVolume, keysAlone, source, sourceSlu, from,
-                                    &_source);
+                                    known, byEntry);
                 if (first == End::BUILT)
                     second = remoteVolume(_storage, r, r.DestinationVolume, target);
             } else {
                 first = localVolume(_storage, table, r.VolumeType, r.DestinationVolume, keysAlone, target, targetSlu,
-                                    from, &_source);
+                                    from, known, byEntry);
                 if (first == End::BUILT)
                     second = remoteVolume(_storage, r, r.SourceVolume, source);
             }

@@ -16,6 +16,7 @@
 #include <cimple/cimple.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "Association_Provider_Frame.h"
 #include "SMIS_COPY_SESSION_INFO.h"
@@ -45,8 +46,12 @@ public:
     // a source (a request about one volume), the local volume ends are built
     // with their keys alone, as a request writes them (references), except
     // when farWhole: the end that is not the source is then built whole (the
-    // far end associators hand on). The builder keeps the source's keys
-    // once built: one builder serves the records of one source.
+    // far end associators hand on). Without a source, the local volume ends
+    // are whole when farWhole, their keys alone otherwise (an enumeration
+    // that only writes them as references). The builder keeps the source's
+    // keys once built, and in a walk without a source the keys of every
+    // volume built from its keys: one builder serves the records of one
+    // source, or of one walk on one view.
     int buildFromRecord(const SMIS_COPY_SESSION_INFO& record, VELDARO_StorageSynchronized*& out,
                         const Instance* source = nullptr, bool farWhole = true);
     // The same on a view of this array the caller holds open (a walk over
@@ -81,6 +86,10 @@ public:
         int slu = -1;
         Owned<Instance> keys;
     };
+    // The keys of the local volumes a walk without a source has built from
+    // their keys, by SLU entry: a volume is an end of several relationships,
+    // so its keys are built once per builder and copied after.
+    using Keys_By_Entry = std::vector<Owned<Instance>>;
 
 private:
     // setStorageSynchronized with setEnds() putting the ends in, once the
@@ -93,6 +102,7 @@ private:
 
     String _storage;
     Source_Keys _source;
+    Keys_By_Entry _keysByEntry;
 };
 
 }  // namespace cimple

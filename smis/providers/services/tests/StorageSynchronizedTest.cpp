@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cimple/Whole_Ends.h>
+
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -177,6 +180,39 @@ TEST_F(StorageSynchronized, EnumerationPublishesEachShowableSessionOnce)
     EXPECT_EQ(idOf(remote->SyncedElement), "VOL00004");
 
     EXPECT_EQ(sync(list[3])->PercentSynced.value, 100) << "never above 100";
+}
+
+// A client's enumeration writes the ends as references, so its local
+// volumes are built from their keys; the one a host runs to answer
+// associators (whole ends asked) hands them on whole. Both give the same
+// relationships with the same ends.
+TEST_F(StorageSynchronized, LocalVolumeEndsAreWholeOnlyWhenAsked)
+{
+    std::vector<std::string> pairsOf[2];
+    for (const bool wholeAsked : {false, true}) {
+        SCOPED_TRACE(wholeAsked ? "whole ends asked" : "a client's enumeration");
+        std::optional<cimple::Whole_Ends_Scope> whole;
+        if (wholeAsked)
+            whole.emplace();
+        int status = -1;
+        Instance_List list = enumerate("VELDARO_StorageSynchronized", &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(list.size(), 4u);
+        for (const Instance_Ptr& s : list) {
+            for (const Instance* end : {static_cast<const Instance*>(sync(s)->SystemElement),
+                                        static_cast<const Instance*>(sync(s)->SyncedElement)}) {
+                ASSERT_NE(end, nullptr);
+                EXPECT_EQ(assoc_test::text(end, "SystemName").empty(), false) << idOf(end);
+                // The remote volume of the mirror is built whole either way.
+                if (std::string(end->meta_class->name) == "VELDARO_StorageVolume") {
+                    EXPECT_EQ(assoc_test::text(end, "Name").empty(), !wholeAsked) << idOf(end);
+                }
+            }
+            pairsOf[wholeAsked].push_back(idOf(sync(s)->SystemElement) + ">" + idOf(sync(s)->SyncedElement) + " " +
+                                          std::to_string(sync(s)->SyncState.value));
+        }
+    }
+    EXPECT_EQ(pairsOf[0], pairsOf[1]);
 }
 
 TEST_F(StorageSynchronized, AssociatorsAndReferencesAgreeWithTheEnumerationAndTheEndProviders)
