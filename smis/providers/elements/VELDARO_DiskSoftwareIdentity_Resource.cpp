@@ -51,12 +51,14 @@ int VELDARO_DiskSoftwareIdentity_Resource::build(VELDARO_DiskSoftwareIdentity*& 
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
-        // "VELDARO:DSI0x%04x_" + address.
-        Fixed_Text<32> id;
+        // "VELDARO:DSI0x%04x_" + address, in one room when the address fits.
+        Fixed_Text<128> id;
         id.put("VELDARO:DSI0x").hex(plun, 4).put('_');
+        String instanceId =
+            id.size() + _storage.size() < 127 ? id.put(_storage).str() : concat(id.c_str(), _storage);
         if (keysAlone) {
             made = VELDARO_DiskSoftwareIdentity::create(true);
-            made->InstanceID.set(concat(id.c_str(), _storage));
+            made->InstanceID.set(std::move(instanceId));
             instance = made;
             return 0;
         }
@@ -74,7 +76,7 @@ int VELDARO_DiskSoftwareIdentity_Resource::build(VELDARO_DiskSoftwareIdentity*& 
         Fixed_Text<128> name;
         name.put("Disk FW - DE0x").hex((itemId >> 8) & 0xFF, 2).put(":Disk").dec(itemId & 0xFF, 2);
         made->ElementName.set(name.str());
-        made->InstanceID.set(concat(id.c_str(), _storage));
+        made->InstanceID.set(std::move(instanceId));
         Array<uint16> operational;
         operational.append(static_cast<uint16>(status));
         made->OperationalStatus.set(std::move(operational));
