@@ -41,6 +41,26 @@ std::uint16_t mirrorPlace(const VELDARO_MirroredExtent& mirror)
     return static_cast<std::uint16_t>((mirror.StripingNumber.null ? 0 : mirror.StripingNumber.value) + 1);
 }
 
+// A member disk on the walk's view: whole where the request may hand it on,
+// from its keys where it is only written as a reference. Nothing for no
+// disk (-1).
+Association_End<VELDARO_DiskExtent> diskOnView(VELDARO_DiskExtent_Resource& disks, bool whole,
+                                               const VELDARO_RefTable& table, int disk)
+{
+    if (disk < 0)
+        return Association_End<VELDARO_DiskExtent>::nothing();
+    return Association_End<VELDARO_DiskExtent>::with([&](VELDARO_DiskExtent*& out) {
+        return whole ? disks.createInstance(out, disk, table) : disks.createKeys(out, disk, table);
+    });
+}
+
+// A member disk's last byte, read from the table as its BlockCount is: a
+// disk built from its keys has none.
+std::uint64_t diskEnd(const VELDARO_RefTable& table, int disk)
+{
+    return Common::plainLastByte(table.getDiskWholeBlockCount(disk));
+}
+
 // The association's own properties.
 auto placed(std::uint16_t order, std::uint64_t end, std::uint64_t stripeDepth)
 {
@@ -62,16 +82,16 @@ void emit(Frame& frame, Instance* member, Instance* composite, std::uint16_t ord
 }
 
 // The composite (kept) with each member build(k) gives for k in range, in
-// order, numbered from 1 among the members built; end(member) is the
-// member's last byte.
+// order, numbered from 1 among the members built; end(member, k) is the
+// last byte of member k.
 template <class Member, class Composite, class Build, class End>
 bool compositeWithMembers(Frame& frame, const Composite* composite, Index_Range range, std::uint64_t stripeDepth,
                           Build build, End end)
 {
     return Fixed::numbered<CIM_CompositeExtentBasedOn, Member>(
         frame, composite, Fixed::Fixed::SECOND, range, Fixed::Far::OTHER_END, false, build,
-        [&](CIM_CompositeExtentBasedOn& a, const Member& member, std::uint16_t order, int) {
-            placed(order, end(member), stripeDepth)(a);
+        [&](CIM_CompositeExtentBasedOn& a, const Member& member, std::uint16_t order, int k) {
+            placed(order, end(member, k), stripeDepth)(a);
         });
 }
 
@@ -118,6 +138,7 @@ bool disksOfRAIDComposites(Frame& frame, int rluEntry)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_DiskExtent_Resource disks(frame.storage());
+        const bool whole = frame.wholeFarEnds();
         return eachRAIDComposite(
             frame, rluEntry, stripesOverDisks,
             [&](const VELDARO_RefTable& table, const VELDARO_RAIDCompositeExtent* composite, int rlu) {
@@ -125,10 +146,8 @@ bool disksOfRAIDComposites(Frame& frame, int rluEntry)
                 const int n = Group::memberDisks(table, rlu, list);
                 return compositeWithMembers<VELDARO_DiskExtent>(
                     frame, composite, Index_Range::all(n), table.getRluStripeSize(rlu),
-                    [&](int k) {
-                        return Association_End<VELDARO_DiskExtent>::build(disks, static_cast<int>(list.DiskIdx[k]));
-                    },
-                    [](const VELDARO_DiskExtent& d) { return endOf(d.BlockCount); });
+                    [&](int k) { return diskOnView(disks, whole, table, static_cast<int>(list.DiskIdx[k])); },
+                    [&](const VELDARO_DiskExtent&, int k) { return diskEnd(table, static_cast<int>(list.DiskIdx[k])); });
             });
     });
 }
@@ -222,7 +241,7 @@ bool stripingOfRAIDComposites(Frame& frame, int rluEntry)
                 return compositeWithMembers<VELDARO_StripingCompositeExtent>(
                     frame, composite, Index_Range::all(Group::memberCount(table, rlu)), Common::NO_VALUE,
                     stripingMember(table, stripings, rlu),
-                    [](const VELDARO_StripingCompositeExtent& m) { return endOf(m.NumberOfBlocks); });
+                    [](const VELDARO_StripingCompositeExtent& m, int) { return endOf(m.NumberOfBlocks); });
             });
     });
 }
@@ -261,6 +280,7 @@ bool disksOfStripings(Frame& frame, int rluEntry, int dluEntry)
         VELDARO_RefTable table(frame.storage().c_str());
         VELDARO_StripingCompositeExtent_Resource stripings(frame.storage());
         VELDARO_DiskExtent_Resource disks(frame.storage());
+        const bool whole = frame.wholeFarEnds();
         const auto range = frame.walk(rluEntry, static_cast<int>(table.getRLUMaxCount()));
         for (int rlu = range.begin; rlu < range.end; ++rlu) {
             if (Group::isFree(table, rlu) || table.getRaidLevel(rlu) != Group::RAID50)
@@ -278,12 +298,10 @@ bool disksOfStripings(Frame& frame, int rluEntry, int dluEntry)
                     const int dlu = Group::memberDlu(table, rlu, j);
                     return compositeWithMembers<VELDARO_DiskExtent>(
                         frame, striping.get(), Index_Range::all(Group::DISK_SLOTS), depth,
-                        [&](int slot) {
-                            const int disk = Group::slotDisk(table, dlu, slot);
-                            return disk < 0 ? Association_End<VELDARO_DiskExtent>::nothing()
-                                            : Association_End<VELDARO_DiskExtent>::build(disks, disk);
-                        },
-                        [](const VELDARO_DiskExtent& d) { return endOf(d.BlockCount); });
+                        [&](int slot) { return diskOnView(disks, whole, table, Group::slotDisk(table, dlu, slot)); },
+                        [&](const VELDARO_DiskExtent&, int slot) {
+                            return diskEnd(table, Group::slotDisk(table, dlu, slot));
+                        });
                 });
             if (!done)
                 return false;

@@ -7,6 +7,7 @@
 
 #include "Association_End.h"
 #include "CIM_ElementSoftwareIdentity.h"
+#include "Indexed_End_Builder.h"
 #include "Key_Index.h"
 #include "Profile_Names.h"
 #include "Same_Index_Walk.h"
@@ -86,16 +87,30 @@ bool providerIdentity(Frame& frame)
     return providerProfiles(frame) && providerSubProfiles(frame);
 }
 
+// An end of builder's index i placed in the array name space.
+template <class Builder>
+auto inArray(Builder& builder)
+{
+    return [&builder](int i) {
+        auto end = builder(i);
+        Common::inNameSpace(end.get(), Common::ARRAY_NAMESPACE);
+        return end;
+    };
+}
+
 // Each disk's software identity with its drive, both in the array name
-// space.
+// space, built on one view and from their keys where they are only written
+// as references (Indexed_End_Builder).
 bool diskIdentities(Frame& frame, int disk)
 {
     VELDARO_DiskSoftwareIdentity_Resource identities(frame.storage());
     VELDARO_DiskDrive_Resource drives(frame.storage());
+    Indexed_End_Builder<VELDARO_DiskSoftwareIdentity, VELDARO_DiskSoftwareIdentity_Resource> identityEnds(frame,
+                                                                                                        identities);
+    Indexed_End_Builder<VELDARO_DiskDrive, VELDARO_DiskDrive_Resource> driveEnds(frame, drives);
     return Walk::pairs<CIM_ElementSoftwareIdentity, VELDARO_DiskSoftwareIdentity, VELDARO_DiskDrive>(
         frame, frame.walk(disk, Table_Entries::DISKS), Walk::Far::OTHER_END, false, Walk::PASS_OVER, __FILE__,
-        __LINE__, Association_End<VELDARO_DiskSoftwareIdentity>::byIndexIn(identities, Common::ARRAY_NAMESPACE),
-        Association_End<VELDARO_DiskDrive>::byIndexIn(drives, Common::ARRAY_NAMESPACE));
+        __LINE__, inArray(identityEnds), inArray(driveEnds));
 }
 
 using R = VELDARO_RefTable;

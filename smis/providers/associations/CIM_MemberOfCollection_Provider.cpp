@@ -84,6 +84,15 @@ void emitMember(Frame& frame, const Instance* collection, const Instance* member
     frame.emit<CIM_MemberOfCollection>(c, m, frame.otherEnd(c, m));
 }
 
+// The same with a member built for the association alone: it is handed
+// over, not copied.
+void emitMember(Frame& frame, const Instance* collection, Association_End<VELDARO_DiskExtent>& member)
+{
+    Instance* c = frame.copyEnd(collection);
+    Instance* m = member.release();
+    frame.emit<CIM_MemberOfCollection>(c, m, frame.otherEnd(c, m));
+}
+
 // Every controller-module system is a member of the array's (first)
 // redundancy set; setId / systemName keep one end.
 bool controllersOfRedundancySet(Frame& frame, const String* setId, const String* systemName)
@@ -134,6 +143,9 @@ bool disksOfStorageSets(Frame& frame, const String* setId, int disk)
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_RefTable table(frame.storage().c_str());
         VELDARO_DiskExtent_Resource extents(frame.storage());
+        // The extents are built on the walk's view, from their keys where
+        // they are only written as references.
+        const bool whole = frame.wholeFarEnds();
         VELDARO_StorageRedundancySet_Resource sets(frame.storage());
         return eachListed(sets, &VELDARO_StorageRedundancySet_Resource::createStorageRedundancySet,
                           [&](const VELDARO_StorageRedundancySet* set) {
@@ -157,11 +169,15 @@ bool disksOfStorageSets(Frame& frame, const String* setId, int disk)
                               for (int d : candidates) {
                                   if (!isMember(table, d, *group))
                                       continue;
-                                  auto extent = Association_End<VELDARO_DiskExtent>::build(extents, d);
+                                  auto extent = Association_End<VELDARO_DiskExtent>::with(
+                                      [&](VELDARO_DiskExtent*& out) {
+                                          return whole ? extents.createInstance(out, d, table)
+                                                       : extents.createKeys(out, d, table);
+                                      });
                                   if (extent.failed())
                                       return false;
                                   if (extent.built())
-                                      emitMember(frame, set, extent.get());
+                                      emitMember(frame, set, extent);
                               }
                               return true;
                           });

@@ -16,6 +16,7 @@
 #include "Association_End.h"
 #include "Disk_Entry.h"
 #include "Fixed_End_Walk.h"
+#include "Indexed_End_Builder.h"
 #include "Key_Index.h"
 #include "RAID_Group_Walk.h"
 #include "Raid_Disk_Blocks.h"
@@ -151,7 +152,8 @@ bool withPrimordialPool(Frame& frame, Walk walk)
 class Raid_Pool_Ends {
 public:
     Raid_Pool_Ends(const Frame& frame, int count)
-        : _frame(frame), _raids(frame.storage()), _ends(static_cast<std::size_t>(std::max(count, 0)))
+        : _frame(frame), _raids(frame.storage()), _builder(frame, _raids),
+          _ends(static_cast<std::size_t>(std::max(count, 0)))
     {
     }
 
@@ -160,12 +162,12 @@ public:
     Association_End<VELDARO_RAIDStoragePool>& kept(int rlu)
     {
         if (rlu < 0 || static_cast<std::size_t>(rlu) >= _ends.size()) {
-            _outside = Association_End<VELDARO_RAIDStoragePool>::build(_raids, rlu);
+            _outside = _builder(rlu);
             return _outside;
         }
         std::optional<Association_End<VELDARO_RAIDStoragePool>>& end = _ends[static_cast<std::size_t>(rlu)];
         if (!end)
-            end.emplace(Association_End<VELDARO_RAIDStoragePool>::build(_raids, rlu));
+            end.emplace(_builder(rlu));
         return *end;
     }
 
@@ -184,6 +186,9 @@ public:
 private:
     const Frame& _frame;
     VELDARO_RAIDStoragePool_Resource _raids;
+    // The pools are only ever ends: from their keys on one view where the
+    // request writes them as references only.
+    Indexed_End_Builder<VELDARO_RAIDStoragePool, VELDARO_RAIDStoragePool_Resource> _builder;
     std::vector<std::optional<Association_End<VELDARO_RAIDStoragePool>>> _ends;
     Association_End<VELDARO_RAIDStoragePool> _outside = Association_End<VELDARO_RAIDStoragePool>::nothing();
 };
@@ -676,11 +681,15 @@ bool subPoolsToLayerixPools(Frame& frame, Index_Range lxrps)
         VELDARO_RefTable table(frame.storage().c_str());
         VELDARO_LayerixSubPool_Resource subs(frame.storage());
         VELDARO_LayerixPool_Resource pools(frame.storage());
+        // Both ends from their keys on this view where they are only
+        // written as references.
+        Indexed_End_Builder<VELDARO_LayerixSubPool, VELDARO_LayerixSubPool_Resource> subEnds(frame, subs);
+        Indexed_End_Builder<VELDARO_LayerixPool, VELDARO_LayerixPool_Resource> poolEnds(frame, pools);
         return eachEnd<VELDARO_LayerixPool>(
-            pools, lxrps,
+            lxrps, [&](int lxrp) { return poolEnds.on(table, lxrp); },
             [&](Association_End<VELDARO_LayerixPool>& pool, int lxrp) {
                 for (int tpp : subPoolEntries(table, lxrp)) {
-                    auto sub = Association_End<VELDARO_LayerixSubPool>::build(subs, table, tpp);
+                    auto sub = subEnds.on(table, tpp);
                     if (sub.failed())
                         return false;
                     if (sub.built())

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "Fixed_Text.h"
 #include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
@@ -37,14 +38,11 @@ int VELDARO_ControllerComputerSystem_Resource::createControllerModuleComputerSys
                 Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
                 return 1;
             }
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "0x%02x", static_cast<unsigned>(table.getCMFactor(m)));
-            String factor(buf);
+            Fixed_Text<64> factor;  // "0x%02x", then ",0x%02x" of the pair
+            factor.put("0x").hex(static_cast<unsigned>(table.getCMFactor(m)), 2);
             const int pair = table.searchCMModuleIdFromCMTable(table.getCMPairCMCPUMID(m));
-            if (pair >= 0) {
-                std::snprintf(buf, sizeof buf, ",0x%02x", static_cast<unsigned>(table.getCMFactor(pair)));
-                factor.append(buf);
-            }
+            if (pair >= 0)
+                factor.put(",0x").hex(static_cast<unsigned>(table.getCMFactor(pair)), 2);
             RefTable_Text serial(table.getCMSerialNo(i));
             RefTable_Text revision(table.getCMHardRevision(i));
             if (serial.missing() || revision.missing()) {
@@ -55,10 +53,12 @@ int VELDARO_ControllerComputerSystem_Resource::createControllerModuleComputerSys
             made = Instance_Provider_Frame::newInstance<VELDARO_ControllerComputerSystem>();
             made->Caption.set("Controller");
             made->Description.set("Controller");
-            std::snprintf(buf, sizeof buf, "Controller%02u", cm);
-            made->ElementName.set(buf);
-            std::snprintf(buf, sizeof buf, "_CM%02u", cm);
-            made->Name.set(concat(_storage, buf));
+            Fixed_Text<64> text;  // "Controller%02u"
+            text.put("Controller").dec(cm, 2);
+            made->ElementName.set(text.str());
+            Fixed_Text<16> suffix;  // "_CM%02u"
+            suffix.put("_CM").dec(cm, 2);
+            made->Name.set(concat(_storage, suffix.c_str()));
             made->NameFormat.set("Other");
             made->CreationClassName.set("VELDARO_ControllerComputerSystem");
             Array<uint16> operational;
@@ -71,7 +71,7 @@ int VELDARO_ControllerComputerSystem_Resource::createControllerModuleComputerSys
             dedicated.append(15);
             made->Dedicated.set(dedicated);
             made->CMSlotNumber.set(cm);
-            made->Factor.set(factor);
+            made->Factor.set(factor.str());
             made->SerialNumber.set(serial.str());
             made->HardwareRevision.set(revision.str());
             if (*ip.c_str())

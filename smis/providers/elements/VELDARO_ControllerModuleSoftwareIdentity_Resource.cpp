@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "Fixed_Text.h"
 #include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
@@ -35,13 +36,14 @@ int VELDARO_ControllerModuleSoftwareIdentity_Resource::createControllerModuleSof
                 return 1;
             }
             made = Instance_Provider_Frame::newInstance<VELDARO_ControllerModuleSoftwareIdentity>();
-            char buf[128];
             made->Caption.set("Controller FW");
             made->Description.set("Controller FW");
-            std::snprintf(buf, sizeof buf, "Controller FW - CM%02u", cm);
-            made->ElementName.set(buf);
-            std::snprintf(buf, sizeof buf, "VELDARO:CMSI%02u_", cm);
-            made->InstanceID.set(concat(buf, _storage));
+            Fixed_Text<128> name;  // "Controller FW - CM%02u"
+            name.put("Controller FW - CM").dec(cm, 2);
+            made->ElementName.set(name.str());
+            Fixed_Text<128> id;  // "VELDARO:CMSI%02u_"
+            id.put("VELDARO:CMSI").dec(cm, 2).put('_');
+            made->InstanceID.set(concat(id.c_str(), _storage));
             Array<uint16> operational;
             operational.append(static_cast<uint16>(status));
             made->OperationalStatus.set(operational);

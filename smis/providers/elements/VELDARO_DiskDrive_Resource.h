@@ -20,6 +20,11 @@ public:
     // The same, read from a view of the array's table the caller holds: an
     // enumeration opens one view for all its disks, not one per disk.
     int createInstance(VELDARO_DiskDrive*& instance, int diskIndex, const VELDARO_RefTable& table);
+    // The same drive with its four keys alone (every other property null or
+    // at its class default), for an end only ever written as a reference:
+    // the same answer, instance or not, and the same failures as
+    // createInstance.
+    int createKeys(VELDARO_DiskDrive*& instance, int diskIndex, const VELDARO_RefTable& table);
 
     // DeviceID "DD0x%04x": the physical disk number.
     static bool divide_DeviceID(const char* key, std::uint16_t* diskNumber);

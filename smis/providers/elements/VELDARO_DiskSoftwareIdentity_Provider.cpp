@@ -25,16 +25,17 @@ struct Disk_Software_Frame {
         const int index = table.searchPlunFromDiskTable(plun);
         if (index < 0)
             return 1;
-        return VELDARO_DiskSoftwareIdentity_Resource(address).createInstance(instance, index);
+        return VELDARO_DiskSoftwareIdentity_Resource(address).createInstance(instance, index, table);
     }
 
     static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         VELDARO_DiskSoftwareIdentity_Resource resource(address);
-        // Entries without a disk build nothing: only the occupied ones are walked.
+        // Entries without a disk build nothing: only the occupied ones are
+        // walked, all on the enumeration's view.
         return Instance_Provider_Frame::enumEntries<Model>(
             table.getOccupiedDiskIndexes(), VELDARO_DiskSoftwareIdentity_Resource::DISK_TABLE_SIZE, handler,
-            [&](int i, Model*& instance) { return resource.createInstance(instance, i); });
+            [&](int i, Model*& instance) { return resource.createInstance(instance, i, table); });
     }
 };
 

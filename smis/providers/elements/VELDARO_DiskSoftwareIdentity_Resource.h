@@ -8,6 +8,7 @@
 
 #include "VELDARO_DiskSoftwareIdentity.h"
 #include "Table_Entries.h"
+#include "VELDARO_RefTable.h"
 
 namespace cimple {
 
@@ -19,11 +20,21 @@ public:
 
     // 0 with an instance, 0 without one (no disk in the slot), 1 error.
     int createInstance(VELDARO_DiskSoftwareIdentity*& instance, int diskIndex);
+    // The same on a view of this array the caller holds open: an
+    // enumeration reads every disk on one view.
+    int createInstance(VELDARO_DiskSoftwareIdentity*& instance, int diskIndex, const VELDARO_RefTable& table);
+    // The same identity with its key alone (InstanceID; every other
+    // property null or at its class default), for an end only ever written
+    // as a reference: the same answer, instance or not, and the same
+    // failures as createInstance.
+    int createKeys(VELDARO_DiskSoftwareIdentity*& instance, int diskIndex, const VELDARO_RefTable& table);
 
     // The PLU number of an InstanceID; false when the key is not of this class.
     static bool divide_InstanceID(const char* key, std::uint16_t* plun);
 
 private:
+    // createInstance (keysAlone false) and createKeys.
+    int build(VELDARO_DiskSoftwareIdentity*& instance, int diskIndex, bool keysAlone, const VELDARO_RefTable& table);
     String _storage;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "Fixed_Text.h"
 #include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
@@ -55,13 +56,14 @@ int VELDARO_StorageComputerSystemSoftwareIdentity_Resource::setStorageComputerSy
     VELDARO_StorageComputerSystemSoftwareIdentity* instance, const String& version, unsigned long cmItemId, int status)
 {
     const unsigned cm = (cmItemId >> 8) & 7;
-    char buf[128];
     instance->Caption.set("Controller FW");
     instance->Description.set("Controller FW");
-    std::snprintf(buf, sizeof buf, "Controller FW - CM%02u", cm);
-    instance->ElementName.set(buf);
-    std::snprintf(buf, sizeof buf, "VELDARO:SCSSI%02u_", cm);
-    instance->InstanceID.set(concat(buf, _storage));
+    Fixed_Text<128> name;  // "Controller FW - CM%02u"
+    name.put("Controller FW - CM").dec(cm, 2);
+    instance->ElementName.set(name.str());
+    Fixed_Text<128> id;  // "VELDARO:SCSSI%02u_"
+    id.put("VELDARO:SCSSI").dec(cm, 2).put('_');
+    instance->InstanceID.set(concat(id.c_str(), _storage));
     Array<uint16> operational;
     operational.append(static_cast<uint16>(status));
     instance->OperationalStatus.set(operational);

@@ -29,7 +29,12 @@ public:
         return text ? put(text, std::strlen(text)) : *this;
     }
     Fixed_Text& put(const String& text) { return put(text.c_str()); }
-    Fixed_Text& put(char c) { return put(&c, 1); }
+    Fixed_Text& put(char c)
+    {
+        if (_size < N - 1)
+            _text[_size++] = c;
+        return *this;
+    }
     Fixed_Text& put(const char* text, std::size_t n)
     {
         const std::size_t room = N - 1 - _size;
@@ -46,8 +51,12 @@ public:
     {
         const std::size_t n = text ? std::strlen(text) : 0;
         put(text, n);
-        for (std::size_t k = n; k < width && _size < N - 1; ++k)
-            _text[_size++] = ' ';
+        if (n < width) {
+            const std::size_t room = N - 1 - _size;
+            const std::size_t pad = width - n < room ? width - n : room;
+            std::memset(_text + _size, ' ', pad);
+            _size += pad;
+        }
         return *this;
     }
 

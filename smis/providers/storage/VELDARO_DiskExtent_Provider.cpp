@@ -25,15 +25,17 @@ struct Disk_Extent_Frame {
         const int index = table.searchPlunFromDiskTable(plun);
         if (index < 0)
             return 1;
-        return VELDARO_DiskExtent_Resource(address).createInstance(instance, index);
+        return VELDARO_DiskExtent_Resource(address).createInstance(instance, index, table);
     }
 
-    static int enumAll(const String& address, const VELDARO_RefTable&, Enum_Instances_Handler<Model>* handler)
+    static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         VELDARO_DiskExtent_Resource resource(address);
-        return Instance_Provider_Frame::enumIndexes<Model>(
-            VELDARO_DiskExtent_Resource::DISK_TABLE_SIZE, handler,
-            [&](int i, Model*& instance) { return resource.createInstance(instance, i); });
+        // Entries without a disk build nothing: only the occupied ones are
+        // walked, all on the enumeration's view.
+        return Instance_Provider_Frame::enumEntries<Model>(
+            table.getOccupiedDiskIndexes(), VELDARO_DiskExtent_Resource::DISK_TABLE_SIZE, handler,
+            [&](int i, Model*& instance) { return resource.createInstance(instance, i, table); });
     }
 };
 

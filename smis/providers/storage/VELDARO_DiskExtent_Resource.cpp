@@ -4,11 +4,11 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
-#include "Disk_Entry.h"
+#include "Disk_Extent_Names.h"
 #include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
-#include "Number_Text.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
 
@@ -35,9 +35,9 @@ void VELDARO_DiskExtent_Resource::setKeys(VELDARO_DiskExtent* made, std::uint16_
     made->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
     made->SystemName.set(_storage);
     made->CreationClassName.set("VELDARO_DiskExtent");
-    String deviceId("DE0x");
-    Number_Text::append(deviceId, plun, 16, 4);
-    made->DeviceID.set(deviceId);
+    Fixed_Text<16> deviceId;  // "DE0x%04x"
+    deviceId.put("DE0x").hex(plun, 4);
+    made->DeviceID.set(deviceId.str());
 }
 
 int VELDARO_DiskExtent_Resource::createKeys(VELDARO_DiskExtent*& instance, int diskIndex,
@@ -75,9 +75,15 @@ int VELDARO_DiskExtent_Resource::build(VELDARO_DiskExtent*& instance, int diskIn
         const std::uint8_t usage = table.getDiskUsage(diskIndex);
 
         // The status is found by disk number, which the item id only
-        // matches when its low 16 bits happen to equal it.
+        // matches when its low 16 bits happen to equal it: the extent status
+        // of the first disk of that number, converted as
+        // getDiskExtentSMISStatus does, which is asked (and logs) only when
+        // no disk has the number.
         int first = 0, second = 0;
-        if (table.getDiskExtentSMISStatus(plun, &first, &second) != 0) {
+        const int numbered = table.searchPlunFromDiskTable(plun);
+        if (numbered >= 0) {
+            VELDARO_RefTable::cms_cnv_smis_sts_extent(table.getDiskStatus(numbered), first, second);
+        } else if (table.getDiskExtentSMISStatus(plun, &first, &second) != 0) {
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
@@ -90,26 +96,24 @@ int VELDARO_DiskExtent_Resource::build(VELDARO_DiskExtent*& instance, int diskIn
             instance = made;
             return 0;
         }
-        const Disk_Entry::Texts texts(table, diskIndex, false);
         made = Instance_Provider_Frame::newInstance<VELDARO_DiskExtent>();
         made->Caption.set("Disk Extent");
         made->Description.set("Disk Extent");
-        String name("Disk Drive - DE0x");
-        Number_Text::append(name, enclosure, 16, 2);
-        name.append(":Disk");
-        Number_Text::append(name, slot, 10, 2);
-        made->ElementName.set(name);
-        Fixed_Text<160> diskName;  // "%-8s+%-16s+%s"
-        diskName.left(texts.vendor.get(), 8).put('+').left(texts.product.get(), 16).put('+').put(texts.serial.get());
-        made->Name.set(diskName.str());
+        Fixed_Text<48> name;  // "Disk Drive - DE0x%02x:Disk%02u"
+        name.put("Disk Drive - DE0x").hex(enclosure, 2).put(":Disk").dec(slot, 2);
+        made->ElementName.set(name.str());
+        if (const String* known = nameOf(table, diskIndex))
+            made->Name.set(*known);
+        else
+            made->Name.set(Disk_Extent_Names::read(table, diskIndex));
         Array<uint16> operational;
         operational.append(static_cast<uint16>(first));
-        made->OperationalStatus.set(operational);
+        made->OperationalStatus.set(std::move(operational));
         made->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(first));
         made->HealthState.set(static_cast<uint16>(VELDARO_ValueConv::convOperationalStatusToHealthState(first)));
         Array<uint16> extent;
         extent.append(static_cast<uint16>(second));
-        made->ExtentStatus.set(extent);
+        made->ExtentStatus.set(std::move(extent));
         setKeys(made, plun);
         made->DataOrganization.set(2);
         made->Access.set(3);
@@ -128,6 +132,13 @@ int VELDARO_DiskExtent_Resource::build(VELDARO_DiskExtent*& instance, int diskIn
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
     }
+}
+
+const String* VELDARO_DiskExtent_Resource::nameOf(const VELDARO_RefTable& table, int diskIndex)
+{
+    if (!_names || !_names->isFor(table))
+        _names = Disk_Extent_Names::of(table);
+    return _names ? _names->nameOf(diskIndex) : nullptr;
 }
 
 bool VELDARO_DiskExtent_Resource::divide_DeviceID(const char* key, std::uint16_t* plun)

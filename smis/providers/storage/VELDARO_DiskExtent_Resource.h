@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "VELDARO_DiskExtent.h"
 #include "Table_Entries.h"
@@ -14,6 +15,7 @@
 namespace cimple {
 
 class VELDARO_RefTable;
+class Disk_Extent_Names;
 
 class VELDARO_DiskExtent_Resource {
 public:
@@ -41,7 +43,11 @@ private:
     int build(VELDARO_DiskExtent*& instance, int diskIndex, bool keysAlone);
     int build(VELDARO_DiskExtent*& instance, int diskIndex, bool keysAlone, const VELDARO_RefTable& table);
     void setKeys(VELDARO_DiskExtent* made, std::uint16_t plun);
+    // The extent's Name from the names kept for the view's image (null
+    // when they cannot be had), looked up once per image a resource meets.
+    const String* nameOf(const VELDARO_RefTable& table, int diskIndex);
     String _storage;
+    std::shared_ptr<const Disk_Extent_Names> _names;
 };
 
 }  // namespace cimple

@@ -26,15 +26,15 @@ struct Tiering_Pool_Frame {
         const int index = table.searchPoolNoFromLxrpTable(pool);
         if (index < 0)
             return 1;
-        return VELDARO_LayerixPool_Resource(address).createInstance(instance, index);
+        return VELDARO_LayerixPool_Resource(address).createInstance(instance, index, table);
     }
 
-    static int enumAll(const String& address, const VELDARO_RefTable&, Enum_Instances_Handler<Model>* handler)
+    static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         VELDARO_LayerixPool_Resource resource(address);
         return Instance_Provider_Frame::enumIndexes<Model>(
             VELDARO_LayerixPool_Resource::LXRP_TABLE_SIZE, handler,
-            [&](int i, Model*& instance) { return resource.createInstance(instance, i); });
+            [&](int i, Model*& instance) { return resource.createInstance(instance, i, table); });
     }
 };
 

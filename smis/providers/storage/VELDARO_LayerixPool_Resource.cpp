@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Pool_Capacity.h"
 #include "RefTable_Text.h"
@@ -21,8 +23,8 @@ constexpr std::uint64_t ALL_ONES = ~std::uint64_t{0};
 
 }  // namespace
 
-bool VELDARO_LayerixPool_Resource::_getLxrpPoolLbaCount(int lxrpIndex, std::uint64_t* totalBlocks,
-                                                       std::uint64_t* usedBlocks)
+bool VELDARO_LayerixPool_Resource::_getLxrpPoolLbaCount(const VELDARO_RefTable& table, int lxrpIndex,
+                                                       std::uint64_t* totalBlocks, std::uint64_t* usedBlocks)
 {
     *totalBlocks = ALL_ONES;
     *usedBlocks = ALL_ONES;
@@ -33,7 +35,6 @@ bool VELDARO_LayerixPool_Resource::_getLxrpPoolLbaCount(int lxrpIndex, std::uint
                                                                  &std::free);
     if (!records)
         return true;
-    VELDARO_RefTable table(_storage.c_str());
     // The entry has SUB_POOL_SLOTS slots; a larger count names none beyond them.
     int slots = table.getLxrpSubPoolCnt(lxrpIndex);
     if (slots > SUB_POOL_SLOTS)
@@ -54,11 +55,20 @@ bool VELDARO_LayerixPool_Resource::_getLxrpPoolLbaCount(int lxrpIndex, std::uint
 int VELDARO_LayerixPool_Resource::createInstance(VELDARO_LayerixPool*& instance, int lxrpIndex)
 {
     instance = nullptr;
+    if (lxrpIndex < 0 || lxrpIndex >= LXRP_TABLE_SIZE)
+        return 0;
+    return Instance_Provider_Frame::onOwnView(
+        _storage, [&](const VELDARO_RefTable& table) { return createInstance(instance, lxrpIndex, table); });
+}
+
+int VELDARO_LayerixPool_Resource::createInstance(VELDARO_LayerixPool*& instance, int lxrpIndex,
+                                                 const VELDARO_RefTable& table)
+{
+    instance = nullptr;
     VELDARO_LayerixPool* made = nullptr;
     try {
         if (lxrpIndex < 0 || lxrpIndex >= LXRP_TABLE_SIZE)
             return 0;
-        VELDARO_RefTable table(_storage.c_str());
         if (table.getLxrpValidFlag(lxrpIndex) == 0)
             return 0;
         const std::uint16_t pool = table.getLxrpPoolNumber(lxrpIndex);
@@ -68,7 +78,7 @@ int VELDARO_LayerixPool_Resource::createInstance(VELDARO_LayerixPool*& instance,
             return 1;
         }
         std::uint64_t total = 0, used = 0;
-        if (!_getLxrpPoolLbaCount(lxrpIndex, &total, &used))
+        if (!_getLxrpPoolLbaCount(table, lxrpIndex, &total, &used))
             return 0;
         if (total == ALL_ONES || used == ALL_ONES)
             total = used = 0;
@@ -125,9 +135,9 @@ int VELDARO_LayerixPool_Resource::createKeys(VELDARO_LayerixPool*& instance, int
 
 String VELDARO_LayerixPool_Resource::instanceId(std::uint16_t pool) const
 {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "VELDARO:LXP%04d_%s", pool, _storage.c_str());
-    return String(buf);
+    Fixed_Text<128> id;  // "VELDARO:LXP%04d_%s"
+    id.put("VELDARO:LXP").dec(pool, 4).put('_').put(_storage);
+    return id.str();
 }
 
 int VELDARO_LayerixPool_Resource::setLayerixPool(VELDARO_LayerixPool* instance, std::uint16_t pool, int status,
@@ -135,18 +145,19 @@ int VELDARO_LayerixPool_Resource::setLayerixPool(VELDARO_LayerixPool* instance, 
                                                  const char* name, std::uint16_t thresholdY, std::uint16_t thresholdR)
 {
     try {
-        char buf[128];
         instance->InstanceID.set(instanceId(pool));
         instance->Caption.set("Layerix Pool");
         instance->Description.set("Layerix Pool");
         instance->ElementName.set(name ? name : "");
-        std::snprintf(buf, sizeof buf, "Layerix Pool%04d", pool);
-        instance->Name.set(buf);
-        std::snprintf(buf, sizeof buf, "LXP%04d", pool);
-        instance->PoolID.set(buf);
+        Fixed_Text<32> text;  // "Layerix Pool%04d"
+        text.put("Layerix Pool").dec(pool, 4);
+        instance->Name.set(text.str());
+        Fixed_Text<32> poolId;  // "LXP%04d"
+        poolId.put("LXP").dec(pool, 4);
+        instance->PoolID.set(poolId.str());
         Array<uint16> operational;
         operational.append(static_cast<uint16>(status));
-        instance->OperationalStatus.set(operational);
+        instance->OperationalStatus.set(std::move(operational));
         instance->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(status));
         instance->Primordial.set(false);
         instance->TotalManagedSpace.set(Pool_Capacity::bytesOf(totalBlocks));

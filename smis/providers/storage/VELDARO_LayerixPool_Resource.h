@@ -26,6 +26,8 @@ public:
     // 0 with an instance, 0 without one (invalid entry, or no capacity can
     // be read at all), 1 error.
     int createInstance(VELDARO_LayerixPool*& instance, int lxrpIndex);
+    // The same on a view of this array the caller holds open.
+    int createInstance(VELDARO_LayerixPool*& instance, int lxrpIndex, const VELDARO_RefTable& table);
     // Its key alone (InstanceID) on a view the caller holds, for an end only
     // ever written as a reference: the same answer, instance or not, and the
     // same failures, without reading the sub-pools' capacity.
@@ -42,7 +44,8 @@ private:
     String instanceId(std::uint16_t pool) const;
     // Sums the capacity records of the pool's sub-pools; all ones in both
     // when a sub-pool has no record. False without the table cache.
-    bool _getLxrpPoolLbaCount(int lxrpIndex, std::uint64_t* totalBlocks, std::uint64_t* usedBlocks);
+    bool _getLxrpPoolLbaCount(const VELDARO_RefTable& table, int lxrpIndex, std::uint64_t* totalBlocks,
+                              std::uint64_t* usedBlocks);
 
     String _storage;
 };

@@ -13,6 +13,7 @@
 #include "KeysAloneCheck.h"
 #include "ProviderModuleFixture.h"
 #include "VELDARO_DiskDrive.h"
+#include "VELDARO_DiskDrive_Resource.h"
 #include "VELDARO_DiskSlot.h"
 #include "VELDARO_DiskSlot_Resource.h"
 #include "VELDARO_PhysicalDisk.h"
@@ -178,6 +179,7 @@ TEST_F(DiskProviders, KeysAloneAnswerAsTheWholeBuild)
     EXPECT_EQ((keysAnswerAsWhole<cimple::VELDARO_PhysicalDisk, cimple::VELDARO_PhysicalDisk_Resource>(A)), 2);
     EXPECT_EQ((keysAnswerAsWhole<cimple::VELDARO_PhysicalMedia, cimple::VELDARO_PhysicalMedia_Resource>(A)), 2);
     EXPECT_EQ((keysAnswerAsWhole<cimple::VELDARO_DiskSlot, cimple::VELDARO_DiskSlot_Resource>(A)), 2);
+    EXPECT_EQ((keysAnswerAsWhole<cimple::VELDARO_DiskDrive, cimple::VELDARO_DiskDrive_Resource>(A)), 2);
 }
 
 TEST(DiskCapacity, ConversionsStayExactWithoutOverflow)

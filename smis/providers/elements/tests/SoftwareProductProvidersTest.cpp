@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "ElementProviderFixture.h"
+#include "KeysAloneCheck.h"
 #include "VELDARO_ControllerModuleSoftwareIdentity.h"
 #include "VELDARO_DiskProduct.h"
 #include "VELDARO_DiskSoftwareIdentity.h"
+#include "VELDARO_DiskSoftwareIdentity_Resource.h"
+#include "VELDARO_RefTable.h"
 #include "VELDARO_Location.h"
 #include "VELDARO_StorageComputerSystemSoftwareIdentity.h"
 #include "VELDARO_StorageProduct.h"
@@ -159,6 +162,24 @@ TEST_F(SoftwareProductProviders, DiskFirmware)
                   c.status)
             << c.key;
     }
+}
+
+// A disk's identity from its keys alone answers as the whole identity does
+// for every entry (an identity, none for the empty slot, a failure outside
+// the table) with the same key; the whole one built on its own view, the
+// keys on the caller's.
+TEST_F(SoftwareProductProviders, DiskFirmwareKeysAloneAnswerAsTheWholeIdentity)
+{
+    install({{A, &a}}, {A});
+    using DSI = cimple::VELDARO_DiskSoftwareIdentity;
+    cimple::VELDARO_DiskSoftwareIdentity_Resource identities(A);
+    const cimple::VELDARO_RefTable table(A);
+    EXPECT_EQ(keysAloneAnswerAsWhole<DSI>(
+                  -1, cimple::VELDARO_DiskSoftwareIdentity_Resource::DISK_TABLE_SIZE,
+                  [&](DSI*& out, int disk) { return identities.createInstance(out, disk); },
+                  [&](DSI*& out, int disk) { return identities.createKeys(out, disk, table); },
+                  [](const DSI& keys) { return keys.ElementName.null; }),
+              4);
 }
 
 TEST_F(SoftwareProductProviders, StorageAndDiskProducts)

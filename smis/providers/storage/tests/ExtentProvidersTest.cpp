@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CMTBuilder.h"
+#include "Disk_Extent_Names.h"
 #include "KeysAloneCheck.h"
 #include "Pegasus_Adapter.h"
 #include "SMIS_CMTAccess.h"
@@ -238,6 +239,50 @@ TEST_F(ExtentProviders, DiskExtentsOfBothArrays)
         EXPECT_TRUE(cimple::key_eq(got.get(), p.get()));
         EXPECT_STREQ(static_cast<const cimple::VELDARO_DiskExtent*>(got.get())->Name.value.c_str(),
                      c->Name.value.c_str());
+    }
+}
+
+// The extent names kept for a table image are those of the disks present,
+// vendor and product padded as printf's "%-8s+%-16s+%s" pads them; an empty
+// slot or an entry outside the table holds none, and the whole extent
+// carries the kept name.
+TEST_F(ExtentProviders, DiskExtentNamesKeptPerImage)
+{
+    install({A, B});
+    constexpr int OUTSIDE = cimple::VELDARO_DiskExtent_Resource::DISK_TABLE_SIZE;
+    struct Case {
+        const char* array;
+        int plun;          // the disk entry of this number, or
+        int disk;          // this entry when plun is -1
+        const char* name;  // null: none kept
+    };
+    const Case cases[] = {
+        {A, 0x0107, 0, "VNDR    +PROD1           +SN001"},
+        {A, 0x0109, 0, "VNDR    +PROD2           +SN002"},
+        {B, 0x0202, 0, "VNDR    +PROD4           +SN004"},
+        {B, 0x0203, 0, nullptr},  // the disk is not present
+        {B, -1, -1, nullptr},
+        {B, -1, OUTSIDE, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.array << " disk " << c.plun << " " << c.disk);
+        const cimple::VELDARO_RefTable table(c.array);
+        const int disk = c.plun < 0 ? c.disk : table.searchPlunFromDiskTable(static_cast<std::uint16_t>(c.plun));
+        if (c.plun >= 0) {
+            ASSERT_GE(disk, 0);
+        }
+        const auto names = cimple::Disk_Extent_Names::of(table);
+        ASSERT_NE(names, nullptr);
+        const cimple::String* kept = names->nameOf(disk);
+        ASSERT_EQ(kept != nullptr, c.name != nullptr);
+        if (!c.name)
+            continue;
+        EXPECT_STREQ(kept->c_str(), c.name);
+        cimple::VELDARO_DiskExtent* whole = nullptr;
+        ASSERT_EQ(cimple::VELDARO_DiskExtent_Resource(c.array).createInstance(whole, disk, table), 0);
+        Instance_Ptr held(whole);
+        ASSERT_NE(whole, nullptr);
+        EXPECT_STREQ(whole->Name.value.c_str(), c.name);
     }
 }
 
