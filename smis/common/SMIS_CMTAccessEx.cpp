@@ -156,6 +156,112 @@ int SMIS_CMTAccess::SetCurrentCMTEx(const char* address, std::shared_ptr<const S
     return OK;
 }
 
+bool SMIS_CMTAccess::_locateEx(SMIS_CMT_MANAGER* m, const std::shared_ptr<const SMIS_CMT>& table, unsigned short kind,
+                               const void* key, bool anyAge, const std::uint8_t*& src, std::uint64_t& n) const
+{
+    src = nullptr;
+    n = 0;
+    const SMIS_INDEX* e = table ? SMIS_CMTFile::GetIndexTable(table.get(), kind) : nullptr;
+    const unsigned elementSize = GetExElementSize(kind);
+    const unsigned dataSize = GetExDataSize(kind);
+    if (!e || elementSize == 0)
+        return false;
+    // An entry stored with another layout than the kind's is absent:
+    // copying the kind's size from it would read past its records.
+    if (e->ElementSize != elementSize || e->isSubIndexed() != subIndexed(kind)) {
+        SMIS_TraceLog::peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "Status table %u has element size %u, expected %u",
+                                 kind, e->ElementSize, elementSize);
+        return false;
+    }
+    const long at = selectElement(*e, kind, key);
+    if (at < 0) {
+        SMIS_TraceLog::peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "The Data which matches Key was not found.");
+        return false;
+    }
+    const std::uint8_t* element = e->element(static_cast<std::size_t>(at));
+
+    std::uint32_t timeStamp = 0;
+    if (subIndexed(kind)) {
+        SMIS_SUB_INDEX s;
+        s.decode(element);
+        timeStamp = s.TimeStamp;
+        const std::vector<std::uint8_t>* block =
+            static_cast<std::size_t>(at) < e->subTables.size() ? &e->subTables[static_cast<std::size_t>(at)] : nullptr;
+        if (s.ElementCount != 0 && (s.ElementSize != dataSize || !block || block->size() < s.dataSize())) {
+            SMIS_TraceLog::peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "Status table %u has record size %u, expected %u",
+                                     kind, s.ElementSize, dataSize);
+            return false;
+        }
+        n = s.ElementCount;
+        src = n ? block->data() : nullptr;
+        if (kind == EX_THIN_VOLUME_ALLOCATION && key && n) {
+            // Only under the kind 1 mutex, which guards the volume index.
+            if (!m)
+                return false;
+            std::uint16_t volume;
+            std::memcpy(&volume, key, sizeof volume);
+            if (m->kind7Source != table) {
+                m->kind7Index.clear();
+                m->kind7Source.reset();
+                m->kind7Index.reserve(n);
+                for (std::uint32_t r = 0; r < n; ++r)
+                    m->kind7Index.emplace(smis::loadLE16(src + std::size_t(r) * dataSize), r);
+                m->kind7Source = table;
+            }
+            auto it = m->kind7Index.find(volume);
+            if (it == m->kind7Index.end()) {
+                SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION,
+                                       "The Data which matches OLUN was not found.");
+                return false;
+            }
+            src += std::size_t(it->second) * dataSize;
+            n = 1;
+        }
+    } else {
+        timeStamp = smis::loadLE32(element);
+        src = element + dataOffset(kind);
+        n = 1;
+    }
+
+    const std::uint32_t lifetime = _lifetime(kind);
+    const bool hasLifetime = kind == EX_PORT_LINK_STATUS || kind == EX_ISCSI_LOGIN || kind == EX_ISCSI_STATISTICS ||
+                             kind == EX_XMIRREX_PATH;
+    if (hasLifetime && !anyAge && !isValidLifeCycle(timeStamp, lifetime)) {
+        SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION, "Lifetime is over");
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const SMIS_CMT> SMIS_CMTAccess::GetExTableToRead(const char* address)
+{
+    SMIS_CMT_MANAGER* m = findManager(address);
+    if (!m)
+        return nullptr;
+    bool shared = false;
+    std::shared_ptr<const SMIS_CMT> table = GetRequestTable(address, MUTEX_CMT_EX, shared);
+    if (shared)
+        return table;
+    SMIS_MutexHandle held = GetCMTMutexInProcess(address, MUTEX_CMT_EX);
+    if (!held)
+        return nullptr;
+    table = m->exTable();
+    RelaseCMTMutex(held);
+    return table;
+}
+
+bool SMIS_CMTAccess::FindExRecords(const std::shared_ptr<const SMIS_CMT>& table, unsigned short kind, const void* key,
+                                   const std::uint8_t*& records, long& count, bool anyAge) const
+{
+    records = nullptr;
+    count = -1;
+    std::uint64_t n = 0;
+    if (!_locateEx(nullptr, table, kind, key, anyAge, records, n) || (n != 0 && !records))
+        return false;
+    count = static_cast<long>(n);
+    return true;
+}
+
 void* SMIS_CMTAccess::GetExTableInfo(const char* address, unsigned short kind, const void* key, long& count,
                                      bool anyAge)
 {
@@ -179,85 +285,16 @@ void* SMIS_CMTAccess::GetExTableInfo(const char* address, unsigned short kind, c
         table = m->exTable();
     }
     try {
+        const std::uint8_t* src = nullptr;
+        std::uint64_t n = 0;
         do {
-            const SMIS_INDEX* e = table ? SMIS_CMTFile::GetIndexTable(table.get(), kind) : nullptr;
-            const unsigned elementSize = GetExElementSize(kind);
-            const unsigned dataSize = GetExDataSize(kind);
-            if (!e || elementSize == 0)
+            if (!_locateEx(m, table, kind, key, anyAge, src, n))
                 break;
-            // An entry stored with another layout than the kind's is absent:
-            // copying the kind's size from it would read past its records.
-            if (e->ElementSize != elementSize || e->isSubIndexed() != subIndexed(kind)) {
-                SMIS_TraceLog::peg_trace(__FILE__, __LINE__, Tracer::LEVEL4,
-                                         "Status table %u has element size %u, expected %u", kind, e->ElementSize,
-                                         elementSize);
-                break;
-            }
-            const long at = selectElement(*e, kind, key);
-            if (at < 0) {
-                SMIS_TraceLog::peg_trace(__FILE__, __LINE__, Tracer::LEVEL4,
-                                         "The Data which matches Key was not found.");
-                break;
-            }
-            const std::uint8_t* element = e->element(static_cast<std::size_t>(at));
-
-            std::uint32_t timeStamp = 0;
-            const std::uint8_t* src = nullptr;
-            std::uint64_t n = 0;
-            if (subIndexed(kind)) {
-                SMIS_SUB_INDEX s;
-                s.decode(element);
-                timeStamp = s.TimeStamp;
-                const std::vector<std::uint8_t>* block =
-                    static_cast<std::size_t>(at) < e->subTables.size() ? &e->subTables[static_cast<std::size_t>(at)]
-                                                                        : nullptr;
-                if (s.ElementCount != 0 &&
-                    (s.ElementSize != dataSize || !block || block->size() < s.dataSize())) {
-                    SMIS_TraceLog::peg_trace(__FILE__, __LINE__, Tracer::LEVEL4,
-                                             "Status table %u has record size %u, expected %u", kind, s.ElementSize,
-                                             dataSize);
-                    break;
-                }
-                n = s.ElementCount;
-                src = n ? block->data() : nullptr;
-                if (kind == EX_THIN_VOLUME_ALLOCATION && key && n) {
-                    std::uint16_t volume;
-                    std::memcpy(&volume, key, sizeof volume);
-                    if (m->kind7Source != table) {
-                        m->kind7Index.clear();
-                        m->kind7Source.reset();
-                        m->kind7Index.reserve(n);
-                        for (std::uint32_t r = 0; r < n; ++r)
-                            m->kind7Index.emplace(smis::loadLE16(src + std::size_t(r) * dataSize), r);
-                        m->kind7Source = table;
-                    }
-                    auto it = m->kind7Index.find(volume);
-                    if (it == m->kind7Index.end()) {
-                        SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION,
-                                               "The Data which matches OLUN was not found.");
-                        break;
-                    }
-                    src += std::size_t(it->second) * dataSize;
-                    n = 1;
-                }
-            } else {
-                timeStamp = smis::loadLE32(element);
-                src = element + dataOffset(kind);
-                n = 1;
-            }
-
-            const std::uint32_t lifetime = _lifetime(kind);
-            const bool hasLifetime = kind == EX_PORT_LINK_STATUS || kind == EX_ISCSI_LOGIN ||
-                                     kind == EX_ISCSI_STATISTICS || kind == EX_XMIRREX_PATH;
-            if (hasLifetime && !anyAge && !isValidLifeCycle(timeStamp, lifetime)) {
-                SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION, "Lifetime is over");
-                break;
-            }
             if (n == 0 || !src) {
                 count = static_cast<long>(n);
                 break;
             }
-            const std::size_t bytes = static_cast<std::size_t>(n * dataSize);
+            const std::size_t bytes = static_cast<std::size_t>(n * GetExDataSize(kind));
             result = std::malloc(bytes);
             if (!result) {
                 SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::SEVERE, "Memory allocation error");

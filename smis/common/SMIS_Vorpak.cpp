@@ -404,6 +404,30 @@ unsigned char SMIS_Vorpak::getiSCSILoginParam(const unsigned char& a, const unsi
     return rc;
 }
 
+void SMIS_Vorpak::holdStatusTable()
+{
+    SMIS_CMTAccess* cache = SMIS_CMTAccess::getInstance();
+    _heldStatus = cache ? cache->GetExTableToRead(_storageAddress.c_str()) : nullptr;
+}
+
+bool SMIS_Vorpak::heldiSCSILogins(unsigned char a, unsigned char b, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO*& records,
+                                  unsigned short& count) const
+{
+    records = nullptr;
+    count = 0;
+    SMIS_CMTAccess* cache = _heldStatus ? SMIS_CMTAccess::getInstance() : nullptr;
+    if (!cache)
+        return false;
+    const std::uint8_t key[4] = {a, b, 0, 0};
+    const std::uint8_t* kept = nullptr;
+    long n = -1;
+    if (!cache->FindExRecords(_heldStatus, SMIS_CMTAccess::EX_ISCSI_LOGIN, key, kept, n) || n > 0xFFFF)
+        return false;
+    records = reinterpret_cast<const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO*>(kept);
+    count = static_cast<unsigned short>(n);
+    return true;
+}
+
 unsigned char SMIS_Vorpak::getiSCSISessionStatistics(const CMM_REQ_GET_PORT_ISCSI_STATISTICS_INFO* request,
                                                      CMM_RSP_GET_PORT_ISCSI_STATISTICS_INFO* reply)
 {
@@ -413,6 +437,14 @@ unsigned char SMIS_Vorpak::getiSCSISessionStatistics(const CMM_REQ_GET_PORT_ISCS
     }
     const char* address = _storageAddress.c_str();
     SMIS_CMTAccess* cache = SMIS_CMTAccess::getInstance();
+    if (cache && _heldStatus) {
+        const std::uint8_t* kept = nullptr;
+        long n = -1;
+        if (cache->FindExRecords(_heldStatus, SMIS_CMTAccess::EX_ISCSI_STATISTICS, request->bytes, kept, n) && kept) {
+            std::memcpy(reply->bytes, kept, sizeof reply->bytes);
+            return RESULT_OK;
+        }
+    }
     if (cache) {
         long n = -1;
         void* cached = cache->GetExTableInfo(address, SMIS_CMTAccess::EX_ISCSI_STATISTICS, request->bytes, n);

@@ -79,8 +79,11 @@ inline std::size_t same_instance_hash(const Instance* inst)
     if (!inst || !inst->meta_class)
         return 0;
     std::uint64_t h = 1469598103934665603ULL;
-    for (const char* c = inst->meta_class->name; c && *c; ++c)
-        h = (h ^ static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(*c)))) * 1099511628211ULL;
+    // Class names are ASCII: folded inline, not through tolower per letter.
+    for (const char* c = inst->meta_class->name; c && *c; ++c) {
+        const auto letter = static_cast<unsigned char>(*c);
+        h = (h ^ (letter >= 'A' && letter <= 'Z' ? letter + ('a' - 'A') : letter)) * 1099511628211ULL;
+    }
     return instance_keys_detail::mix(h) + instance_keys_detail::keys_hash(inst, 0);
 }
 

@@ -141,6 +141,18 @@ public:
     // array gave, for a reader that could not ask it.
     void* GetExTableInfo(const char* address, unsigned short kind, const void* key, long& count,
                          bool anyAge = false);
+    // The status table GetExTableInfo reads now: the one the request keeps
+    // (GetRequestTable), else the current one, taken under the kind 1 mutex.
+    // Null without one. A walk of many lookups holds it and reads it with
+    // FindExRecords: one mutex for the walk, no copy per lookup.
+    std::shared_ptr<const SMIS_CMT> GetExTableToRead(const char* address);
+    // The records of a kind that key selects in such a table, in place
+    // (valid while the table is held): what GetExTableInfo would copy out of
+    // it, the kind 6 summary's clamp aside. False (records null, count -1)
+    // where it would hand out nothing, and for a kind 7 lookup by key (its
+    // volume index is read under the mutex only).
+    bool FindExRecords(const std::shared_ptr<const SMIS_CMT>& table, unsigned short kind, const void* key,
+                       const std::uint8_t*& records, long& count, bool anyAge = false) const;
     // Stores recordSize x recordCount bytes of data for a kind; with
     // writeFlag 1 also writes the ext file. A failed write is logged and
     // leaves the stored data in place (the file only seeds the next start).
@@ -221,6 +233,12 @@ private:
                                 bool inProcess);
     void _loadTables(SMIS_CMT_MANAGER& m);
     std::uint32_t _lifetime(unsigned kind) const;
+    // The records of a kind that key selects in table (src, n in place),
+    // checked against the kind's layout and, unless anyAge, its lifetime;
+    // false when there are none to hand out. m: the array's manager, for the
+    // kind 7 volume index (null: kind 7 by key is not looked up).
+    bool _locateEx(SMIS_CMT_MANAGER* m, const std::shared_ptr<const SMIS_CMT>& table, unsigned short kind,
+                   const void* key, bool anyAge, const std::uint8_t*& src, std::uint64_t& n) const;
     // A table of that mutex kind that this thread published: the request it
     // answers, when it keeps one, reads the new one from now on.
     static void _publishedOnThisThread(const SMIS_CMT_MANAGER& m, int kind, const std::shared_ptr<const SMIS_CMT>& table);

@@ -21,6 +21,7 @@
 // a reply that echoes another command code; the channel results 128-152, 255.
 
 #include <cstdint>
+#include <memory>
 
 #include <cimple/Array.h>
 
@@ -88,6 +89,17 @@ public:
     // 0x41AA, cached as status kind 3 under (a, b).
     unsigned char getiSCSILoginParam(const unsigned char& a, const unsigned char& b,
                                      CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO*& records, unsigned short& count);
+    // A walk over every iSCSI port of the array reads the login and
+    // statistics lookups that follow from one status table taken now (one
+    // mutex for the walk), not the current table at each lookup. A lookup
+    // that finds nothing valid in it goes the usual way: the current
+    // table, then the array.
+    void holdStatusTable();
+    // The logins of (a, b) in the held table, in place (valid while this
+    // object lives); false when it holds none within their lifetime (then
+    // getiSCSILoginParam answers).
+    bool heldiSCSILogins(unsigned char a, unsigned char b, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO*& records,
+                         unsigned short& count) const;
     // 0x81AB sending the request; the answer is copied into reply. Cached as
     // status kind 4 under the request.
     unsigned char getiSCSISessionStatistics(const CMM_REQ_GET_PORT_ISCSI_STATISTICS_INFO* request,
@@ -155,6 +167,9 @@ private:
     // One 0x4199 query. refused is set when the array's status ended it.
     unsigned char _copySessions(std::uint16_t mode, std::uint16_t id, unsigned short* startId,
                                 CMM_RSP_ADV_SSN_INFO*& records, unsigned short& count, bool& refused);
+
+    // The status table holdStatusTable took (null: none held).
+    std::shared_ptr<const SMIS_CMT> _heldStatus;
 };
 
 }  // namespace cimple

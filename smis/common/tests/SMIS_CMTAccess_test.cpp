@@ -298,6 +298,61 @@ TEST_F(CMTAccessTest, SubIndexedKindsHandOutTheirRecords)
     EXPECT_FALSE(get(cache, 7, &volume, count));
 }
 
+TEST_F(CMTAccessTest, AHeldStatusTableIsReadInPlaceAsLookupsCopyIt)
+{
+    SMIS_CMTAccess& cache = start({A}, {"Session=300", "SessionStatistics=300"});
+    const std::uint8_t port0[2] = {0x10, 0}, port1[2] = {0x10, 1}, absent[2] = {0x11, 0};
+    Bytes logins(2 * 320);
+    for (std::size_t k = 0; k < logins.size(); ++k)
+        logins[k] = static_cast<std::uint8_t>(k * 7);
+    ASSERT_EQ(cache.SetExTableInfo(A, 3, port0, logins.data(), 320, 2, 0), 0);
+    ASSERT_EQ(cache.SetExTableInfo(A, 3, port1, nullptr, 320, 0, 0), 0);
+    Bytes request(240, 0);
+    request[0] = 0x10;
+    std::strncpy(reinterpret_cast<char*>(request.data() + 8), "iqn.a", 224);
+    const Bytes counters(64, 0x5A);
+    ASSERT_EQ(cache.SetExTableInfo(A, 4, request.data(), counters.data(), 64, 1, 0), 0);
+    const std::uint16_t volume = 3;
+    Bytes alloc(8, 0);
+    smis::storeLE16(alloc.data(), volume);
+    ASSERT_EQ(cache.SetExTableInfo(A, 7, nullptr, alloc.data(), 8, 1, 0), 0);
+
+    const std::shared_ptr<const SMIS_CMT> held = cache.GetExTableToRead(A);
+    ASSERT_TRUE(held);
+    const std::uint8_t* records = nullptr;
+    long count = 0;
+    ASSERT_TRUE(cache.FindExRecords(held, 3, port0, records, count));
+    EXPECT_EQ(count, 2);
+    long copied = 0;
+    Copy c = get(cache, 3, port0, copied);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(std::memcmp(records, c.get(), logins.size()), 0) << "the records a lookup copies";
+    EXPECT_TRUE(cache.FindExRecords(held, 3, port1, records, count)) << "a port nobody logged in to";
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(cache.FindExRecords(held, 3, absent, records, count));
+    EXPECT_EQ(count, -1);
+    EXPECT_EQ(records, nullptr);
+    ASSERT_TRUE(cache.FindExRecords(held, 4, request.data(), records, count));
+    EXPECT_EQ(std::memcmp(records, counters.data(), 64), 0);
+    EXPECT_FALSE(cache.FindExRecords(held, 7, &volume, records, count))
+        << "a volume's allocation is found through the index the mutex guards";
+
+    // What is stored after the hold is the current table's, not the held
+    // one's; the held records stay readable.
+    const std::uint8_t later[2] = {0x12, 0};
+    ASSERT_EQ(cache.SetExTableInfo(A, 3, later, logins.data(), 320, 1, 0), 0);
+    EXPECT_FALSE(cache.FindExRecords(held, 3, later, records, count));
+    EXPECT_TRUE(get(cache, 3, later, copied));
+    ASSERT_TRUE(cache.FindExRecords(held, 3, port0, records, count));
+    EXPECT_EQ(records[320], logins[320]);
+
+    // The lifetime is that of the lookup's time, not of the hold's.
+    clock += 300;
+    EXPECT_FALSE(cache.FindExRecords(held, 3, port0, records, count));
+    EXPECT_FALSE(cache.FindExRecords(held, 4, request.data(), records, count));
+    EXPECT_TRUE(cache.FindExRecords(held, 3, port0, records, count, true)) << "any age";
+}
+
 TEST_F(CMTAccessTest, EntriesOfAnotherRecordSizeAreAbsent)
 {
     // An ext file whose kind 1 elements are 10 bytes, and whose kind 9 sub-table

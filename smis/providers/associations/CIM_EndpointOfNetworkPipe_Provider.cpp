@@ -64,24 +64,27 @@ bool connectionPairs(Association_Map_Frame& frame, const Instance*)
 
 // Each endpoint with every pipe on its port, endpoints outermost (the pairs
 // of Walk::allMatching), for an enumeration that writes both ends as
-// references: the endpoint copied by its keys, a pipe handed over as built
-// at its last pairing (copied by its keys before).
+// references: each end handed over as built at its last pairing, copied by
+// its keys before.
 template <class Endpoints, class Pipes>
 void pairsByPort(Association_Map_Frame& frame, Endpoints& endpoints, Pipes& pipes)
 {
-    std::vector<unsigned> pairings(pipes.size(), 0);
+    std::vector<unsigned> endpointPairings(endpoints.size(), 0);
+    std::vector<unsigned> pipePairings(pipes.size(), 0);
     for (std::size_t e = 0; e < endpoints.size(); ++e)
         for (std::size_t p = 0; p < pipes.size(); ++p)
-            if (endpoints[e] && pipes[p] && Same_Port()(*endpoints[e], *pipes[p]))
-                ++pairings[p];
+            if (endpoints[e] && pipes[p] && Same_Port()(*endpoints[e], *pipes[p])) {
+                ++endpointPairings[e];
+                ++pipePairings[p];
+            }
     for (std::size_t e = 0; e < endpoints.size(); ++e) {
-        if (!endpoints[e])
-            continue;
-        for (std::size_t p = 0; p < pipes.size(); ++p) {
+        // The endpoint leaves its list at its last pairing.
+        for (std::size_t p = 0; p < pipes.size() && endpoints[e]; ++p) {
             if (!pipes[p] || !Same_Port()(*endpoints[e], *pipes[p]))
                 continue;
-            Owned<Instance> endpoint(frame.copyEnd(endpoints[e]));
-            Instance* pipe = --pairings[p] == 0 ? takeListed(pipes, p) : frame.copyEnd(pipes[p]);
+            Owned<Instance> endpoint(--endpointPairings[e] == 0 ? takeListed(endpoints, e)
+                                                                 : frame.copyEnd(endpoints[e]));
+            Instance* pipe = --pipePairings[p] == 0 ? takeListed(pipes, p) : frame.copyEnd(pipes[p]);
             frame.add<CIM_EndpointOfNetworkPipe>(endpoint.release(), pipe);
         }
     }
@@ -93,12 +96,15 @@ void pairsByPort(Association_Map_Frame& frame, Endpoints& endpoints, Pipes& pipe
 bool allPairs(Association_Map_Frame& frame)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
+        // Every end from its keys and port where only written as a reference.
         const bool whole = !frame.endsByKeys();
         VELDARO_iSCSIProtocolEndpoint_Resource iscsis(frame.storage());
-        if (!buildList(iscsis, &VELDARO_iSCSIProtocolEndpoint_Resource::createiSCSIProtocolEndpoint))
+        if (!buildList(iscsis, whole ? &VELDARO_iSCSIProtocolEndpoint_Resource::createiSCSIProtocolEndpoint
+                                     : &VELDARO_iSCSIProtocolEndpoint_Resource::createiSCSIProtocolEndpointKeys))
             return false;
         VELDARO_TCPProtocolEndpoint_Resource tcps(frame.storage());
-        if (!buildList(tcps, &VELDARO_TCPProtocolEndpoint_Resource::createTCPProtocolEndpoint))
+        if (!buildList(tcps, whole ? &VELDARO_TCPProtocolEndpoint_Resource::createTCPProtocolEndpoint
+                                   : &VELDARO_TCPProtocolEndpoint_Resource::createTCPProtocolEndpointKeys))
             return false;
         // Pipes are read only for the endpoints there are.
         const bool wantSessions = listedOf(iscsis).size() > 0;

@@ -21,9 +21,13 @@ namespace {
 using Common = Association_Provider_Frame;
 using Associated = CIM_StorageSettingsAssociatedToCapabilities;
 
+// Both ends are copied by copyEnd: by their keys alone while enumerating,
+// where the association only writes them as references.
 void associate(Association_Map_Frame& frame, const Instance* capabilities, const Instance* setting, bool isDefault)
 {
-    frame.add<Associated>(clone(capabilities), clone(setting), [&](Associated& a) { a.DefaultSetting.set(isDefault); });
+    Owned<Instance> own(frame.copyEnd(capabilities));
+    Owned<Instance> copy(frame.copyEnd(setting));
+    frame.add<Associated>(own.release(), copy.release(), [&](Associated& a) { a.DefaultSetting.set(isDefault); });
 }
 
 bool settingsWithCapabilities(Association_Map_Frame& frame)

@@ -3,7 +3,7 @@
 #include "VELDARO_ConnectivityCollection_Resource.h"
 
 #include <cstring>
-#include <string>
+#include <utility>
 
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
@@ -71,7 +71,17 @@ int VELDARO_ConnectivityCollection_Resource::createConnectivityCollection()
                     ++normal;
 
             made = Instance_Provider_Frame::newInstance<VELDARO_ConnectivityCollection>();
-            made->InstanceID.set(("VELDARO:CCL_" + std::string(boxId) + "_" + _storage.c_str()).c_str());
+            // "VELDARO:CCL_" + box id + "_" + storage address, written once
+            // into the key's own text.
+            const std::size_t boxLength = std::strlen(boxId);
+            const std::size_t storageLength = std::strlen(_storage.c_str());
+            String id;
+            id.reserve(12 + boxLength + 1 + storageLength);
+            id.append("VELDARO:CCL_", 12);
+            id.append(boxId, boxLength);
+            id.append("_", 1);
+            id.append(_storage.c_str(), storageLength);
+            made->InstanceID.set(std::move(id));
             made->Caption.set("Connectivity Collection");
             made->Description.set("Connectivity Collection");
             made->ElementName.set("Connectivity Collection");

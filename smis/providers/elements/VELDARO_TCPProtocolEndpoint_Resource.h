@@ -21,6 +21,10 @@ public:
     // 0 done (also with nothing found), 1 error (logged), 2 the array's
     // table image is not valid.
     int createTCPProtocolEndpoint();
+    // The same endpoints with their keys and their port (CMSlotNumber,
+    // CASlotNumber, PortNo) alone: an enumeration of an association writes
+    // them as references only and pairs them by port.
+    int createTCPProtocolEndpointKeys();
 
     // Fills the properties of one instance; 0, or 1 after an exception (logged).
     int setTCPProtocolEndpoint(VELDARO_TCPProtocolEndpoint* instance, std::uint16_t cm, std::uint16_t ca,
@@ -29,6 +33,12 @@ public:
     Array<VELDARO_TCPProtocolEndpoint*>& instances() { return _instances; }
 
 private:
+    // The walk of both: whole instances, or keys and port alone.
+    int build(bool whole);
+    // Sets the keys (the name "TCP_CM%02uCA%02uP%02u") and the port numbers.
+    static void setKeys(VELDARO_TCPProtocolEndpoint* instance, const String& name, std::uint16_t cm, std::uint16_t ca,
+                        std::uint16_t port, const char* storage);
+
     Array<VELDARO_TCPProtocolEndpoint*> _instances;
     String _storage;
 };

@@ -23,6 +23,16 @@ VELDARO_iSCSIProtocolEndpoint_Resource::~VELDARO_iSCSIProtocolEndpoint_Resource(
 
 int VELDARO_iSCSIProtocolEndpoint_Resource::createiSCSIProtocolEndpoint()
 {
+    return build(true);
+}
+
+int VELDARO_iSCSIProtocolEndpoint_Resource::createiSCSIProtocolEndpointKeys()
+{
+    return build(false);
+}
+
+int VELDARO_iSCSIProtocolEndpoint_Resource::build(bool whole)
+{
     VELDARO_iSCSIProtocolEndpoint* made = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
@@ -40,6 +50,13 @@ int VELDARO_iSCSIProtocolEndpoint_Resource::createiSCSIProtocolEndpoint()
             // Target portal group tag: the port's ordinal over all module ids, from 1.
             const auto tag = static_cast<std::uint16_t>((moduleId & 0x3F) * 2 + (portNo & 1) + 1);
             const CA_Port_Name n = CA_Port_Name::of(moduleId, portNo);
+            if (!whole) {
+                made = VELDARO_iSCSIProtocolEndpoint::create(true);
+                setKeys(made, n.cm, n.ca, n.port, name.get(), tag, _storage.c_str());
+                _instances.append(made);
+                made = nullptr;
+                return 0;
+            }
             made = Instance_Provider_Frame::newInstance<VELDARO_iSCSIProtocolEndpoint>();
             if (setiSCSIProtocolEndpoint(made, n.cm, n.ca, n.port, name.get(), tag, _storage.c_str(),
                                          table.getCAPortRAMode(ca, port)) != 0) {
@@ -66,26 +83,15 @@ int VELDARO_iSCSIProtocolEndpoint_Resource::setiSCSIProtocolEndpoint(VELDARO_iSC
                                                                      std::uint16_t raMode)
 {
     try {
-        // "%012X" of the tag, "iSP_CM%02uCA%02uP%02u", and the target port
-        // name: the iSCSI name + ",t,0x%04X" of the tag.
+        // "%012X" of the tag and "iSP_CM%02uCA%02uP%02u".
         Fixed_Text<16> identifier;
         identifier.hex(tag, 12, true);
         Fixed_Text<32> elementName;
         elementName.put("iSP_CM").dec(cm, 2).put("CA").dec(ca, 2).put('P').dec(port, 2);
-        Fixed_Text<16> tagText;
-        tagText.put(",t,0x").hex(tag, 4, true);
-        String name;
-        const std::size_t nameSize = iscsiName ? std::strlen(iscsiName) : 0;
-        name.reserve(nameSize + tagText.size());
-        name.append(iscsiName, nameSize);
-        name.append(tagText.c_str(), tagText.size());
+        setKeys(instance, cm, ca, port, iscsiName, tag, storage);
         instance->Caption.set("iSCSI Protocol End Point");
         instance->Description.set("iSCSI Protocol End Point");
         instance->ElementName.set(elementName.str());
-        instance->Name.set(std::move(name));
-        instance->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
-        instance->SystemName.set(storage);
-        instance->CreationClassName.set("VELDARO_iSCSIProtocolEndpoint");
         instance->Identifier.set(identifier.str());
         instance->NameFormat.set("iSCSI Port Name");
         instance->ProtocolIFType.set(1);
@@ -94,14 +100,31 @@ int VELDARO_iSCSIProtocolEndpoint_Resource::setiSCSIProtocolEndpoint(VELDARO_iSC
         instance->Role.set(3);
         instance->HealthState.set(0);
         instance->RAMode.set(raMode);
-        instance->CMSlotNumber.set(cm);
-        instance->CASlotNumber.set(ca);
-        instance->PortNo.set(port);
         return 0;
     } catch (...) {
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
     }
+}
+
+void VELDARO_iSCSIProtocolEndpoint_Resource::setKeys(VELDARO_iSCSIProtocolEndpoint* instance, std::uint16_t cm,
+                                                     std::uint16_t ca, std::uint16_t port, const char* iscsiName,
+                                                     std::uint16_t tag, const char* storage)
+{
+    Fixed_Text<16> tagText;
+    tagText.put(",t,0x").hex(tag, 4, true);
+    String name;
+    const std::size_t nameSize = iscsiName ? std::strlen(iscsiName) : 0;
+    name.reserve(nameSize + tagText.size());
+    name.append(iscsiName, nameSize);
+    name.append(tagText.c_str(), tagText.size());
+    instance->Name.set(std::move(name));
+    instance->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
+    instance->SystemName.set(storage);
+    instance->CreationClassName.set("VELDARO_iSCSIProtocolEndpoint");
+    instance->CMSlotNumber.set(cm);
+    instance->CASlotNumber.set(ca);
+    instance->PortNo.set(port);
 }
 
 }  // namespace cimple

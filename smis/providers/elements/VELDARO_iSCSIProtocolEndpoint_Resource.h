@@ -22,6 +22,10 @@ public:
     // 0 done (also with nothing found), 1 error (logged), 2 the array's
     // table image is not valid.
     int createiSCSIProtocolEndpoint();
+    // The same endpoints with their keys and their port (CMSlotNumber,
+    // CASlotNumber, PortNo) alone: an enumeration of an association writes
+    // them as references only and pairs them by port.
+    int createiSCSIProtocolEndpointKeys();
 
     // Fills the properties of one instance; 0, or 1 after an exception (logged).
     int setiSCSIProtocolEndpoint(VELDARO_iSCSIProtocolEndpoint* instance, std::uint16_t cm, std::uint16_t ca,
@@ -31,6 +35,13 @@ public:
     Array<VELDARO_iSCSIProtocolEndpoint*>& instances() { return _instances; }
 
 private:
+    // The walk of both: whole instances, or keys and port alone.
+    int build(bool whole);
+    // Sets the keys (the target port name: the iSCSI name + ",t,0x%04X" of
+    // the tag) and the port numbers.
+    static void setKeys(VELDARO_iSCSIProtocolEndpoint* instance, std::uint16_t cm, std::uint16_t ca,
+                        std::uint16_t port, const char* iscsiName, std::uint16_t tag, const char* storage);
+
     Array<VELDARO_iSCSIProtocolEndpoint*> _instances;
     String _storage;
 };

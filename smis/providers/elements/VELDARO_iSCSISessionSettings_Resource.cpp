@@ -2,10 +2,12 @@
 
 #include "VELDARO_iSCSISessionSettings_Resource.h"
 
-#include <string>
+#include <cstring>
+#include <utility>
 
 #include "CA_Port_Name.h"
 #include "CA_Port_Walk.h"
+#include "Fixed_Text.h"
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
 #include "VELDARO_RefTable.h"
@@ -58,8 +60,15 @@ int VELDARO_iSCSISessionSettings_Resource::setiSCSISessionSettings(VELDARO_iSCSI
                                                                    std::uint32_t errorRecoveryLevel)
 {
     try {
-        const std::string id = "VELDARO:iSSS_" + CA_Port_Name{cm, ca, port}.text() + "_" + _storage.c_str();
-        instance->InstanceID.set(id.c_str());
+        // "VELDARO:iSSS_CM%02uCA%02uP%02u_" and the storage address, written
+        // once into the key's own text.
+        Fixed_Text<32> head;
+        head.put("VELDARO:iSSS_CM").dec(cm, 2).put("CA").dec(ca, 2).put('P').dec(port, 2).put('_');
+        String id;
+        id.reserve(head.size() + _storage.size());
+        id.append(head.c_str(), head.size());
+        id.append(_storage.c_str(), std::strlen(_storage.c_str()));
+        instance->InstanceID.set(std::move(id));
         instance->Caption.set("iSCSI Session Settings");
         instance->Description.set("iSCSI Session Settings");
         instance->ElementName.set("iSCSI Session Settings");

@@ -71,13 +71,28 @@ std::string iSCSI_Login_Record::portText() const
 
 namespace {
 
-// prefix + port text + key tail + storage into key, replacing what it held.
+// prefix + port text + key tail + storage into key, replacing what it held:
+// written on the stack and taken into the key in one piece when it fits there
+// (every key of an array named by an address does).
 void putKey(String& key, const char* prefix, const char* port, std::size_t portLength, std::uint16_t cm,
             std::uint16_t ca, const String& storage)
 {
-    char tail[2 * Number_Text::MAX + 3];
-    const std::size_t tailLength = static_cast<std::size_t>(putKeyTail(tail, cm, ca) - tail);
+    constexpr std::size_t TAIL_ROOM = 2 * Number_Text::MAX + 3;
     const std::size_t prefixLength = std::strlen(prefix);
+    char text[512];
+    if (prefixLength + portLength + TAIL_ROOM + storage.size() <= sizeof text) {
+        char* at = text;
+        std::memcpy(at, prefix, prefixLength);
+        at += prefixLength;
+        std::memcpy(at, port, portLength);
+        at = putKeyTail(at + portLength, cm, ca);
+        std::memcpy(at, storage.c_str(), storage.size());
+        at += storage.size();
+        key.assign(text, static_cast<std::size_t>(at - text));
+        return;
+    }
+    char tail[TAIL_ROOM];
+    const std::size_t tailLength = static_cast<std::size_t>(putKeyTail(tail, cm, ca) - tail);
     key.assign(prefix, prefixLength);
     key.reserve(prefixLength + portLength + tailLength + storage.size());
     key.append(port, portLength);

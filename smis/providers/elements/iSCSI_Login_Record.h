@@ -95,10 +95,18 @@ template <class Visit>
 int forEachiSCSILogin(const VELDARO_RefTable& table, SMIS_Vorpak& vorpak, Visit visit)
 {
     return CA_Port_Walk::forEachiSCSIPort(table, [&](int ca, int port) {
-        CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* records = nullptr;
+        const unsigned char moduleId = table.getCAModuleId(ca);
+        const unsigned char portNo = table.getCAPortNo(ca, port);
+        const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* held = nullptr;
         unsigned short count = 0;
-        const unsigned char rc =
-            vorpak.getiSCSILoginParam(table.getCAModuleId(ca), table.getCAPortNo(ca, port), records, count);
+        if (vorpak.heldiSCSILogins(moduleId, portNo, held, count)) {
+            for (unsigned short i = 0; i < count; ++i)
+                if (const int result = visit(ca, port, held[i]))
+                    return result;
+            return 0;
+        }
+        CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* records = nullptr;
+        const unsigned char rc = vorpak.getiSCSILoginParam(moduleId, portNo, records, count);
         Owned_Records<CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO> owned(records);
         if (rc == SMIS_Vorpak::CHANNEL_BUSY)
             return Instance_Provider_Frame::failChannelBusy(__FILE__, __LINE__);
@@ -126,6 +134,8 @@ int forEachiSCSILoginOf(const String& storage, Visit visit)
     if (first != 0)
         return first;
     SMIS_Vorpak vorpak(storage.c_str());
+    // Every port's logins (and the statistics of each) from one status table.
+    vorpak.holdStatusTable();
     return forEachiSCSILogin(table, vorpak, [&](int ca, int port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) {
         return visit(static_cast<const VELDARO_RefTable&>(table), vorpak, ca, port, login);
     });

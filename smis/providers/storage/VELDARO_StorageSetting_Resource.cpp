@@ -5,6 +5,7 @@
 #include "VELDARO_StorageSetting_Resource.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "VELDARO_ValueConv.h"
 
@@ -18,13 +19,16 @@ constexpr std::uint8_t LEVELS[] = {8, 4, 12, 1, 9, 3, 0x48, 0x44, 0x4C, 0x41, 0x
 
 void setCommon(VELDARO_StorageSetting& s, const String& name, bool thin, const String& storage)
 {
-    String id("VELDARO:SS_");
-    id.append(name);
+    // "VELDARO:SS_" + name (+ "_TPP") + "_" + storage, in a text sized once.
+    String id;
+    id.reserve(11 + name.size() + 4 + 1 + storage.size());
+    id.append("VELDARO:SS_", 11);
+    id.append(name.c_str(), name.size());
     if (thin)
-        id.append("_TPP");
-    id.append("_");
-    id.append(storage);
-    s.InstanceID.set(id);
+        id.append("_TPP", 4);
+    id.append("_", 1);
+    id.append(storage.c_str(), storage.size());
+    s.InstanceID.set(std::move(id));
     const String caption = concat(name, "(Setting)");
     s.Caption.set(caption);
     s.Description.set(caption);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CMTBuilder.h"
+#include "KeysAloneCheck.h"
 #include "LogCapture.h"
 #include "PortProviderFixture.h"
 #include "VELDARO_EthernetPort_Provider.h"
@@ -19,9 +20,11 @@
 #include "VELDARO_StorageHardwareID_Provider.h"
 #include "VELDARO_StorageHardwareID_Resource.h"
 #include "VELDARO_TCPProtocolEndpoint_Provider.h"
+#include "VELDARO_TCPProtocolEndpoint_Resource.h"
 #include "VELDARO_iSCSICapabilities_Provider.h"
 #include "VELDARO_iSCSIConnectionSettings_Provider.h"
 #include "VELDARO_iSCSIProtocolEndpoint_Provider.h"
+#include "VELDARO_iSCSIProtocolEndpoint_Resource.h"
 #include "VELDARO_iSCSISessionSettings_Provider.h"
 
 using namespace cimple;
@@ -525,6 +528,49 @@ TEST_F(PortProviders, ConfiguredISCSIClassesOfTheiSCSIPorts)
     ASSERT_EQ(provider.get_instance(s, got), 0);
     EXPECT_EQ(got->MaxConnectionsPerSession.value, 4u);
     destroy(got);
+}
+
+// The endpoints an association enumeration builds from their keys and port:
+// the whole list's endpoints in the same order, with the same keys and port
+// numbers (the pairs are found by port), and nothing else.
+template <class Resource, class Model, class Rest_Null>
+void endpointKeysAnswerAsWhole(const char* storage, int (Resource::*whole)(), int (Resource::*keys)(),
+                               const Rest_Null& restNull)
+{
+    SCOPED_TRACE(Model::static_meta_class.name);
+    Resource wholes{String(storage)};
+    Resource keyed{String(storage)};
+    ASSERT_EQ((keyed.*keys)(), (wholes.*whole)());
+    ASSERT_EQ(keyed.instances().size(), wholes.instances().size());
+    ASSERT_GT(wholes.instances().size(), 0u);
+    const int last = static_cast<int>(wholes.instances().size()) - 1;
+    const auto copyOf = [](auto& list) {
+        return [&list](Model*& out, int i) {
+            out = static_cast<Model*>(clone(list.instances()[i]));
+            return 0;
+        };
+    };
+    EXPECT_EQ(keysAloneAnswerAsWhole<Model>(0, last, copyOf(wholes), copyOf(keyed), restNull), last + 1);
+    for (int i = 0; i <= last; ++i) {
+        const Model& w = *wholes.instances()[i];
+        const Model& k = *keyed.instances()[i];
+        EXPECT_EQ(k.CMSlotNumber.value, w.CMSlotNumber.value) << i;
+        EXPECT_EQ(k.CASlotNumber.value, w.CASlotNumber.value) << i;
+        EXPECT_EQ(k.PortNo.value, w.PortNo.value) << i;
+    }
+}
+
+TEST_F(PortProviders, iSCSIAndTCPEndpointsFromTheirKeysAnswerAsWholeOnes)
+{
+    install();
+    endpointKeysAnswerAsWhole<VELDARO_iSCSIProtocolEndpoint_Resource, VELDARO_iSCSIProtocolEndpoint>(
+        A, &VELDARO_iSCSIProtocolEndpoint_Resource::createiSCSIProtocolEndpoint,
+        &VELDARO_iSCSIProtocolEndpoint_Resource::createiSCSIProtocolEndpointKeys,
+        [](const VELDARO_iSCSIProtocolEndpoint& k) { return k.ElementName.null && k.Identifier.null && k.RAMode.null; });
+    endpointKeysAnswerAsWhole<VELDARO_TCPProtocolEndpoint_Resource, VELDARO_TCPProtocolEndpoint>(
+        A, &VELDARO_TCPProtocolEndpoint_Resource::createTCPProtocolEndpoint,
+        &VELDARO_TCPProtocolEndpoint_Resource::createTCPProtocolEndpointKeys,
+        [](const VELDARO_TCPProtocolEndpoint& k) { return k.ElementName.null && k.PortNumber.null; });
 }
 
 }  // namespace
