@@ -8,6 +8,7 @@
 //   if (read != Disk_Entry::PRESENT) return read == Disk_Entry::ABSENT ? 0 : 1;
 
 #include <cstdint>
+#include <vector>
 
 #include "VELDARO_RefTable.h"
 #include "Table_Entries.h"
@@ -37,6 +38,23 @@ struct Disk_Entry {
     // Bytes of a block count, and the same in kilobytes of 1000 bytes
     // (quotient truncated), both without 64-bit overflow: bytes beyond the
     // 64-bit range read as the largest value.
+    // visit(index) for each entry that holds a disk, in table order: the
+    // image's list of them, or when it could not be made, every entry
+    // whose status is not the empty slot's.
+    template <class Visit>
+    static void eachOccupied(const VELDARO_RefTable& table, Visit visit)
+    {
+        if (const std::vector<int>* occupied = table.getOccupiedDiskIndexes()) {
+            for (const int i : *occupied)
+                if (i >= 0 && i < DISK_TABLE_SIZE)
+                    visit(i);
+            return;
+        }
+        for (int i = 0; i < DISK_TABLE_SIZE; ++i)
+            if ((table.getDiskStatus(i) & 0xFF) != 2)
+                visit(i);
+    }
+
     static std::uint64_t bytes(std::uint64_t blocks);
     static std::uint64_t kilobytes(std::uint64_t blocks);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Disk_Entry.h"
+#include "Disk_Entry_Keys.h"
 #include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Number_Text.h"
@@ -68,29 +69,14 @@ int VELDARO_DiskDrive_Resource::createInstance(VELDARO_DiskDrive*& instance, int
 
 int VELDARO_DiskDrive_Resource::createKeys(VELDARO_DiskDrive*& instance, int diskIndex, const VELDARO_RefTable& table)
 {
-    instance = nullptr;
-    VELDARO_DiskDrive* made = nullptr;
-    try {
-        Disk_Entry disk;
-        const int read = Disk_Entry::read(table, diskIndex, disk);
-        if (read != Disk_Entry::PRESENT)
-            return read == Disk_Entry::ABSENT ? 0 : 1;
-        made = VELDARO_DiskDrive::create(true);
-        made->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
-        made->SystemName.set(_storage);
-        made->CreationClassName.set("VELDARO_DiskDrive");
+    return diskEntryKeysWith(instance, diskIndex, table, [this](VELDARO_DiskDrive& made, const Disk_Entry& disk) {
+        made.SystemCreationClassName.set("VELDARO_StorageComputerSystem");
+        made.SystemName.set(_storage);
+        made.CreationClassName.set("VELDARO_DiskDrive");
         Fixed_Text<16> deviceId;  // "DD0x%04x"
         deviceId.put("DD0x").hex(disk.number, 4);
-        made->DeviceID.set(deviceId.str());
-        instance = made;
-        return 0;
-    } catch (...) {
-        if (made)
-            destroy(made);
-        instance = nullptr;
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
+        made.DeviceID.set(deviceId.str());
+    });
 }
 
 bool VELDARO_DiskDrive_Resource::divide_DeviceID(const char* key, std::uint16_t* diskNumber)

@@ -9,22 +9,10 @@ namespace cimple {
 Disk_Extent_Names::Disk_Extent_Names(const VELDARO_RefTable& table)
     : Table_Image_Index(table), _names(Table_Entries::DISKS), _held(Table_Entries::DISKS, false)
 {
-    // The entries that hold a disk (every entry that does by its status
-    // when the list could not be made).
-    const std::vector<int>* occupied = table.getOccupiedDiskIndexes();
-    std::vector<int> all;
-    if (!occupied) {
-        for (int i = 0; i < Table_Entries::DISKS; ++i)
-            if ((table.getDiskStatus(i) & 0xFF) != 2)
-                all.push_back(i);
-        occupied = &all;
-    }
-    for (const int i : *occupied) {
-        if (i < 0 || i >= Table_Entries::DISKS)
-            continue;
+    Disk_Entry::eachOccupied(table, [&](int i) {
         _names[static_cast<std::size_t>(i)] = read(table, i);
         _held[static_cast<std::size_t>(i)] = true;
-    }
+    });
 }
 
 const String* Disk_Extent_Names::nameOf(int index) const
