@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "Controller_Firmware_Identity.h"
 #include "Fixed_Text.h"
 #include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
@@ -36,24 +37,7 @@ int VELDARO_ControllerModuleSoftwareIdentity_Resource::createControllerModuleSof
                 return 1;
             }
             made = Instance_Provider_Frame::newInstance<VELDARO_ControllerModuleSoftwareIdentity>();
-            made->Caption.set("Controller FW");
-            made->Description.set("Controller FW");
-            Fixed_Text<128> name;  // "Controller FW - CM%02u"
-            name.put("Controller FW - CM").dec(cm, 2);
-            made->ElementName.set(name.str());
-            Fixed_Text<128> id;  // "VELDARO:CMSI%02u_"
-            id.put("VELDARO:CMSI").dec(cm, 2).put('_');
-            made->InstanceID.set(concat(id.c_str(), _storage));
-            Array<uint16> operational;
-            operational.append(static_cast<uint16>(status));
-            made->OperationalStatus.set(operational);
-            made->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(status));
-            made->VersionString.set(version.str());
-            made->Manufacturer.set("VELDARO");
-            Array<uint16> classifications;
-            classifications.append(10);
-            made->Classifications.set(classifications);
-            made->CMSlotNumber.set(cm);
+            fillControllerFirmware(*made, cm, "VELDARO:CMSI", _storage, version.str(), status);
             _list.append(made);
             made = nullptr;
         }

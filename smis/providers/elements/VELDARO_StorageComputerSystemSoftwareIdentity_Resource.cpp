@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "Controller_Firmware_Identity.h"
 #include "Fixed_Text.h"
 #include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
@@ -56,24 +57,7 @@ int VELDARO_StorageComputerSystemSoftwareIdentity_Resource::setStorageComputerSy
     VELDARO_StorageComputerSystemSoftwareIdentity* instance, const String& version, unsigned long cmItemId, int status)
 {
     const unsigned cm = (cmItemId >> 8) & 7;
-    instance->Caption.set("Controller FW");
-    instance->Description.set("Controller FW");
-    Fixed_Text<128> name;  // "Controller FW - CM%02u"
-    name.put("Controller FW - CM").dec(cm, 2);
-    instance->ElementName.set(name.str());
-    Fixed_Text<128> id;  // "VELDARO:SCSSI%02u_"
-    id.put("VELDARO:SCSSI").dec(cm, 2).put('_');
-    instance->InstanceID.set(concat(id.c_str(), _storage));
-    Array<uint16> operational;
-    operational.append(static_cast<uint16>(status));
-    instance->OperationalStatus.set(operational);
-    instance->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(status));
-    instance->VersionString.set(version);
-    instance->Manufacturer.set("VELDARO");
-    Array<uint16> classifications;
-    classifications.append(10);
-    instance->Classifications.set(classifications);
-    instance->CMSlotNumber.set(cm);
+    fillControllerFirmware(*instance, cm, "VELDARO:SCSSI", _storage, version, status);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "Instance_Provider_Frame.h"
 #include "Masking_Port_Map.h"
 #include "Number_Text.h"
+#include "Privilege_Activities.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_StorageHardwareID_Resource.h"
 
@@ -25,16 +26,6 @@ constexpr char NAME_SUFFIX[] = "_AP";
 // Caption and Description, made once: copying a made text needs no length
 // count.
 const String CAPTION("Authorized Privilege");
-
-// Activities: read and write.
-Array<uint16> activities()
-{
-    Array<uint16> list;
-    list.append(5);
-    list.append(6);
-    return list;
-}
-const Array<uint16> ACTIVITIES = activities();
 
 }  // namespace
 
@@ -207,7 +198,7 @@ void VELDARO_AuthorizedPrivilege_Resource::fill(VELDARO_AuthorizedPrivilege* ins
     instance->Description.set(CAPTION);
     instance->ElementName.set(String(text, static_cast<std::size_t>(at - text)));
     instance->InstanceID.set(String(key, keyLength));
-    instance->Activities.set(ACTIVITIES);
+    instance->Activities.set(readWriteActivities());
     instance->StorageID.set(String(hostId, hostLength));
     instance->AffinityGroupNumber.set(group.number);
     instance->CMSlotNumber.set(name.cm);

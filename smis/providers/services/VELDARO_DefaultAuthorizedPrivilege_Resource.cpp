@@ -9,6 +9,7 @@
 #include "Masking_Port_Map.h"
 #include "Masking_View_Ports.h"
 #include "Number_Text.h"
+#include "Privilege_Activities.h"
 
 namespace cimple {
 
@@ -18,16 +19,6 @@ constexpr char KEY_PREFIX[] = "VELDARO:DAP_";
 // Caption, Description and ElementName, made once: copying a made text
 // needs no length count.
 const String CAPTION("Default Authorized Privilege");
-
-// Activities: read and write.
-Array<uint16> activities()
-{
-    Array<uint16> list;
-    list.append(5);
-    list.append(6);
-    return list;
-}
-const Array<uint16> ACTIVITIES = activities();
 
 }  // namespace
 
@@ -91,7 +82,7 @@ void VELDARO_DefaultAuthorizedPrivilege_Resource::fill(VELDARO_DefaultAuthorized
     instance->Description.set(CAPTION);
     instance->ElementName.set(CAPTION);
     instance->InstanceID.set(String(key, static_cast<std::size_t>(at - key)));
-    instance->Activities.set(ACTIVITIES);
+    instance->Activities.set(readWriteActivities());
     instance->CMSlotNumber.set(n.cm);
     instance->CASlotNumber.set(n.ca);
     instance->PortNo.set(n.port);

@@ -35,3 +35,18 @@ int keysAloneAnswerAsWhole(int first, int last, const Whole& whole, const Keys& 
     }
     return built;
 }
+
+// Port elements built from their keys carry the port's numbers as the
+// whole ones do (the walks that pair them read those): instances 0 to last
+// of two lists built in the same order.
+template <class Model, class List>
+void portNumbersAsWhole(const List& wholes, const List& keyed, int last)
+{
+    for (int i = 0; i <= last; ++i) {
+        const Model& w = *wholes[i];
+        const Model& k = *keyed[i];
+        EXPECT_EQ(k.CMSlotNumber.value, w.CMSlotNumber.value) << i;
+        EXPECT_EQ(k.CASlotNumber.value, w.CASlotNumber.value) << i;
+        EXPECT_EQ(k.PortNo.value, w.PortNo.value) << i;
+    }
+}

@@ -304,13 +304,7 @@ void keysAloneListAnswersAsWhole(const char* storage, int (Resource::*whole)(), 
         },
         [](const Model& k) { return k.Caption.null && k.ElementName.null && k.iSCSIPortName.null; });
     EXPECT_EQ(built, last + 1);
-    for (int i = 0; i <= last; ++i) {
-        const Model& w = *wholes.instances()[i];
-        const Model& k = *keyed.instances()[i];
-        EXPECT_EQ(k.CMSlotNumber.value, w.CMSlotNumber.value) << i;
-        EXPECT_EQ(k.CASlotNumber.value, w.CASlotNumber.value) << i;
-        EXPECT_EQ(k.PortNo.value, w.PortNo.value) << i;
-    }
+    portNumbersAsWhole<Model>(wholes.instances(), keyed.instances(), last);
 }
 
 TEST_F(LiveProviders, KeysAloneListsAnswerAsWholeLists)

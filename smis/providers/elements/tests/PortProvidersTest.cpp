@@ -551,13 +551,7 @@ void endpointKeysAnswerAsWhole(const char* storage, int (Resource::*whole)(), in
         };
     };
     EXPECT_EQ(keysAloneAnswerAsWhole<Model>(0, last, copyOf(wholes), copyOf(keyed), restNull), last + 1);
-    for (int i = 0; i <= last; ++i) {
-        const Model& w = *wholes.instances()[i];
-        const Model& k = *keyed.instances()[i];
-        EXPECT_EQ(k.CMSlotNumber.value, w.CMSlotNumber.value) << i;
-        EXPECT_EQ(k.CASlotNumber.value, w.CASlotNumber.value) << i;
-        EXPECT_EQ(k.PortNo.value, w.PortNo.value) << i;
-    }
+    portNumbersAsWhole<Model>(wholes.instances(), keyed.instances(), last);
 }
 
 TEST_F(PortProviders, iSCSIAndTCPEndpointsFromTheirKeysAnswerAsWholeOnes)
