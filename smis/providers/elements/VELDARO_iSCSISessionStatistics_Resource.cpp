@@ -37,33 +37,23 @@ int VELDARO_iSCSISessionStatistics_Resource::createiSCSISessionStatisticsKeys()
 
 int VELDARO_iSCSISessionStatistics_Resource::build(bool whole)
 {
-    try {
-        const int result = forEachiSCSILoginOf(_storage, [&](const VELDARO_RefTable& table, SMIS_Vorpak& vorpak, int ca,
-                                                             int port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) {
-            return append(table, vorpak, ca, port, login, whole);
-        });
-        if (result == LOGIN_QUERY_FAILED || result == STATISTICS_QUERY_FAILED) {
-            // The array could not tell its sessions' counters: it shows none.
-            Instance_Provider_Frame::destroyAll(_instances);
-            return 0;
-        }
-        return result;
-    } catch (...) {
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
+    return buildLoginList(
+        _storage, _instances,
+        [&](const VELDARO_RefTable& table, SMIS_Vorpak& vorpak, int ca, int port,
+            const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) { return append(table, vorpak, ca, port, login, whole); },
+        STATISTICS_QUERY_FAILED);
 }
 
 int VELDARO_iSCSISessionStatistics_Resource::append(const VELDARO_RefTable& table, SMIS_Vorpak& vorpak, int ca,
                                                     int port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool whole)
 {
-    VELDARO_iSCSISessionStatistics* made = nullptr;
+    CMM_RSP_GET_PORT_ISCSI_STATISTICS_INFO reply;
+    CA_Port_Name n;
     try {
         const std::uint8_t moduleId = table.getCAModuleId(ca);
         const std::uint8_t portNo = table.getCAPortNo(ca, port);
         CMM_REQ_GET_PORT_ISCSI_STATISTICS_INFO request;
         iSCSI_Login_Record(login).statisticsRequest(moduleId, portNo, request);
-        CMM_RSP_GET_PORT_ISCSI_STATISTICS_INFO reply;
         std::memset(reply.bytes, 0, sizeof reply.bytes);
         const unsigned char rc = vorpak.getiSCSISessionStatistics(&request, &reply);
         if (rc == NO_STATISTICS)
@@ -72,26 +62,17 @@ int VELDARO_iSCSISessionStatistics_Resource::append(const VELDARO_RefTable& tabl
             return Instance_Provider_Frame::failChannelBusy(__FILE__, __LINE__);
         if (rc != 0)
             return STATISTICS_QUERY_FAILED;
-        const CA_Port_Name n = CA_Port_Name::of(moduleId, portNo);
-        made = whole ? Instance_Provider_Frame::newInstance<VELDARO_iSCSISessionStatistics>()
-                     : VELDARO_iSCSISessionStatistics::create(true);
-        int set = 0;
-        if (whole)
-            set = setiSCSISessionStatistics(made, n.cm, n.ca, n.port, &login, &reply);
-        else
-            setKeys(made, n.cm, n.ca, n.port, login, false);
-        if (set != 0) {
-            destroy(made);
-            return 1;
-        }
-        _instances.append(made);
-        return 0;
+        n = CA_Port_Name::of(moduleId, portNo);
     } catch (...) {
-        if (made)
-            destroy(made);
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
     }
+    return appendLoginElement(_instances, whole, [&](VELDARO_iSCSISessionStatistics* made) {
+        if (whole)
+            return setiSCSISessionStatistics(made, n.cm, n.ca, n.port, &login, &reply);
+        setKeys(made, n.cm, n.ca, n.port, login, false);
+        return 0;
+    });
 }
 
 int VELDARO_iSCSISessionStatistics_Resource::setiSCSISessionStatistics(

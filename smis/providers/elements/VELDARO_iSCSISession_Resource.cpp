@@ -30,48 +30,23 @@ int VELDARO_iSCSISession_Resource::createiSCSISessionKeys()
 
 int VELDARO_iSCSISession_Resource::build(bool whole)
 {
-    try {
-        const int result = forEachiSCSILoginOf(_storage, [&](const VELDARO_RefTable& table, SMIS_Vorpak&, int ca,
-                                                             int port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) {
-            return append(table, ca, port, login, whole);
-        });
-        if (result == LOGIN_QUERY_FAILED) {
-            // The array could not tell its logins: it shows none.
-            Instance_Provider_Frame::destroyAll(_instances);
-            return 0;
-        }
-        return result;
-    } catch (...) {
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
+    return buildLoginList(_storage, _instances,
+                          [&](const VELDARO_RefTable& table, SMIS_Vorpak&, int ca, int port,
+                              const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) {
+                              return append(table, ca, port, login, whole);
+                          });
 }
 
 int VELDARO_iSCSISession_Resource::append(const VELDARO_RefTable& table, int ca, int port,
                                           const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool whole)
 {
-    VELDARO_iSCSISession* made = nullptr;
-    try {
-        const CA_Port_Name n = CA_Port_Name::of(table.getCAModuleId(ca), table.getCAPortNo(ca, port));
-        made =
-            whole ? Instance_Provider_Frame::newInstance<VELDARO_iSCSISession>() : VELDARO_iSCSISession::create(true);
-        int set = 0;
+    const CA_Port_Name n = CA_Port_Name::of(table.getCAModuleId(ca), table.getCAPortNo(ca, port));
+    return appendLoginElement(_instances, whole, [&](VELDARO_iSCSISession* made) {
         if (whole)
-            set = setiSCSISession(made, n.cm, n.ca, n.port, &login);
-        else
-            setKeys(made, n.cm, n.ca, n.port, login, false);
-        if (set != 0) {
-            destroy(made);
-            return 1;
-        }
-        _instances.append(made);
+            return setiSCSISession(made, n.cm, n.ca, n.port, &login);
+        setKeys(made, n.cm, n.ca, n.port, login, false);
         return 0;
-    } catch (...) {
-        if (made)
-            destroy(made);
-        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-        return 1;
-    }
+    });
 }
 
 int VELDARO_iSCSISession_Resource::setiSCSISession(VELDARO_iSCSISession* instance, std::uint16_t cm, std::uint16_t ca,

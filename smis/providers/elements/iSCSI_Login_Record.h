@@ -141,4 +141,50 @@ int forEachiSCSILoginOf(const String& storage, Visit visit)
     });
 }
 
+// A list of one element per login (sessions, connections, their
+// statistics), made by append(table, vorpak, caIndex, portIndex, record)
+// over every login. A list the array could not tell (the walk or an append
+// answered LOGIN_QUERY_FAILED or alsoNone) holds nothing and answers 0: the
+// array shows none.
+template <class Model, class Append>
+int buildLoginList(const String& storage, Array<Model*>& instances, Append append,
+                   int alsoNone = LOGIN_QUERY_FAILED)
+{
+    try {
+        const int result = forEachiSCSILoginOf(storage, append);
+        if (result == LOGIN_QUERY_FAILED || result == alsoNone) {
+            Instance_Provider_Frame::destroyAll(instances);
+            return 0;
+        }
+        return result;
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+// Appends one login's element: whole, or its keys alone when the caller
+// writes it only as a reference; set(made) fills it and answers 0 or a
+// failure. 0, or 1 on failure (the element is dropped; an exception is
+// logged).
+template <class Model, class Set>
+int appendLoginElement(Array<Model*>& instances, bool whole, Set set)
+{
+    Model* made = nullptr;
+    try {
+        made = whole ? Instance_Provider_Frame::newInstance<Model>() : Model::create(true);
+        if (set(made) != 0) {
+            destroy(made);
+            return 1;
+        }
+        instances.append(made);
+        return 0;
+    } catch (...) {
+        if (made)
+            destroy(made);
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
 }  // namespace cimple

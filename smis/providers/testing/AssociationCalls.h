@@ -48,6 +48,18 @@ int enumerate(Provider& p, Held_List& out)
     return p.enum_instances(nullptr, &h);
 }
 
+// References of source through the provider, with the request's role.
+template <class Class, class Provider>
+auto references(Provider& p, const cimple::Instance* source, Held_List& out, const char* role = "")
+{
+    cimple::Enum_References_Handler<Class> h(
+        [](cimple::Instance* i, cimple::Enum_References_Status, void* list) {
+            return keep_owned(i, cimple::ENUM_INSTANCES_OK, list);
+        },
+        &out);
+    return p.enum_references(source, nullptr, role, &h);
+}
+
 // Associators (names when names is true) of source through the provider,
 // with the request's filters.
 template <class Provider>

@@ -185,12 +185,7 @@ protected:
     std::vector<std::string> referencesOf(const cimple::Instance* source)
     {
         Held_List got;
-        cimple::Enum_References_Handler<CIM_BasedOn> h(
-            [](cimple::Instance* i, cimple::Enum_References_Status, void* out) {
-                return assoc_test::keep_owned(i, cimple::ENUM_INSTANCES_OK, out);
-            },
-            &got);
-        EXPECT_EQ(provider.enum_references(source, nullptr, "", &h), cimple::ENUM_REFERENCES_OK);
+        EXPECT_EQ(assoc_test::references<CIM_BasedOn>(provider, source, got), cimple::ENUM_REFERENCES_OK);
         return describeAll(got);
     }
 

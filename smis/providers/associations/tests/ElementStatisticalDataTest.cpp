@@ -40,14 +40,7 @@ protected:
                   0);
     }
 
-    static std::vector<std::string> pairs(const Held_List& list)
-    {
-        std::vector<std::string> out;
-        for (const auto& i : list)
-            out.push_back(assoc_test::text(assoc_test::end(i.get(), "ManagedElement"), "InstanceID") + " | " +
-                          assoc_test::text(assoc_test::end(i.get(), "Stats"), "InstanceID"));
-        return out;
-    }
+    static std::vector<std::string> pairs(const Held_List& list) { return idPairs(list, "ManagedElement", "Stats"); }
 
     cimple::CIM_ElementStatisticalData_Provider provider;
 };
@@ -86,12 +79,7 @@ TEST_F(ElementStatisticalData, TheEnumerationNamesThePairsTheReferencesOfEachSes
     std::vector<std::string> referenced;
     for (const auto& a : list) {
         Held_List refs;
-        cimple::Enum_References_Handler<cimple::CIM_ElementStatisticalData> h(
-            [](cimple::Instance* i, cimple::Enum_References_Status, void* out) {
-                return assoc_test::keep_owned(i, cimple::ENUM_INSTANCES_OK, out);
-            },
-            &refs);
-        ASSERT_EQ(provider.enum_references(assoc_test::end(a.get(), "ManagedElement"), nullptr, "", &h),
+        ASSERT_EQ(assoc_test::references<cimple::CIM_ElementStatisticalData>(provider, assoc_test::end(a.get(), "ManagedElement"), refs),
                   cimple::ENUM_REFERENCES_OK);
         // The references of the session (whole ends, matched by port and
         // port name) name one pair: the two of its key are one association.

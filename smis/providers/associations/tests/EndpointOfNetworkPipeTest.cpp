@@ -5,63 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "AssociationCalls.h"
-#include "ByteOrder.h"
 #include "CIM_EndpointOfNetworkPipe.h"
 #include "CIM_EndpointOfNetworkPipe_Provider.h"
-#include "CMTBuilder.h"
-#include "PortProviderFixture.h"
+#include "iSCSILoginFixture.h"
 
 using assoc_test::Held_List;
-using cimple::SMIS_CMTAccess;
-using smis::test::CMTBuilder;
 
 namespace {
 
-constexpr const char* A = "10.0.0.5";
+using smis::test::H1;
+using smis::test::H2;
+using smis::test::iSCSI_Login;
 
-std::vector<std::uint8_t> loginRecord(const std::string& initiator, std::uint8_t isid, std::uint16_t tsih)
-{
-    std::vector<std::uint8_t> r(320, 0);
-    std::memcpy(r.data(), initiator.data(), initiator.size());
-    smis::storeLE16(&r[256], tsih);
-    const std::uint8_t bytes[6] = {0x40, 0x00, 0x01, 0x37, 0x00, isid};
-    std::memcpy(&r[258], bytes, 6);
-    smis::storeLE16(&r[264], 1);
-    return r;
-}
+const iSCSI_Login H3{"iqn.example:h3", 2, 0x0014};
 
-class EndpointOfNetworkPipe : public smis::test::PortProviderFixture {
+class EndpointOfNetworkPipe : public smis::test::iSCSILoginFixture {
 protected:
-    // One iSCSI CA (module 0x10: CM 0, CA 1) with ports 0 and 1.
-    void install()
-    {
-        CMTBuilder a;
-        a.maxCounts({});
-        a.ca(0x10004000).Status(1).ModuleId(0x10).Type(0x2100).RealType(0x2100);
-        CMT_CADetailRecordW d = a.caDetail(0x10004000);
-        for (std::uint8_t p = 0; p < 2; ++p)
-            CMTBuilder::caPort(d, p).Status(0xE001).PortNo(p).TCPPortNo(3260).iSCSIName("iqn.2026-01.test:t");
-        a.installCmf(A);
-        configure({A});
-    }
-
-    // The login records a port reports.
-    static void logins(std::uint8_t portNo, const std::vector<std::vector<std::uint8_t>>& records)
-    {
-        std::vector<std::uint8_t> data;
-        for (const auto& r : records)
-            data.insert(data.end(), r.begin(), r.end());
-        const std::uint8_t key[2] = {0x10, portNo};
-        ASSERT_EQ(cache().SetExTableInfo(A, SMIS_CMTAccess::EX_ISCSI_LOGIN, key, data.empty() ? nullptr : data.data(),
-                                         320, static_cast<unsigned>(records.size()), 0),
-                  0);
-    }
-
     // The references of every endpoint the enumeration names, in the order
     // of their first appearance.
     std::vector<std::string> referencesOfEndpoints(const Held_List& enumerated)
@@ -75,12 +38,8 @@ protected:
                 continue;
             seen.push_back(key);
             Held_List refs;
-            cimple::Enum_References_Handler<cimple::CIM_EndpointOfNetworkPipe> h(
-                [](cimple::Instance* i, cimple::Enum_References_Status, void* out) {
-                    return assoc_test::keep_owned(i, cimple::ENUM_INSTANCES_OK, out);
-                },
-                &refs);
-            EXPECT_EQ(provider.enum_references(endpoint, nullptr, "", &h), cimple::ENUM_REFERENCES_OK) << key;
+            EXPECT_EQ(assoc_test::references<cimple::CIM_EndpointOfNetworkPipe>(provider, endpoint, refs),
+                      cimple::ENUM_REFERENCES_OK) << key;
             const auto lines = assoc_test::pairs(refs, "Antecedent", "Dependent");
             out.insert(out.end(), lines.begin(), lines.end());
         }
@@ -93,8 +52,8 @@ protected:
 TEST_F(EndpointOfNetworkPipe, SessionsThenConnectionsWithTheEndpointsOfTheirPort)
 {
     install();
-    logins(0, {loginRecord("iqn.example:h1", 0, 0x12), loginRecord("iqn.example:h2", 1, 0x13)});
-    logins(1, {loginRecord("iqn.example:h3", 2, 0x14)});
+    logins(0, {H1, H2});
+    logins(1, {H3});
 
     Held_List list;
     ASSERT_EQ(assoc_test::enumerate<cimple::CIM_EndpointOfNetworkPipe>(provider, list), 0);
@@ -123,7 +82,7 @@ TEST_F(EndpointOfNetworkPipe, SessionsThenConnectionsWithTheEndpointsOfTheirPort
 TEST_F(EndpointOfNetworkPipe, AnArrayThatCannotTellItsLoginsHasNoPipes)
 {
     install();
-    logins(0, {loginRecord("iqn.example:h1", 0, 0x12)});  // port 1 unanswered
+    logins(0, {H1});  // port 1 unanswered
     Held_List list;
     ASSERT_EQ(assoc_test::enumerate<cimple::CIM_EndpointOfNetworkPipe>(provider, list), 0);
     EXPECT_TRUE(list.empty());

@@ -213,12 +213,8 @@ TEST_F(MaskingView, SecondHalfPortsWrittenZeroOrOneAreReachedFromBothEnds)
             if (cimple::key_eq(assoc_test::end(a.get(), "Dependent"), source))
                 want.push_back(keyOf(assoc_test::end(a.get(), "Antecedent")));
         Held_List found;
-        cimple::Enum_References_Handler<cimple::CIM_ProtocolControllerForUnit> h(
-            [](cimple::Instance* i, cimple::Enum_References_Status, void* out) {
-                return assoc_test::keep_owned(i, cimple::ENUM_INSTANCES_OK, out);
-            },
-            &found);
-        ASSERT_EQ(provider.enum_references(source, nullptr, "Dependent", &h), cimple::ENUM_REFERENCES_OK) << key;
+        ASSERT_EQ(assoc_test::references<cimple::CIM_ProtocolControllerForUnit>(provider, source, found, "Dependent"),
+                  cimple::ENUM_REFERENCES_OK) << key;
         std::vector<std::string> got;
         for (const auto& f : found)
             got.push_back(keyOf(assoc_test::end(f.get(), "Antecedent")));

@@ -27,14 +27,7 @@ using smis::test::iSCSI_Login;
 
 class NetworkPipeComposition : public smis::test::iSCSILoginFixture {
 protected:
-    static std::vector<std::string> pairs(const Held_List& list)
-    {
-        std::vector<std::string> out;
-        for (const auto& i : list)
-            out.push_back(assoc_test::text(assoc_test::end(i.get(), "GroupComponent"), "InstanceID") + " | " +
-                          assoc_test::text(assoc_test::end(i.get(), "PartComponent"), "InstanceID"));
-        return out;
-    }
+    static std::vector<std::string> pairs(const Held_List& list) { return idPairs(list, "GroupComponent", "PartComponent"); }
 
     cimple::CIM_NetworkPipeComposition_Provider provider;
 };
@@ -62,12 +55,7 @@ TEST_F(NetworkPipeComposition, EachSessionWithTheConnectionOfItsLoginAsTheRefere
     std::vector<std::string> referenced;
     for (const auto& a : list) {
         Held_List refs;
-        cimple::Enum_References_Handler<cimple::CIM_NetworkPipeComposition> h(
-            [](cimple::Instance* i, cimple::Enum_References_Status, void* out) {
-                return assoc_test::keep_owned(i, cimple::ENUM_INSTANCES_OK, out);
-            },
-            &refs);
-        ASSERT_EQ(provider.enum_references(assoc_test::end(a.get(), "GroupComponent"), nullptr, "", &h),
+        ASSERT_EQ(assoc_test::references<cimple::CIM_NetworkPipeComposition>(provider, assoc_test::end(a.get(), "GroupComponent"), refs),
                   cimple::ENUM_REFERENCES_OK);
         const auto lines = pairs(refs);
         referenced.insert(referenced.end(), lines.begin(), lines.end());

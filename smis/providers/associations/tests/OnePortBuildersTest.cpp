@@ -235,12 +235,8 @@ TEST_F(OnePortBuilders, EachPortAndEndpointReferencesTheImplementationsEnumerati
             sources[assoc_test::keyOf(assoc_test::end(a.get(), role))] = assoc_test::end(a.get(), role);
         for (const auto& [key, source] : sources) {
             Held_List found;
-            cimple::Enum_References_Handler<cimple::CIM_DeviceSAPImplementation> h(
-                [](cimple::Instance* i, cimple::Enum_References_Status, void* out) {
-                    return assoc_test::keep_owned(i, cimple::ENUM_INSTANCES_OK, out);
-                },
-                &found);
-            ASSERT_EQ(provider.enum_references(source, nullptr, role, &h), cimple::ENUM_REFERENCES_OK) << key;
+            ASSERT_EQ(assoc_test::references<cimple::CIM_DeviceSAPImplementation>(provider, source, found, role),
+                      cimple::ENUM_REFERENCES_OK) << key;
             std::vector<std::string> want;
             for (const auto& a : list)
                 if (cimple::key_eq(assoc_test::end(a.get(), role), source))

@@ -202,12 +202,8 @@ TEST_F(VolumeSettings, ASettingReferencesTheVolumesEnumerationPairsWithIt)
         const cimple::VELDARO_StorageSetting* setting = settings.list()[k];
         const std::string id = setting->InstanceID.value.c_str();
         Held_List found;
-        cimple::Enum_References_Handler<cimple::CIM_ElementSettingData> h(
-            [](cimple::Instance* i, cimple::Enum_References_Status, void* out) {
-                return assoc_test::keep_owned(i, cimple::ENUM_INSTANCES_OK, out);
-            },
-            &found);
-        ASSERT_EQ(provider.enum_references(setting, nullptr, "SettingData", &h), cimple::ENUM_REFERENCES_OK) << id;
+        ASSERT_EQ(assoc_test::references<cimple::CIM_ElementSettingData>(provider, setting, found, "SettingData"),
+                  cimple::ENUM_REFERENCES_OK) << id;
         std::vector<std::string> got;
         for (const auto& a : found)
             got.push_back(assoc_test::keyOf(assoc_test::end(a.get(), "ManagedElement")) + " " +
@@ -269,12 +265,8 @@ TEST_F(VolumeSettings, AVolumeReferencesThePairEnumerationHoldsForIt)
             return true;
         const std::string key = assoc_test::keyOf(v);
         Held_List found;
-        cimple::Enum_References_Handler<cimple::CIM_ElementSettingData> h(
-            [](cimple::Instance* i, cimple::Enum_References_Status, void* out) {
-                return assoc_test::keep_owned(i, cimple::ENUM_INSTANCES_OK, out);
-            },
-            &found);
-        EXPECT_EQ(provider.enum_references(v, nullptr, "ManagedElement", &h), cimple::ENUM_REFERENCES_OK) << key;
+        EXPECT_EQ(assoc_test::references<cimple::CIM_ElementSettingData>(provider, v, found, "ManagedElement"),
+                  cimple::ENUM_REFERENCES_OK) << key;
         std::vector<std::string> got;
         for (const auto& a : found)
             got.push_back(

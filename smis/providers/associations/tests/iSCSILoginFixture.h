@@ -1,5 +1,5 @@
-// An array with one iSCSI CA (module 0x10: CM 0, CA 1, ports 0 and 1) whose
-// ports report the logins a test gives them through the status cache.
+// An array with one iSCSI CA (module 0x10: CM 0, CA 1, ports 0 and 1, target
+// iqn.2026-01.test:t on TCP port 3260) whose ports report the logins a test gives them through the status cache.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AssociationCalls.h"
 #include "ByteOrder.h"
 #include "CMTBuilder.h"
 #include "PortProviderFixture.h"
@@ -48,7 +49,11 @@ protected:
         a.ca(0x10004000).Status(1).ModuleId(0x10).Type(0x2100).RealType(0x2100);
         CMT_CADetailRecordW d = a.caDetail(0x10004000);
         for (std::size_t p = 0; p < 2; ++p)
-            CMTBuilder::caPort(d, p).Status(0xE001).PortNo(static_cast<std::uint8_t>(p));
+            CMTBuilder::caPort(d, p)
+                .Status(0xE001)
+                .PortNo(static_cast<std::uint8_t>(p))
+                .TCPPortNo(3260)
+                .iSCSIName("iqn.2026-01.test:t");
         a.installCmf(A);
         configure({A});
     }
@@ -66,6 +71,16 @@ protected:
                                          data.empty() ? nullptr : data.data(), 320,
                                          static_cast<unsigned>(list.size()), 0),
                   0);
+    }
+
+    // "first | second": the InstanceIDs of each association's two ends.
+    static std::vector<std::string> idPairs(const assoc_test::Held_List& list, const char* first, const char* second)
+    {
+        std::vector<std::string> out;
+        for (const auto& i : list)
+            out.push_back(assoc_test::text(assoc_test::end(i.get(), first), "InstanceID") + " | " +
+                          assoc_test::text(assoc_test::end(i.get(), second), "InstanceID"));
+        return out;
     }
 };
 
