@@ -156,8 +156,10 @@ TEST(IndicationExporter, AListenerThatTakesNothingCostsAnotherNothing)
             exporter.submit(h);
             destroy(h);
         }
+        // The listener counts a delivery before its answer reaches the
+        // exporter, which counts it after: both are waited for.
         const auto end = std::chrono::steady_clock::now() + ListenerQueue::STALL_TIME + std::chrono::seconds(60);
-        while (got < n && std::chrono::steady_clock::now() < end)
+        while ((got < n || exporter.exported() < n) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(got.load(), n);
         EXPECT_EQ(exporter.exported(), n);
