@@ -8,6 +8,10 @@
 
 #include "CIM_ElementCapabilities_Provider.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "Association_End.h"
 #include "CIM_ElementCapabilities.h"
 #include "Indexed_End_Builder.h"
@@ -105,9 +109,14 @@ bool listedPairs(Frame& frame, int (ER::*elements)(), Elements whichElements, in
     });
 }
 
-// Each pool built by index over range with the first listed capabilities.
+// Entries of a pool table that can build a pool of the walk's class; the
+// others are passed over before the build.
+using In_Use = bool (*)(const VELDARO_RefTable&, int);
+
+// Each pool built by index over range with the first listed capabilities;
+// the entries inUse (when given) turns down are passed over.
 template <class Pool, class PR, class CR>
-bool indexedPoolsWithFirst(Frame& frame, Index_Range range, int (CR::*capabilities)())
+bool indexedPoolsWithFirst(Frame& frame, Index_Range range, int (CR::*capabilities)(), In_Use inUse = nullptr)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         CR capabilitiesList(frame.storage());
@@ -115,10 +124,16 @@ bool indexedPoolsWithFirst(Frame& frame, Index_Range range, int (CR::*capabiliti
             return false;
         PR pools(frame.storage());
         Indexed_End_Builder<Pool, PR> ends(frame, pools);
-        return Fixed_End_Walk::pairs<Capable, Pool>(frame, firstListed(capabilitiesList),
-                                                    Fixed_End_Walk::Fixed::SECOND, range,
-                                                    Fixed_End_Walk::Far::OTHER_END, false,
-                                                    [&](int i) { return ends(i); });
+        std::optional<VELDARO_RefTable> table;
+        if (inUse)
+            table.emplace(frame.storage().c_str());
+        return Fixed_End_Walk::pairs<Capable, Pool>(
+            frame, firstListed(capabilitiesList), Fixed_End_Walk::Fixed::SECOND, range,
+            Fixed_End_Walk::Far::OTHER_END, false, [&](int i) {
+                if (!inUse)
+                    return ends(i);
+                return inUse(*table, i) ? ends.on(*table, i) : Association_End<Pool>::nothing();
+            });
     });
 }
 
@@ -127,10 +142,12 @@ bool indexedPoolsWithFirst(Frame& frame, Index_Range range, int (CR::*capabiliti
 // range whose level code equals its level's; a level the system does not
 // know converts to code 0 and goes with the entries of code 0. Given a
 // pool, the pool goes with the first capabilities of equal RaidLevel text.
+// Entries that inUse (when given) turns down are passed over.
 using Level_Of = std::uint8_t (VELDARO_RefTable::*)(int) const;
 
 template <class Pool, class PR, class CR>
-bool poolsByLevel(Frame& frame, Index_Range range, int (CR::*capabilities)(), Level_Of levelOf)
+bool poolsByLevel(Frame& frame, Index_Range range, int (CR::*capabilities)(), Level_Of levelOf,
+                  In_Use inUse = nullptr)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         CR capabilitiesList(frame.storage());
@@ -140,21 +157,31 @@ bool poolsByLevel(Frame& frame, Index_Range range, int (CR::*capabilities)(), Le
         VELDARO_RefTable table(frame.storage().c_str());
         PR pools(frame.storage());
         Indexed_End_Builder<Pool, PR> ends(frame, pools);
+        // Each entry's level code is read once for all the capabilities (an
+        // entry passed over keeps NO_LEVEL); a capabilities instance then
+        // walks the entries of its code only.
+        constexpr int NO_LEVEL = -1;
+        std::vector<int> levels;
+        levels.reserve(static_cast<std::size_t>(std::max(range.end - range.begin, 0)));
+        for (int i = range.begin; i < range.end; ++i)
+            levels.push_back(!inUse || inUse(table, i) ? (table.*levelOf)(i) : NO_LEVEL);
         for (std::size_t c = 0; c < cs.size(); ++c) {
             if (!cs[c] || cs[c]->RaidLevel.null)
                 continue;
-            const std::uint8_t code = VELDARO_ValueConv::convRaidLevelStringToRaidLevel(cs[c]->RaidLevel.value);
-            const auto ofLevel = [&](int i) {
-                return (table.*levelOf)(i) == code ? ends.on(table, i) : Association_End<Pool>::nothing();
-            };
-            const bool ok = eachEnd<Pool>(range, ofLevel, [&](Association_End<Pool>& pool, int) {
-                pair(frame, pool.release(), frame.copyEnd(cs[c]));
-                return true;
-            });
-            if (!ok)
-                return false;
+            const int code = VELDARO_ValueConv::convRaidLevelStringToRaidLevel(cs[c]->RaidLevel.value);
+            for (int i = range.begin; i < range.end; ++i) {
+                if (levels[static_cast<std::size_t>(i - range.begin)] != code)
+                    continue;
+                if (SMIS_RequestContext::currentClientGone())
+                    return false;
+                auto pool = ends.on(table, i);
+                if (pool.failed())
+                    return false;
+                if (pool.built())
+                    pair(frame, pool.release(), frame.copyEnd(cs[c]));
+            }
         }
-        return true;
+        return !SMIS_RequestContext::currentClientGone();
     });
 }
 
@@ -194,16 +221,25 @@ int sluCount(const String& storage)
 
 // ---- the rows ----
 
+// The storage system: from its keys where the request writes it as a
+// reference only.
+using System_Build = int (VELDARO_StorageComputerSystem_Resource::*)();
+System_Build systemBuild(const Frame& frame)
+{
+    return frame.wholeFarEnds() ? &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystem
+                                : &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystemKeys;
+}
+
 bool systemMasking(Frame& frame)
 {
-    return listedPairs(frame, &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystem, Elements::FIRST,
+    return listedPairs(frame, systemBuild(frame), Elements::FIRST,
                        &VELDARO_ProtocolControllerMaskingCapabilities_Resource::createProtocolControllerMaskingCapabilities,
                        Capabilities::FIRST);
 }
 
 bool systemISCSI(Frame& frame)
 {
-    return listedPairs(frame, &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystem, Elements::FIRST,
+    return listedPairs(frame, systemBuild(frame), Elements::FIRST,
                        &VELDARO_iSCSICapabilities_Resource::createiSCSICapabilities, Capabilities::FIRST);
 }
 
@@ -260,14 +296,15 @@ bool sdpvPools(Frame& frame, Index_Range slus)
 bool thinPoolsConfiguration(Frame& frame, Index_Range tpps)
 {
     return indexedPoolsWithFirst<VELDARO_ThinProvisioningPool, VELDARO_ThinProvisioningPool_Resource>(
-        frame, tpps, &VELDARO_StorageConfigurationCapabilities_Resource::createStorageConfigurationCapabilities);
+        frame, tpps, &VELDARO_StorageConfigurationCapabilities_Resource::createStorageConfigurationCapabilities,
+        &VELDARO_ThinProvisioningPool_Resource::inUse);
 }
 
 bool thinPools(Frame& frame, Index_Range tpps)
 {
     return poolsByLevel<VELDARO_ThinProvisioningPool, VELDARO_ThinProvisioningPool_Resource>(
         frame, tpps, &VELDARO_ThinProvisioningCapabilities_Resource::createThinProvisioningCapabilities,
-        &VELDARO_RefTable::getTppRaidLevel);
+        &VELDARO_RefTable::getTppRaidLevel, &VELDARO_ThinProvisioningPool_Resource::inUse);
 }
 
 bool layerixPools(Frame& frame, Index_Range lxrps)
@@ -280,7 +317,7 @@ bool layerixSubPools(Frame& frame, Index_Range tpps)
 {
     return poolsByLevel<VELDARO_LayerixSubPool, VELDARO_LayerixSubPool_Resource>(
         frame, tpps, &VELDARO_LayerixSubCapabilities_Resource::createLayerixSubCapabilities,
-        &VELDARO_RefTable::getTppRaidLevel);
+        &VELDARO_RefTable::getTppRaidLevel, &VELDARO_LayerixSubPool_Resource::inUse);
 }
 
 const Index_Range ALL_TPPS = Index_Range::all(Table_Entries::THIN_POOLS);

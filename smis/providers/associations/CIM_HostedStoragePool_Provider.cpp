@@ -12,6 +12,7 @@
 #include "Sdpv_Pool_Span.h"
 #include "Fixed_End_Walk.h"
 #include "Key_Index.h"
+#include "Storage_System_List.h"
 #include "Table_Entries.h"
 #include "VELDARO_LayerixPool_Resource.h"
 #include "VELDARO_LayerixSubPool_Resource.h"
@@ -40,35 +41,44 @@ Fixed_End_Walk::Far farOf(Form form)
 }
 
 // The array's storage system with each pool that build(i) gives for i in
-// range; false when a build fails.
+// range; false when a build fails. The system is built from its keys where
+// the request writes it as a reference only (Storage_System_List::asEnd).
 template <class Model, class Build>
 bool hostPools(Frame& frame, Form form, Index_Range range, Build build)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
-        VELDARO_StorageComputerSystem_Resource systems(frame.storage());
-        if (!buildList(systems, &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystem))
-            return false;
-        return Fixed_End_Walk::pairs<CIM_HostedStoragePool, Model>(
-            frame, firstListed(systems), Fixed_End_Walk::Fixed::FIRST, range, farOf(form), true, build);
+        return Storage_System_List::asEnd(frame, [&](VELDARO_StorageComputerSystem_Resource& systems) {
+            return Fixed_End_Walk::pairs<CIM_HostedStoragePool, Model>(
+                frame, firstListed(systems), Fixed_End_Walk::Fixed::FIRST, range, farOf(form), true, build);
+        });
     });
 }
 
+// Entries of a pool table that can build a pool of the walk's class.
+using In_Use = bool (*)(const VELDARO_RefTable&, int);
+
 // Pools built by table index over range, on one view
-// (Indexed_End_Builder).
+// (Indexed_End_Builder); the entries inUse (when given) turns down are
+// passed over before the build.
 template <class Resource, class Model>
-bool hostIndexedPools(Frame& frame, Form form, Index_Range range)
+bool hostIndexedPools(Frame& frame, Form form, Index_Range range, In_Use inUse = nullptr)
 {
     Resource pools(frame.storage());
     Indexed_End_Builder<Model, Resource> ends(frame, pools);
-    return hostPools<Model>(frame, form, range, [&](int i) { return ends(i); });
+    if (!inUse)
+        return hostPools<Model>(frame, form, range, [&](int i) { return ends(i); });
+    const VELDARO_RefTable table(frame.storage().c_str());
+    return hostPools<Model>(frame, form, range, [&](int i) {
+        return inUse(table, i) ? ends.on(table, i) : Association_End<Model>::nothing();
+    });
 }
 
 // Every index below count, or the given one.
 template <class Resource, class Model>
-bool hostIndexedPools(Frame& frame, Form form, int entry, int count)
+bool hostIndexedPools(Frame& frame, Form form, int entry, int count, In_Use inUse = nullptr)
 {
     return hostIndexedPools<Resource, Model>(
-        frame, form, form == Form::ONE ? Index_Range{entry, entry + 1} : Index_Range::all(count));
+        frame, form, form == Form::ONE ? Index_Range{entry, entry + 1} : Index_Range::all(count), inUse);
 }
 
 // The array's storage system with each pool of a list builder that
@@ -77,18 +87,15 @@ template <class Resource, class Accept>
 bool hostListedPools(Frame& frame, Form form, int (Resource::*build)(), Accept accept)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
-        VELDARO_StorageComputerSystem_Resource systems(frame.storage());
-        if (!buildList(systems, &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystem))
-            return false;
-        VELDARO_StorageComputerSystem* system = firstListed(systems);
-        if (!system)
-            return true;
-        Resource pools(frame.storage());
-        return eachListed(pools, build, [&](auto* pool) {
-            if (accept(*pool))
-                frame.emit<CIM_HostedStoragePool>(frame.copyEnd(system), frame.copyEnd(pool),
-                                                  form == Form::ONE ? static_cast<Instance*>(system) : pool);
-            return true;
+        return Storage_System_List::asEnd(frame, [&](VELDARO_StorageComputerSystem_Resource& systems) {
+            VELDARO_StorageComputerSystem* system = firstListed(systems);
+            Resource pools(frame.storage());
+            return eachListed(pools, build, [&](auto* pool) {
+                if (accept(*pool))
+                    frame.emit<CIM_HostedStoragePool>(frame.copyEnd(system), frame.copyEnd(pool),
+                                                      form == Form::ONE ? static_cast<Instance*>(system) : pool);
+                return true;
+            });
         });
     });
 }
@@ -136,7 +143,7 @@ bool hostSDPVPools(Frame& frame, Form form, int slu)
 bool hostThinProvisioningPools(Frame& frame, Form form, int tpp)
 {
     return hostIndexedPools<VELDARO_ThinProvisioningPool_Resource, VELDARO_ThinProvisioningPool>(
-        frame, form, tpp, Table_Entries::THIN_POOLS);
+        frame, form, tpp, Table_Entries::THIN_POOLS, &VELDARO_ThinProvisioningPool_Resource::inUse);
 }
 
 bool hostLayerixPools(Frame& frame, Form form, int lxrp)

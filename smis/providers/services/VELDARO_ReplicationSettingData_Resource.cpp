@@ -2,6 +2,7 @@
 
 #include "VELDARO_ReplicationSettingData_Resource.h"
 
+#include "Fixed_Text.h"
 #include "Replication_Types.h"
 
 namespace cimple {
@@ -22,7 +23,8 @@ int VELDARO_ReplicationSettingData_Resource::createReplicationSettingData()
     return build(__FILE__, __LINE__, [&](const VELDARO_RefTable&) {
         for (const Kind& kind : KINDS)
             add([&](VELDARO_ReplicationSettingData& s) {
-                s.InstanceID.set(concat("VELDARO:RPSD_", kind.name, "_", _storage));
+                Fixed_Text<256> id;  // written on the stack, copied once
+                s.InstanceID.set(id.put("VELDARO:RPSD_").put(kind.name).put('_').put(_storage).str());
                 s.Caption.set("Replication Setting Data");
                 s.Description.set("Replication Setting Data");
                 s.ElementName.set("Replication Setting Data");

@@ -3,6 +3,8 @@
 
 #include "VELDARO_StorageReplicationCapabilities_Resource.h"
 
+#include "Fixed_Text.h"
+
 namespace cimple {
 
 namespace {
@@ -13,7 +15,8 @@ VELDARO_StorageReplicationCapabilities* makeCapabilities(const char* name, const
     VELDARO_StorageReplicationCapabilities* c = VELDARO_StorageReplicationCapabilities::create(true);
     __set_null_flags(c, true, true, 1);
     try {
-        c->InstanceID.set(concat("VELDARO:SRC_", name, "_", storage));
+        Fixed_Text<256> id;  // written on the stack, copied once
+        c->InstanceID.set(id.put("VELDARO:SRC_").put(name).put('_').put(storage).str());
         c->Caption.set("Storage Replication Capabilities");
         c->Description.set("Storage Replication Capabilities");
         c->ElementName.set("VELDARO_StorageReplicationCapabilities");

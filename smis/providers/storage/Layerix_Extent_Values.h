@@ -54,11 +54,16 @@ struct Layerix_Extent_Values {
         e.BlockSize.set(512);
         e.NumberOfBlocks.set(blocks);
         e.ConsumableBlocks.set(blocks);
-        e.IsBasedOnUnderlyingRedundancy.set(VELDARO_ValueConv::convRaidLevelToUnderlyingRedundancy(level) != 0);
+        // The level's row of the RAID level table, looked up once for its four values.
+        const int row = VELDARO_ValueConv::getRaidInfoIndex(level);
+        e.IsBasedOnUnderlyingRedundancy.set(
+            VELDARO_ValueConv::getRaidInfo(row, VELDARO_ValueConv::UNDERLYING_REDUNDANCY) != 0);
         e.SequentialAccess.set(false);
-        e.NoSinglePointOfFailure.set(VELDARO_ValueConv::convRaidLevelToNoSinglePoint(level) != 0);
-        e.DataRedundancy.set(static_cast<uint16>(VELDARO_ValueConv::convRaidLevelToDataRedundancy(level)));
-        e.PackageRedundancy.set(static_cast<uint16>(VELDARO_ValueConv::convRaidLevelToPackageRedundancy(level)));
+        e.NoSinglePointOfFailure.set(VELDARO_ValueConv::getRaidInfo(row, VELDARO_ValueConv::NO_SINGLE_POINT) != 0);
+        e.DataRedundancy.set(
+            static_cast<uint16>(VELDARO_ValueConv::getRaidInfo(row, VELDARO_ValueConv::DATA_REDUNDANCY)));
+        e.PackageRedundancy.set(
+            static_cast<uint16>(VELDARO_ValueConv::getRaidInfo(row, VELDARO_ValueConv::PACKAGE_REDUNDANCY)));
         e.Primordial.set(false);
         e.ExtentStripeLength.set(static_cast<uint64>(static_cast<std::int64_t>(stripeLength)));
         e.IsConcatenated.set(false);

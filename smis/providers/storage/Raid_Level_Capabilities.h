@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Fixed_Text.h"
 #include "VELDARO_ValueConv.h"
 
 namespace cimple {
@@ -19,14 +20,11 @@ template <class Caps>
 void setRaidLevelCapabilities(Caps& c, const char* shortCode, std::uint8_t level, const String& storage)
 {
     const String name = VELDARO_ValueConv::convRaidLevelToString(level);
-    String id("VELDARO:");
-    id.append(shortCode);
-    id.append("_");
-    id.append(name);
-    id.append("_");
-    id.append(storage);
-    c.InstanceID.set(id);
-    const String caption = concat(name, "(Capabilities)");
+    // The key and the caption are written on the stack and copied once.
+    Fixed_Text<256> id;
+    c.InstanceID.set(id.put("VELDARO:").put(shortCode).put('_').put(name).put('_').put(storage).str());
+    Fixed_Text<128> text;
+    const String caption = text.put(name).put("(Capabilities)").str();
     c.Caption.set(caption);
     c.Description.set(caption);
     c.ElementName.set(name);

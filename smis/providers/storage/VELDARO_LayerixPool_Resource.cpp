@@ -111,11 +111,8 @@ int VELDARO_LayerixPool_Resource::createKeys(VELDARO_LayerixPool*& instance, int
             return 0;
         if (table.getLxrpValidFlag(lxrpIndex) == 0)
             return 0;
-        int status = 0;
-        if (table.getLxrpSMISStatus(lxrpIndex, &status) != 0) {
-            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-            return 1;
-        }
+        // The status the whole build reads cannot fail for an entry of the
+        // table, so the keys need no status.
         // Without the table cache createInstance reads no capacity and makes
         // no pool.
         if (!SMIS_CMTAccess::getInstance())

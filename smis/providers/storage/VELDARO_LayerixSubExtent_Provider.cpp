@@ -26,15 +26,16 @@ struct Frame_Traits {
         const int index = table.searchPoolNoFromTppTable(poolNumber);
         if (index < 0)
             return 1;
-        return VELDARO_LayerixSubExtent_Resource(address).createInstance(instance, index);
+        return VELDARO_LayerixSubExtent_Resource(address).createInstance(instance, index, table);
     }
 
-    static int enumAll(const String& address, const VELDARO_RefTable&, Enum_Instances_Handler<Model>* handler)
+    // Every entry on the enumeration's view.
+    static int enumAll(const String& address, const VELDARO_RefTable& table, Enum_Instances_Handler<Model>* handler)
     {
         VELDARO_LayerixSubExtent_Resource resource(address);
         return Instance_Provider_Frame::enumIndexes<Model>(
             VELDARO_LayerixSubExtent_Resource::TPP_TABLE_SIZE, handler,
-            [&](int i, Model*& instance) { return resource.createInstance(instance, i); });
+            [&](int i, Model*& instance) { return resource.createInstance(instance, i, table); });
     }
 };
 

@@ -15,9 +15,20 @@ namespace cimple {
 int VELDARO_LayerixSubExtent_Resource::createInstance(VELDARO_LayerixSubExtent*& instance, int tppIndex)
 {
     instance = nullptr;
+    try {
+        return createInstance(instance, tppIndex, VELDARO_RefTable(_storage.c_str()));
+    } catch (...) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_LayerixSubExtent_Resource::createInstance(VELDARO_LayerixSubExtent*& instance, int tppIndex,
+                                                      const VELDARO_RefTable& table)
+{
+    instance = nullptr;
     VELDARO_LayerixSubExtent* made = nullptr;
     try {
-        VELDARO_RefTable table(_storage.c_str());
         if (tppIndex < 0 || tppIndex >= TPP_TABLE_SIZE || table.getTppMemDiskCnt(tppIndex) == 0 ||
             !table.isLayerixSubPool(tppIndex))
             return 0;

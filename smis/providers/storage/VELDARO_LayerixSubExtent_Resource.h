@@ -11,6 +11,8 @@
 
 namespace cimple {
 
+class VELDARO_RefTable;
+
 class VELDARO_LayerixSubExtent_Resource {
 public:
     static constexpr int TPP_TABLE_SIZE = Table_Entries::THIN_POOLS;
@@ -20,6 +22,8 @@ public:
     // 0 with an instance, 0 without one (index out of the table, no member
     // disks, or not a tiering sub-pool), 1 error.
     int createInstance(VELDARO_LayerixSubExtent*& instance, int tppIndex);
+    // The same on a view the caller holds (an enumeration's, for every entry).
+    int createInstance(VELDARO_LayerixSubExtent*& instance, int tppIndex, const VELDARO_RefTable& table);
 
     // Key "LXSE%04d" of the sub-pool number.
     static bool divide_DeviceID(const char* key, std::uint16_t* poolNumber);

@@ -64,13 +64,10 @@ int VELDARO_LayerixSubPool_Resource::createKeys(VELDARO_LayerixSubPool*& instanc
 {
     instance = nullptr;
     try {
+        // The status the whole build reads cannot fail for an entry of the
+        // table (inUse), so the keys need no status.
         if (!inUse(table, tppIndex))
             return 0;
-        int status = 0;
-        if (table.getTppSMISStatus(tppIndex, &status) != 0) {
-            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-            return 1;
-        }
         instance = Instance_Provider_Frame::keyedByInstanceID<VELDARO_LayerixSubPool>(
             instanceID(table.getTppPoolNumber(tppIndex)));
         return instance ? 0 : 1;

@@ -42,10 +42,11 @@ public:
     // Key "VELDARO:LXSP%04d" (then "_" and the storage address).
     static bool divide_InstanceID(const char* key, std::uint16_t* pool);
 
-private:
     // Whether the entry is a sub-pool in use; false also for an index
     // outside the table.
     static bool inUse(const VELDARO_RefTable& table, int tppIndex);
+
+private:
     // Key "VELDARO:LXSP%04d_" and the storage address.
     String instanceID(std::uint16_t pool) const;
 

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Number_Text.h"
 #include "Pool_Capacity.h"
@@ -118,13 +118,11 @@ int VELDARO_RAIDStoragePool_Resource::createKeys(VELDARO_RAIDStoragePool*& insta
 
 String VELDARO_RAIDStoragePool_Resource::instanceID(std::uint16_t number) const
 {
-    // "VELDARO:RSP%04d_" + address, without printf: every pool of an
-    // enumeration and every pool end of an association is keyed so.
-    String id("VELDARO:RSP");
-    Number_Text::append(id, number, 10, 4);
-    id.append('_');
-    id.append(_storage);
-    return id;
+    // "VELDARO:RSP%04d_" + address, written on the stack and copied once:
+    // every pool of an enumeration and every pool end of an association is
+    // keyed so.
+    Fixed_Text<128> id;
+    return id.put("VELDARO:RSP").dec(number, 4).put('_').put(_storage).str();
 }
 
 VELDARO_RAIDStoragePool* VELDARO_RAIDStoragePool_Resource::keyInstance(std::uint16_t number) const

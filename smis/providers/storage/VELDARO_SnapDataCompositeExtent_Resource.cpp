@@ -2,12 +2,12 @@
 
 #include "VELDARO_SnapDataCompositeExtent_Resource.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 
 #include "Extent_Common.h"
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "SMIS_CopyLib.h"
 #include "Sub_Volume_Index.h"
@@ -71,14 +71,14 @@ int VELDARO_SnapDataCompositeExtent_Resource::createSnapDataCompositeExtent()
             const std::uint64_t volumes = index->snapDataPoolVolumeCount(pool);
 
             made = Instance_Provider_Frame::newInstance<VELDARO_SnapDataCompositeExtent>();
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "SDCE%02d", pool);
-            Extent_Common::setDeviceKeys(made, _storage, "VELDARO_SnapDataCompositeExtent", buf);
-            made->ElementName.set(buf);
+            Fixed_Text<64> deviceId;  // "SDCE%02d"
+            const String id = deviceId.put("SDCE").dec(pool, 2).str();
+            Extent_Common::setDeviceKeys(made, _storage, "VELDARO_SnapDataCompositeExtent", id);
+            made->ElementName.set(id);
             made->Caption.set("Snap Data Composite Extent");
             made->Description.set("Snap Data Composite Extent");
-            std::snprintf(buf, sizeof buf, "%-8s+%-16s+%02X", "VELDARO", "Snap Data Pool", pool);
-            made->Name.set(buf);
+            Fixed_Text<64> name;  // "%-8s+%-16s+%02X"
+            made->Name.set(name.left("VELDARO", 8).put('+').left("Snap Data Pool", 16).put('+').hex(pool, 2, true).str());
             Extent_Common::setStatusPair(made, 2, 0);
             made->DataOrganization.set(2);
             made->Access.set(3);

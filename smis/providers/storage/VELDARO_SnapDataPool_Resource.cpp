@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Fixed_Text.h"
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
-#include "Number_Text.h"
 #include "Pool_Capacity.h"
 #include "VELDARO_RefTable.h"
 
@@ -57,11 +57,8 @@ int VELDARO_SnapDataPool_Resource::build(bool keysAlone)
             const unsigned pool = r.PoolNumber;
             if (keysAlone) {
                 made = Instance_Provider_Frame::newInstance<VELDARO_SnapDataPool>();
-                String id("VELDARO:SDP");
-                Number_Text::append(id, pool, 10, 2);
-                id.append('_');
-                id.append(_storage.c_str());
-                made->InstanceID.set(id);
+                Fixed_Text<256> id;  // "VELDARO:SDP%02u_" + address, copied once
+                made->InstanceID.set(id.put("VELDARO:SDP").dec(pool, 2).put('_').put(_storage).str());
                 made->SDPID.set(pool);
                 _list.append(made);
                 made = nullptr;
@@ -79,13 +76,10 @@ int VELDARO_SnapDataPool_Resource::build(bool keysAlone)
             const unsigned severe = table.getSdpPercent(static_cast<int>(pool), 2);
 
             made = Instance_Provider_Frame::newInstance<VELDARO_SnapDataPool>();
-            String name("SDP");
-            Number_Text::append(name, pool, 10, 2);
-            String id("VELDARO:");
-            id.append(name);
-            id.append('_');
-            id.append(_storage.c_str());
-            made->InstanceID.set(id);
+            Fixed_Text<16> number;  // "SDP%02u"
+            const String name = number.put("SDP").dec(pool, 2).str();
+            Fixed_Text<256> id;  // "VELDARO:" + name + "_" + address, copied once
+            made->InstanceID.set(id.put("VELDARO:").put(name).put('_').put(_storage).str());
             made->Caption.set("Snap Data Pool");
             made->Description.set("Snap Data Pool");
             made->ElementName.set(name);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "Fixed_Text.h"
 #include "VELDARO_ValueConv.h"
 
 namespace cimple {
@@ -29,7 +30,8 @@ void setCommon(VELDARO_StorageSetting& s, const String& name, bool thin, const S
     id.append("_", 1);
     id.append(storage.c_str(), storage.size());
     s.InstanceID.set(std::move(id));
-    const String caption = concat(name, "(Setting)");
+    Fixed_Text<128> text;  // written on the stack, copied once
+    const String caption = text.put(name).put("(Setting)").str();
     s.Caption.set(caption);
     s.Description.set(caption);
     s.ElementName.set(name);

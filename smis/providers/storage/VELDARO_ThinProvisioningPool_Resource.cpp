@@ -29,10 +29,8 @@ int VELDARO_ThinProvisioningPool_Resource::createInstance(VELDARO_ThinProvisioni
     instance = nullptr;
     VELDARO_ThinProvisioningPool* made = nullptr;
     try {
-        if (tppIndex < 0 || tppIndex >= TPP_TABLE_SIZE)
-            return 0;
-        if (table.getTppMemDiskCnt(tppIndex) == 0 || table.isLayerixSubPool(tppIndex))
-            return 0;  // unused entry, or a tiering sub-pool
+        if (!inUse(table, tppIndex))
+            return 0;  // out of the table, unused entry, or a tiering sub-pool
         const std::uint8_t level = table.getTppRaidLevel(tppIndex);
         const std::uint16_t pool = table.getTppPoolNumber(tppIndex);
         int status = 0;
@@ -69,6 +67,12 @@ int VELDARO_ThinProvisioningPool_Resource::createInstance(VELDARO_ThinProvisioni
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
     }
+}
+
+bool VELDARO_ThinProvisioningPool_Resource::inUse(const VELDARO_RefTable& table, int tppIndex)
+{
+    return tppIndex >= 0 && tppIndex < TPP_TABLE_SIZE && table.getTppMemDiskCnt(tppIndex) != 0 &&
+           !table.isLayerixSubPool(tppIndex);
 }
 
 String VELDARO_ThinProvisioningPool_Resource::instanceID(std::uint16_t number) const

@@ -38,6 +38,10 @@ public:
     // Key "VELDARO:TPP%04d" (then "_" and the storage address).
     static bool divide_InstanceID(const char* key, std::uint16_t* pool);
 
+    // Whether the entry is a thin-provisioning pool the table publishes: in
+    // the table, with member disks, not a tiering sub-pool.
+    static bool inUse(const VELDARO_RefTable& table, int tppIndex);
+
 private:
     String instanceID(std::uint16_t number) const;
 
