@@ -11,6 +11,9 @@
 #define SMIS_INSTANCE_KEYS_H
 
 #include <cimple/cimple.h>
+#if !SMIS_REAL_CIMPLE
+#include "Instance_Plan.h"
+#endif
 
 #include <cctype>
 #include <cstddef>
@@ -37,6 +40,25 @@ inline std::size_t mix(std::uint64_t h)
     return static_cast<std::size_t>(h);
 }
 
+inline std::size_t keys_hash(const Instance* inst, int depth);
+
+// The term of one string key property of an instance (0 when null).
+inline std::size_t string_key_term(const char* at, const Meta_Property* mp)
+{
+    if (mp->subscript || mp->type != STRING)
+        return 0;
+    auto* p = reinterpret_cast<const Property<String>*>(at + mp->offset);
+    return p->null ? 0 : mix(std::hash<std::string_view>{}(std::string_view(p->value.c_str())));
+}
+
+// The term of one single reference key: the keys of the instance it points to.
+inline std::size_t reference_key_term(const char* at, const Meta_Reference* mr, int depth)
+{
+    if (mr->subscript)
+        return 0;
+    return mix(keys_hash(*reinterpret_cast<Instance* const*>(at + mr->offset), depth + 1) + 0x9e3779b97f4a7c15ULL);
+}
+
 // The keys' part of same_instance_hash: a sum, so that the order of the
 // keys in the class record does not count (key_eq looks keys up by name).
 inline std::size_t keys_hash(const Instance* inst, int depth)
@@ -46,24 +68,25 @@ inline std::size_t keys_hash(const Instance* inst, int depth)
     const Meta_Class* mc = inst->meta_class;
     const char* at = reinterpret_cast<const char*>(inst);
     std::size_t sum = 0;
+#if !SMIS_REAL_CIMPLE
+    // The keys the class's plan lists, not every feature record of the
+    // class (an end class has tens of them, a few keys).
+    const instance_plan::Plan* plan = instance_plan::of(mc);
+    for (const Meta_Property* mp : plan->key_properties)
+        sum += string_key_term(at, mp);
+    for (const Meta_Reference* mr : plan->key_references)
+        sum += reference_key_term(at, mr, depth);
+#else
     for (size_t i = 0; i < mc->num_meta_features; i++) {
         const Meta_Feature* mf = mc->meta_features[i];
         if (!(mf->flags & CIMPLE_FLAG_KEY))
             continue;
-        if (mf->flags & CIMPLE_FLAG_PROPERTY) {
-            auto* mp = reinterpret_cast<const Meta_Property*>(mf);
-            if (mp->subscript || mp->type != STRING)
-                continue;
-            auto* p = reinterpret_cast<const Property<String>*>(at + mp->offset);
-            if (!p->null)
-                sum += mix(std::hash<std::string_view>{}(std::string_view(p->value.c_str())));
-        } else if (mf->flags & CIMPLE_FLAG_REFERENCE) {
-            auto* mr = reinterpret_cast<const Meta_Reference*>(mf);
-            if (mr->subscript)
-                continue;
-            sum += mix(keys_hash(*reinterpret_cast<Instance* const*>(at + mr->offset), depth + 1) + 0x9e3779b97f4a7c15ULL);
-        }
+        if (mf->flags & CIMPLE_FLAG_PROPERTY)
+            sum += string_key_term(at, reinterpret_cast<const Meta_Property*>(mf));
+        else if (mf->flags & CIMPLE_FLAG_REFERENCE)
+            sum += reference_key_term(at, reinterpret_cast<const Meta_Reference*>(mf), depth);
     }
+#endif
     return sum;
 }
 

@@ -20,7 +20,8 @@ bool endpointStacks(Association_Map_Frame& frame)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         return Port_Endpoint_Walk::withEndpoints<CIM_BindsTo>(
-            frame, &VELDARO_TCPProtocolEndpoint_Resource::createTCPProtocolEndpoint, Matching_Pair_Walk::Each::SECOND);
+            frame, &VELDARO_TCPProtocolEndpoint_Resource::createTCPProtocolEndpoint,
+            &VELDARO_TCPProtocolEndpoint_Resource::createTCPProtocolEndpointKeys, Matching_Pair_Walk::Each::SECOND);
     });
 }
 

@@ -26,20 +26,45 @@ using Common = Association_Provider_Frame;
 using Walk = Matching_Pair_Walk;
 using port_identity::Same_Port;
 
-// Each SCSI endpoint with the first FC port on its port.
+// Each SCSI endpoint with the first FC port on its port. The FC ports are
+// built with their link status read as always: its failure fails the walk.
 bool fcPortsSCSIEndpoints(Association_Map_Frame& frame)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
+        // Written as references only, both lists hold their keys and port
+        // numbers alone.
+        const bool byKeys = frame.endsByKeys();
         VELDARO_SCSIProtocolEndpoint_Resource endpoints(frame.storage());
-        if (!buildList(endpoints, &VELDARO_SCSIProtocolEndpoint_Resource::createSCSIProtocolEndpoint))
+        if (!buildList(endpoints, byKeys ? &VELDARO_SCSIProtocolEndpoint_Resource::createSCSIProtocolEndpointKeys
+                                         : &VELDARO_SCSIProtocolEndpoint_Resource::createSCSIProtocolEndpoint))
             return false;
-        if (listedOf(endpoints).size() == 0)
+        auto& listed = listedOf(endpoints);
+        if (listed.size() == 0)
             return true;
         VELDARO_FCPort_Resource ports(frame.storage());
-        if (!buildList(ports, &VELDARO_FCPort_Resource::createFCPort))
+        if (!buildList(ports, byKeys ? &VELDARO_FCPort_Resource::createFCPortKeys : &VELDARO_FCPort_Resource::createFCPort))
             return false;
-        Walk::firstWithEach<CIM_DeviceSAPImplementation>(frame, listedOf(endpoints), Walk::Each::SECOND,
-                                                         listedOf(ports), Same_Port());
+        if (!byKeys) {
+            Walk::firstWithEach<CIM_DeviceSAPImplementation>(frame, listed, Walk::Each::SECOND, listedOf(ports),
+                                                             Same_Port());
+            return true;
+        }
+        // Each endpoint is an end of one association at most: it is handed
+        // over as built, and so is its port unless a later endpoint on the
+        // same port finds it again.
+        auto& portList = listedOf(ports);
+        const port_identity::Port_Places endpointPlaces(listed);
+        const port_identity::Port_Places portPlaces(portList);
+        for (std::size_t k = 0; k < listed.size(); ++k) {
+            if (!listed[k])
+                continue;
+            const std::size_t fcPort = portPlaces.first(*listed[k]);
+            if (fcPort == port_identity::NONE)
+                continue;
+            Owned<Instance> port(endpointPlaces.later(k) ? frame.copyEnd(portList[fcPort])
+                                                          : takeListed(portList, fcPort));
+            frame.add<CIM_DeviceSAPImplementation>(port.release(), takeListed(listed, k));
+        }
         return true;
     });
 }
@@ -50,7 +75,8 @@ bool ethernetPortsEndpoints(Association_Map_Frame& frame)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         return Port_Endpoint_Walk::withEndpoints<CIM_DeviceSAPImplementation>(
-            frame, &VELDARO_EthernetPort_Resource::createEthernetPort, Walk::Each::FIRST);
+            frame, &VELDARO_EthernetPort_Resource::createEthernetPort,
+            &VELDARO_EthernetPort_Resource::createEthernetPortKeys, Walk::Each::FIRST);
     });
 }
 

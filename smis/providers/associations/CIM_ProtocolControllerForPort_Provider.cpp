@@ -43,6 +43,15 @@ bool listOn(R& resource, int (R::*every)(), int (R::*onPort)(const CA_Port_Name&
     return (on ? (resource.*onPort)(*on) : (resource.*every)()) != 1;
 }
 
+// The same with the builders of whole elements (whole) or of their keys
+// and port numbers alone.
+template <class R>
+bool listOn(R& resource, bool whole, int (R::*every)(), int (R::*everyKeys)(), int (R::*onPort)(const CA_Port_Name&),
+            int (R::*onPortKeys)(const CA_Port_Name&), const CA_Port_Name* on)
+{
+    return whole ? listOn(resource, every, onPort, on) : listOn(resource, everyKeys, onPortKeys, on);
+}
+
 // The affinity-group controllers of each FC port listed that is in
 // affinity mode, each group once.
 bool portsAffinityGroups(Frame& frame, const Array<VELDARO_FCPort*>& listed)
@@ -54,6 +63,9 @@ bool portsAffinityGroups(Frame& frame, const Array<VELDARO_FCPort*>& listed)
         const auto index = Masking_View_Ports::of(table);
         if (index && index->ofMode(Map::AFFINITY).empty())
             return true;
+        // The controllers whole where they may be handed on, by their keys
+        // alone where they are only written as references.
+        const bool whole = frame.wholeFarEnds();
         VELDARO_AffinityGroupController_Resource controllers(frame.storage());
         VELDARO_AffinityGroupController_Resource::Groups groups;
         for (std::size_t k = 0; k < listed.size(); ++k) {
@@ -70,7 +82,10 @@ bool portsAffinityGroups(Frame& frame, const Array<VELDARO_FCPort*>& listed)
             VELDARO_AffinityGroupController_Resource::portOf(table, port.name.cm, port.name.ca, port.name.port,
                                                              facts);
             const bool built = Map::eachGroup(table, port.map, [&](int affinity) {
-                Controller controller = Controller::build(controllers, table, facts, affinity, port.map, &groups);
+                Controller controller = Controller::with([&](VELDARO_AffinityGroupController*& out) {
+                    return whole ? controllers.createInstance(out, table, facts, affinity, port.map, &groups)
+                                 : controllers.createKeys(out, table, facts, affinity, port.map, groups);
+                });
                 if (controller.failed())
                     return false;
                 if (controller.built())
@@ -112,24 +127,43 @@ bool controllerPort(Frame& frame, const Instance* source)
 // Each LUN-mapping controller (only those on `on` when one is given) with
 // the first of the FC ports listed on its port; controllerDeviceID /
 // portDeviceID (either may be null) keep only that controller / that port.
-bool lunMappingsPorts(Frame& frame, const Array<VELDARO_FCPort*>& fcPorts, const CA_Port_Name* on,
+bool lunMappingsPorts(Frame& frame, Array<VELDARO_FCPort*>& fcPorts, const CA_Port_Name* on,
                       const char* controllerDeviceID, const char* portDeviceID)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         if (fcPorts.size() == 0)
             return true;
+        // Every controller of the array by its keys and port numbers alone
+        // where it is only written as a reference; one port's whole.
         VELDARO_LUNMappingController_Resource controllers(frame.storage());
-        if (!listOn(controllers, &VELDARO_LUNMappingController_Resource::createLUNMappingController,
-                    &VELDARO_LUNMappingController_Resource::createLUNMappingControllerOn, on))
+        const bool byKeys = !on && !frame.wholeFarEnds();
+        const bool listed = !byKeys
+                                ? listOn(controllers, &VELDARO_LUNMappingController_Resource::createLUNMappingController,
+                                         &VELDARO_LUNMappingController_Resource::createLUNMappingControllerOn, on)
+                                : buildList(controllers,
+                                            &VELDARO_LUNMappingController_Resource::createLUNMappingControllerKeys);
+        if (!listed)
             return false;
-        auto& listed = listedOf(controllers);
-        for (std::size_t k = 0; k < listed.size(); ++k) {
-            const auto* controller = listed[k];
+        auto& built = listedOf(controllers);
+        const port_identity::Port_Places controllerPlaces(built);
+        const port_identity::Port_Places portPlaces(fcPorts);
+        for (std::size_t k = 0; k < built.size(); ++k) {
+            const auto* controller = built[k];
             if (!controller || (controllerDeviceID && !View::hasKey(controller, "DeviceID", controllerDeviceID)))
                 continue;
-            const auto* fcPort = Matching_Pair_Walk::firstMatch(fcPorts, *controller, Same_Port());
-            if (fcPort && (!portDeviceID || View::hasKey(fcPort, "DeviceID", portDeviceID)))
-                emitPort(frame, frame.copyEnd(controller), frame.copyEnd(fcPort));
+            const std::size_t at = portPlaces.first(*controller);
+            if (at == port_identity::NONE || (portDeviceID && !View::hasKey(fcPorts[at], "DeviceID", portDeviceID)))
+                continue;
+            if (!byKeys) {
+                emitPort(frame, frame.copyEnd(controller), frame.copyEnd(fcPorts[at]));
+                continue;
+            }
+            // By their keys, the controller (an end of one association) and
+            // its port (the last walk over the ports, unless a later
+            // controller on the same port finds it again) are handed over as
+            // built.
+            Owned<Instance> port(controllerPlaces.later(k) ? frame.copyEnd(fcPorts[at]) : takeListed(fcPorts, at));
+            emitPort(frame, takeListed(built, k), port.release());
         }
         return true;
     });
@@ -142,8 +176,13 @@ bool lunMappingsPorts(Frame& frame, const Array<VELDARO_FCPort*>& fcPorts, const
 bool fcPortsControllers(Frame& frame, const CA_Port_Name* on, const char* portDeviceID)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
+        // Whole where they may be handed on, by their keys and port numbers
+        // alone (link status read all the same) where they are only written
+        // as references.
         VELDARO_FCPort_Resource ports(frame.storage());
-        if (!listOn(ports, &VELDARO_FCPort_Resource::createFCPort, &VELDARO_FCPort_Resource::createFCPortOn, on))
+        if (!listOn(ports, frame.wholeFarEnds(), &VELDARO_FCPort_Resource::createFCPort,
+                    &VELDARO_FCPort_Resource::createFCPortKeys, &VELDARO_FCPort_Resource::createFCPortOn,
+                    &VELDARO_FCPort_Resource::createFCPortKeysOn, on))
             return false;
         return portsAffinityGroups(frame, listedOf(ports)) &&
                lunMappingsPorts(frame, listedOf(ports), on, nullptr, portDeviceID);

@@ -18,6 +18,9 @@ constexpr unsigned char NO_MEMORY = 0x40;
 constexpr std::size_t PATH_COUNT_OFFSET = 40;
 constexpr std::size_t PATH_STATE_OFFSET = 51;
 constexpr std::size_t PATH_STRIDE = 16;
+// Caption, Description and ElementName, made once: copying a made text
+// needs no length count.
+const String CAPTION("Connectivity Collection");
 }  // namespace
 
 VELDARO_ConnectivityCollection_Resource::~VELDARO_ConnectivityCollection_Resource()
@@ -33,6 +36,16 @@ std::uint16_t VELDARO_ConnectivityCollection_Resource::connectivityStatus(unsign
 }
 
 int VELDARO_ConnectivityCollection_Resource::createConnectivityCollection()
+{
+    return build(false);
+}
+
+int VELDARO_ConnectivityCollection_Resource::createConnectivityCollectionKeys()
+{
+    return build(true);
+}
+
+int VELDARO_ConnectivityCollection_Resource::build(bool keysAlone)
 {
     VELDARO_ConnectivityCollection* made = nullptr;
     try {
@@ -70,7 +83,8 @@ int VELDARO_ConnectivityCollection_Resource::createConnectivityCollection()
                 if (record[PATH_STATE_OFFSET + PATH_STRIDE * j] == 0)
                     ++normal;
 
-            made = Instance_Provider_Frame::newInstance<VELDARO_ConnectivityCollection>();
+            made = keysAlone ? VELDARO_ConnectivityCollection::create(true)
+                             : Instance_Provider_Frame::newInstance<VELDARO_ConnectivityCollection>();
             // "VELDARO:CCL_" + box id + "_" + storage address, written once
             // into the key's own text.
             const std::size_t boxLength = std::strlen(boxId);
@@ -82,9 +96,14 @@ int VELDARO_ConnectivityCollection_Resource::createConnectivityCollection()
             id.append("_", 1);
             id.append(_storage.c_str(), storageLength);
             made->InstanceID.set(std::move(id));
-            made->Caption.set("Connectivity Collection");
-            made->Description.set("Connectivity Collection");
-            made->ElementName.set("Connectivity Collection");
+            if (keysAlone) {
+                _instances.append(made);
+                made = nullptr;
+                continue;
+            }
+            made->Caption.set(CAPTION);
+            made->Description.set(CAPTION);
+            made->ElementName.set(CAPTION);
             made->BoxID.set(boxId);
             made->ConnectivityStatus.set(connectivityStatus(paths, normal));
             _instances.append(made);

@@ -22,6 +22,10 @@ public:
     // 0 done (also when the array returned no path data), 1 error (logged),
     // 2 the array's table image is not valid.
     int createConnectivityCollection();
+    // The same collections by their key alone (every other property null),
+    // for ends only ever written as references: the same paths asked of
+    // the array, so the same collections listed and the same failures.
+    int createConnectivityCollectionKeys();
 
     // ConnectivityStatus of a box with paths paths of which normal are
     // normal: 2 all, 4 some, 3 none (also without paths).
@@ -30,6 +34,8 @@ public:
     Array<VELDARO_ConnectivityCollection*>& instances() { return _instances; }
 
 private:
+    int build(bool keysAlone);
+
     Array<VELDARO_ConnectivityCollection*> _instances;
     String _storage;
 };

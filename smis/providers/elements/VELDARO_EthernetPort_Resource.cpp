@@ -4,10 +4,10 @@
 #include "VELDARO_EthernetPort_Resource.h"
 
 #include <cstdio>
-#include <string>
 
 #include "CA_Port_Name.h"
 #include "CA_Port_Walk.h"
+#include "Fixed_Text.h"
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
 #include "Owned_Records.h"
@@ -24,6 +24,16 @@ VELDARO_EthernetPort_Resource::~VELDARO_EthernetPort_Resource()
 }
 
 int VELDARO_EthernetPort_Resource::createEthernetPort()
+{
+    return build(false);
+}
+
+int VELDARO_EthernetPort_Resource::createEthernetPortKeys()
+{
+    return build(true);
+}
+
+int VELDARO_EthernetPort_Resource::build(bool keysAlone)
 {
     try {
         VELDARO_RefTable table(_storage.c_str());
@@ -74,6 +84,17 @@ int VELDARO_EthernetPort_Resource::createEthernetPort()
                 }
                 const std::uint8_t portNo = table.getCAPortNo(ca, port);
                 const CA_Port_Name name = CA_Port_Name::of(moduleId, portNo);
+                if (keysAlone) {
+                    VELDARO_EthernetPort* made = VELDARO_EthernetPort::create(true);
+                    try {
+                        setKeys(made, name.cm, name.ca, name.port, _storage.c_str());
+                    } catch (...) {
+                        destroy(made);
+                        throw;
+                    }
+                    _instances.append(made);
+                    continue;
+                }
                 VELDARO_EthernetPort* made = Instance_Provider_Frame::newInstance<VELDARO_EthernetPort>();
                 if (setEthernetPort(made, name.cm, name.ca, name.port, ip.get(), _storage.c_str(),
                                     static_cast<std::uint16_t>(status), mac.get(), table.getCAPortFactor(ca, port),
@@ -100,19 +121,14 @@ int VELDARO_EthernetPort_Resource::setEthernetPort(VELDARO_EthernetPort* instanc
 {
     try {
         const std::uint16_t mask = realType & 0xF000;
-        const std::string portText = CA_Port_Name{cm, ca, port}.text();
-        const std::string id = "iSCSIP_" + portText;
         char factorText[8];
         std::snprintf(factorText, sizeof factorText, "0x%02x", static_cast<unsigned>(factor));
 
         instance->Caption.set("iSCSI Port");
         instance->Description.set("iSCSI Port");
-        instance->ElementName.set(id.c_str());
-        instance->DeviceID.set(id.c_str());
+        setKeys(instance, cm, ca, port, storage);
+        instance->ElementName.set(instance->DeviceID.value);
         instance->Name.set(ipAddress);
-        instance->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
-        instance->SystemName.set(storage);
-        instance->CreationClassName.set("VELDARO_EthernetPort");
         Array<uint16> operational;
         operational.append(status);
         instance->OperationalStatus.set(operational);
@@ -129,9 +145,6 @@ int VELDARO_EthernetPort_Resource::setEthernetPort(VELDARO_EthernetPort* instanc
         instance->NetworkAddresses.set(addresses);
         instance->FullDuplex.set(true);
         instance->AutoSense.set(VELDARO_ValueConv::convTransferRateToAutoSense(mask, transferRate));
-        instance->CMSlotNumber.set(cm);
-        instance->CASlotNumber.set(ca);
-        instance->PortNo.set(port);
         instance->Factor.set(factorText);
         instance->RealType.set(realType);
         return 0;
@@ -139,6 +152,21 @@ int VELDARO_EthernetPort_Resource::setEthernetPort(VELDARO_EthernetPort* instanc
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
     }
+}
+
+void VELDARO_EthernetPort_Resource::setKeys(VELDARO_EthernetPort* instance, std::uint16_t cm, std::uint16_t ca,
+                                            std::uint16_t port, const char* storage)
+{
+    // "iSCSIP_CM%02uCA%02uP%02u"
+    Fixed_Text<32> id;
+    id.put("iSCSIP_CM").dec(cm, 2).put("CA").dec(ca, 2).put('P').dec(port, 2);
+    instance->DeviceID.set(id.str());
+    instance->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
+    instance->SystemName.set(storage);
+    instance->CreationClassName.set("VELDARO_EthernetPort");
+    instance->CMSlotNumber.set(cm);
+    instance->CASlotNumber.set(ca);
+    instance->PortNo.set(port);
 }
 
 }  // namespace cimple

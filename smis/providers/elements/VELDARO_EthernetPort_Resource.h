@@ -22,6 +22,11 @@ public:
     // Fills the list: 0 done (also with nothing found), 1 error (logged),
     // 2 the array's table image is not valid.
     int createEthernetPort();
+    // The same ports by their keys and port numbers alone (every other
+    // property null), for ends only ever written as references: the same
+    // reads (link and port status, addresses), so the same ports listed and
+    // the same failures.
+    int createEthernetPortKeys();
 
     // Fills one port's properties; 0, or 1 after an exception (logged).
     int setEthernetPort(VELDARO_EthernetPort* instance, std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
@@ -32,6 +37,11 @@ public:
     Array<VELDARO_EthernetPort*>& instances() { return _instances; }
 
 private:
+    int build(bool keysAlone);
+    // The keys ("iSCSIP_" + the port's text as DeviceID) and port numbers.
+    static void setKeys(VELDARO_EthernetPort* instance, std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
+                        const char* storage);
+
     Array<VELDARO_EthernetPort*> _instances;
     String _storage;
 };

@@ -39,19 +39,29 @@ int VELDARO_FCPort_Resource::createFCPortOn(const CA_Port_Name& port)
     return build(&port);
 }
 
+int VELDARO_FCPort_Resource::createFCPortKeys()
+{
+    return build(nullptr, true);
+}
+
+int VELDARO_FCPort_Resource::createFCPortKeysOn(const CA_Port_Name& port)
+{
+    return build(&port, true);
+}
+
 int VELDARO_FCPort_Resource::createEach(const VELDARO_RefTable& table, const std::function<void(VELDARO_FCPort*)>& take)
 {
     return build(nullptr, table, take);
 }
 
-int VELDARO_FCPort_Resource::build(const CA_Port_Name* only)
+int VELDARO_FCPort_Resource::build(const CA_Port_Name* only, bool keysAlone)
 {
     try {
         VELDARO_RefTable table(_storage.c_str());
         const int first = Instance_Common::icFirstCommonProcess(&table);
         if (first != 0)
             return first;
-        return build(only, table, [&](VELDARO_FCPort* made) { _instances.append(made); });
+        return build(only, table, [&](VELDARO_FCPort* made) { _instances.append(made); }, keysAlone);
     } catch (...) {
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
@@ -59,7 +69,7 @@ int VELDARO_FCPort_Resource::build(const CA_Port_Name* only)
 }
 
 int VELDARO_FCPort_Resource::build(const CA_Port_Name* only, const VELDARO_RefTable& table,
-                                   const std::function<void(VELDARO_FCPort*)>& take)
+                                   const std::function<void(VELDARO_FCPort*)>& take, bool keysAlone)
 {
     VELDARO_FCPort* made = nullptr;
     try {
@@ -144,6 +154,17 @@ int VELDARO_FCPort_Resource::build(const CA_Port_Name* only, const VELDARO_RefTa
             const std::uint64_t maxSpeed = at.maxSpeed;
             const std::uint64_t speed = at.speed;
             const int status = at.status;
+            if (keysAlone) {
+                // "FCP_CM%02uCA%02uP%02u"
+                Fixed_Text<32> deviceId;
+                deviceId.put("FCP_CM").dec(name.cm, 2).put("CA").dec(name.ca, 2).put('P').dec(name.port, 2);
+                made = VELDARO_FCPort::create(true);
+                setKeys(made, name, deviceId.c_str());
+                VELDARO_FCPort* built = made;
+                made = nullptr;
+                take(built);
+                continue;
+            }
             {
                 VELDARO_RefTable::Text wwn;  // read into a room on the stack, not a heap block
                 table.getCAPortWwn(ca, port, wwn);
@@ -164,11 +185,8 @@ int VELDARO_FCPort_Resource::build(const CA_Port_Name* only, const VELDARO_RefTa
                 made->Caption.set("FC Port");
                 made->Description.set("FC Port");
                 made->ElementName.set(elementName.str());
-                made->DeviceID.set(deviceId.str());
+                setKeys(made, name, deviceId.c_str());
                 made->Name.set(wwn.get());
-                made->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
-                made->SystemName.set(_storage);
-                made->CreationClassName.set("VELDARO_FCPort");
                 Array<uint16> operational;
                 operational.append(static_cast<uint16>(status));
                 made->OperationalStatus.set(std::move(operational));
@@ -192,9 +210,6 @@ int VELDARO_FCPort_Resource::build(const CA_Port_Name* only, const VELDARO_RefTa
                 fc4.append(8);
                 made->SupportedFC4Types.set(fc4);
                 made->ActiveFC4Types.set(std::move(fc4));
-                made->CMSlotNumber.set(name.cm);
-                made->CASlotNumber.set(name.ca);
-                made->PortNo.set(name.port);
                 made->Factor.set(factorText.str());
                 VELDARO_FCPort* built = made;
                 made = nullptr;
@@ -208,6 +223,17 @@ int VELDARO_FCPort_Resource::build(const CA_Port_Name* only, const VELDARO_RefTa
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
     }
+}
+
+void VELDARO_FCPort_Resource::setKeys(VELDARO_FCPort* instance, const CA_Port_Name& name, const char* deviceId) const
+{
+    instance->DeviceID.set(deviceId);
+    instance->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
+    instance->SystemName.set(_storage);
+    instance->CreationClassName.set("VELDARO_FCPort");
+    instance->CMSlotNumber.set(name.cm);
+    instance->CASlotNumber.set(name.ca);
+    instance->PortNo.set(name.port);
 }
 
 }  // namespace cimple

@@ -30,6 +30,12 @@ public:
     // table one port, or none): only their CAs' link status is asked, and
     // other ports are not read.
     int createFCPortOn(const CA_Port_Name& port);
+    // The same ports by their keys and port numbers alone (every other
+    // property null), for ends only ever written as references: the same
+    // reads (link and port status included), so the same ports listed and
+    // the same failures.
+    int createFCPortKeys();
+    int createFCPortKeysOn(const CA_Port_Name& port);
 
     // Every port on a view whose image is known valid, each handed to take
     // (which owns it) as it is built, none kept: 0 done, 1 error (logged).
@@ -38,8 +44,11 @@ public:
     Array<VELDARO_FCPort*>& instances() { return _instances; }
 
 private:
-    int build(const CA_Port_Name* only);
-    int build(const CA_Port_Name* only, const VELDARO_RefTable& table, const std::function<void(VELDARO_FCPort*)>& take);
+    int build(const CA_Port_Name* only, bool keysAlone = false);
+    int build(const CA_Port_Name* only, const VELDARO_RefTable& table, const std::function<void(VELDARO_FCPort*)>& take,
+              bool keysAlone = false);
+    // The keys and port numbers of the port of that name.
+    void setKeys(VELDARO_FCPort* instance, const CA_Port_Name& name, const char* deviceId) const;
 
     Array<VELDARO_FCPort*> _instances;
     String _storage;

@@ -2,10 +2,9 @@
 
 #include "VELDARO_IPProtocolEndpoint_Resource.h"
 
-#include <string>
-
 #include "CA_Port_Name.h"
 #include "CA_Port_Walk.h"
+#include "Fixed_Text.h"
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
 #include "RefTable_Text.h"
@@ -19,6 +18,16 @@ VELDARO_IPProtocolEndpoint_Resource::~VELDARO_IPProtocolEndpoint_Resource()
 }
 
 int VELDARO_IPProtocolEndpoint_Resource::createIPProtocolEndpoint()
+{
+    return build(false);
+}
+
+int VELDARO_IPProtocolEndpoint_Resource::createIPProtocolEndpointKeys()
+{
+    return build(true);
+}
+
+int VELDARO_IPProtocolEndpoint_Resource::build(bool keysAlone)
 {
     VELDARO_IPProtocolEndpoint* made = nullptr;
     try {
@@ -38,6 +47,13 @@ int VELDARO_IPProtocolEndpoint_Resource::createIPProtocolEndpoint()
                 return 1;
             }
             const CA_Port_Name n = CA_Port_Name::of(table.getCAModuleId(ca), table.getCAPortNo(ca, port));
+            if (keysAlone) {
+                made = VELDARO_IPProtocolEndpoint::create(true);
+                setKeys(made, n.cm, n.ca, n.port, _storage.c_str());
+                _instances.append(made);
+                made = nullptr;
+                return 0;
+            }
             made = Instance_Provider_Frame::newInstance<VELDARO_IPProtocolEndpoint>();
             if (setIPProtocolEndpoint(made, n.cm, n.ca, n.port, ip.get(), _storage.c_str(), mask.get()) != 0) {
                 destroy(made);
@@ -62,27 +78,35 @@ int VELDARO_IPProtocolEndpoint_Resource::setIPProtocolEndpoint(VELDARO_IPProtoco
                                                                const char* subnetMask)
 {
     try {
-        const std::string name = "IP_" + CA_Port_Name{cm, ca, port}.text();
         instance->Caption.set("IP Protocol End Point");
         instance->Description.set("IP Protocol End Point");
-        instance->ElementName.set(name.c_str());
-        instance->Name.set(name.c_str());
-        instance->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
-        instance->SystemName.set(storage);
-        instance->CreationClassName.set("VELDARO_IPProtocolEndpoint");
+        setKeys(instance, cm, ca, port, storage);
+        instance->ElementName.set(instance->Name.value);
         instance->NameFormat.set("Type and Port");
         instance->IPv4Address.set(ipAddress);
         instance->SubnetMask.set(subnetMask);
         instance->ProtocolIFType.set(4096);
         instance->HealthState.set(0);
-        instance->CMSlotNumber.set(cm);
-        instance->CASlotNumber.set(ca);
-        instance->PortNo.set(port);
         return 0;
     } catch (...) {
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
     }
+}
+
+void VELDARO_IPProtocolEndpoint_Resource::setKeys(VELDARO_IPProtocolEndpoint* instance, std::uint16_t cm,
+                                                  std::uint16_t ca, std::uint16_t port, const char* storage)
+{
+    // "IP_CM%02uCA%02uP%02u"
+    Fixed_Text<32> name;
+    name.put("IP_CM").dec(cm, 2).put("CA").dec(ca, 2).put('P').dec(port, 2);
+    instance->Name.set(name.str());
+    instance->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
+    instance->SystemName.set(storage);
+    instance->CreationClassName.set("VELDARO_IPProtocolEndpoint");
+    instance->CMSlotNumber.set(cm);
+    instance->CASlotNumber.set(ca);
+    instance->PortNo.set(port);
 }
 
 }  // namespace cimple

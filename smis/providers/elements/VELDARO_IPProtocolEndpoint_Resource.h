@@ -21,6 +21,10 @@ public:
     // 0 done (also with nothing found), 1 error (logged), 2 the array's
     // table image is not valid.
     int createIPProtocolEndpoint();
+    // The same endpoints by their keys and port numbers alone (every other
+    // property null), for ends only ever written as references: the same
+    // reads, so the same endpoints listed and the same failures.
+    int createIPProtocolEndpointKeys();
 
     // Fills the properties of one instance; 0, or 1 after an exception (logged).
     int setIPProtocolEndpoint(VELDARO_IPProtocolEndpoint* instance, std::uint16_t cm, std::uint16_t ca,
@@ -29,6 +33,11 @@ public:
     Array<VELDARO_IPProtocolEndpoint*>& instances() { return _instances; }
 
 private:
+    int build(bool keysAlone);
+    // The keys ("IP_" + the port's text as Name) and port numbers.
+    static void setKeys(VELDARO_IPProtocolEndpoint* instance, std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
+                        const char* storage);
+
     Array<VELDARO_IPProtocolEndpoint*> _instances;
     String _storage;
 };

@@ -34,7 +34,12 @@ int VELDARO_SCSIProtocolEndpoint_Resource::createSCSIProtocolEndpointNamed(const
     return wwn ? build(nullptr, wwn) : 0;
 }
 
-int VELDARO_SCSIProtocolEndpoint_Resource::build(const CA_Port_Name* onPort, const char* named)
+int VELDARO_SCSIProtocolEndpoint_Resource::createSCSIProtocolEndpointKeys()
+{
+    return build(nullptr, nullptr, true);
+}
+
+int VELDARO_SCSIProtocolEndpoint_Resource::build(const CA_Port_Name* onPort, const char* named, bool keysAlone)
 {
     VELDARO_SCSIProtocolEndpoint* made = nullptr;
     try {
@@ -82,16 +87,20 @@ int VELDARO_SCSIProtocolEndpoint_Resource::build(const CA_Port_Name* onPort, con
                     return 1;
                 }
 
+                if (keysAlone) {
+                    made = VELDARO_SCSIProtocolEndpoint::create(true);
+                    setKeys(made, name, wwn.get());
+                    _instances.append(made);
+                    made = nullptr;
+                    continue;
+                }
                 made = Instance_Provider_Frame::newInstance<VELDARO_SCSIProtocolEndpoint>();
                 made->Caption.set("SCSI Protocol End Point");
                 made->Description.set("SCSI Protocol End Point");
                 Fixed_Text<64> elementName;  // kind + " - CM%02uCA%02uP%02u"
                 elementName.put(kindText).put(" - CM").dec(name.cm, 2).put("CA").dec(name.ca, 2).put('P').dec(name.port, 2);
                 made->ElementName.set(elementName.str());
-                made->Name.set(wwn.get());
-                made->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
-                made->SystemName.set(_storage);
-                made->CreationClassName.set("VELDARO_SCSIProtocolEndpoint");
+                setKeys(made, name, wwn.get());
                 made->NameFormat.set("WWN");
                 Array<uint16> operational;
                 operational.append(static_cast<uint16>(status));
@@ -101,9 +110,6 @@ int VELDARO_SCSIProtocolEndpoint_Resource::build(const CA_Port_Name* onPort, con
                 made->OtherTypeDescription.set("SCSI");
                 made->ConnectionType.set(connectionType);
                 made->Role.set(3);
-                made->CMSlotNumber.set(name.cm);
-                made->CASlotNumber.set(name.ca);
-                made->PortNo.set(name.port);
                 made->RAMode.set(table.getCAPortRAMode(ca, port));
                 _instances.append(made);
                 made = nullptr;
@@ -116,6 +122,18 @@ int VELDARO_SCSIProtocolEndpoint_Resource::build(const CA_Port_Name* onPort, con
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
     }
+}
+
+void VELDARO_SCSIProtocolEndpoint_Resource::setKeys(VELDARO_SCSIProtocolEndpoint* instance, const CA_Port_Name& name,
+                                                    const char* wwn) const
+{
+    instance->Name.set(wwn);
+    instance->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
+    instance->SystemName.set(_storage);
+    instance->CreationClassName.set("VELDARO_SCSIProtocolEndpoint");
+    instance->CMSlotNumber.set(name.cm);
+    instance->CASlotNumber.set(name.ca);
+    instance->PortNo.set(name.port);
 }
 
 }  // namespace cimple

@@ -25,11 +25,17 @@ public:
     // ports are not read further.
     int createSCSIProtocolEndpointOn(const CA_Port_Name& port);
     int createSCSIProtocolEndpointNamed(const char* wwn);
+    // Every endpoint by its keys and port numbers alone (every other
+    // property null), for ends only ever written as references: the same
+    // reads, so the same endpoints listed and the same failures.
+    int createSCSIProtocolEndpointKeys();
 
     Array<VELDARO_SCSIProtocolEndpoint*>& instances() { return _instances; }
 
 private:
-    int build(const CA_Port_Name* onPort, const char* named);
+    int build(const CA_Port_Name* onPort, const char* named, bool keysAlone = false);
+    // The keys and port numbers of the endpoint of a port.
+    void setKeys(VELDARO_SCSIProtocolEndpoint* instance, const CA_Port_Name& name, const char* wwn) const;
 
     Array<VELDARO_SCSIProtocolEndpoint*> _instances;
     String _storage;

@@ -39,14 +39,19 @@ int VELDARO_LUNMappingController_Resource::createKeysOn(const CA_Port_Name& port
     return table.isValidCMT() ? build(&port, table, true) : build(&port);
 }
 
-int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only)
+int VELDARO_LUNMappingController_Resource::createLUNMappingControllerKeys()
+{
+    return build(nullptr, true);
+}
+
+int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only, bool keysAlone)
 {
     try {
         VELDARO_RefTable table(_storage.c_str());
         const int first = Instance_Common::icFirstCommonProcess(&table);
         if (first != 0)
             return first;
-        return build(only, table);
+        return build(only, table, keysAlone);
     } catch (...) {
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
@@ -94,8 +99,12 @@ int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only, const
                               : RefTable_Text(table.getCAPortWwn(int(ca), int(p))).missing();
                     if (missing)
                         throw 1;
+                    const CA_Port_Name name = CA_Port_Name::of(moduleId, portNo);
                     made = VELDARO_LUNMappingController::create(true);
-                    setKeys(made, CA_Port_Name::of(moduleId, portNo));
+                    setKeys(made, name);
+                    made->CMSlotNumber.set(name.cm);
+                    made->CASlotNumber.set(name.ca);
+                    made->PortNo.set(name.port);
                 } else if (iscsi) {
                     made = Instance_Provider_Frame::newInstance<VELDARO_LUNMappingController>();
                     RefTable_Text alias(table.getCAPortAliasName(int(ca), int(p)));

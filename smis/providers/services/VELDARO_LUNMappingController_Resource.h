@@ -29,6 +29,10 @@ public:
     // null or at its class default), for an end only ever written as a
     // reference: the same controllers listed and the same failures.
     int createKeysOn(const CA_Port_Name& port, const VELDARO_RefTable& table);
+    // Every controller of the array so, each with its port numbers
+    // (CMSlotNumber, CASlotNumber, PortNo) beside its keys for the walks
+    // that pair it by port.
+    int createLUNMappingControllerKeys();
 
     void setLUNMappingController(VELDARO_LUNMappingController* instance, std::uint8_t moduleId,
                                  std::uint8_t portNo, const char* alias, const char* name,
@@ -43,8 +47,9 @@ public:
     static bool divide_DeviceID(const char* key, std::uint16_t* cm, std::uint16_t* ca, std::uint16_t* port);
 
 private:
-    int build(const CA_Port_Name* only);
-    // On a view with a valid image; keysAlone: the keys of each controller.
+    int build(const CA_Port_Name* only, bool keysAlone = false);
+    // On a view with a valid image; keysAlone: the keys and port numbers of
+    // each controller.
     int build(const CA_Port_Name* only, const VELDARO_RefTable& table, bool keysAlone = false);
     void setKeys(VELDARO_LUNMappingController* instance, const CA_Port_Name& name);
 };

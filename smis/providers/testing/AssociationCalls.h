@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <cimple/Whole_Ends.h>
 #include <cimple/cimple.h>
+#include <gtest/gtest.h>
+
+#include "Instance_Keys.h"
 
 namespace assoc_test {
 
@@ -46,6 +50,25 @@ int enumerate(Provider& p, Held_List& out)
 {
     cimple::Enum_Instances_Handler<Class> h(keep_owned, &out);
     return p.enum_instances(nullptr, &h);
+}
+
+// A client's enumeration (whose ends a provider may build from their keys
+// and hand over as built) against one that asks for whole ends, as the host
+// does to answer associators: the same associations (class and keys of
+// both ends) in the same order. Gives the client's.
+template <class Class, class Provider>
+Held_List enumerateAsWholeEnds(Provider& p)
+{
+    Held_List byKeys, whole;
+    EXPECT_EQ(enumerate<Class>(p, byKeys), 0);
+    {
+        cimple::Whole_Ends_Scope scope;
+        EXPECT_EQ(enumerate<Class>(p, whole), 0);
+    }
+    EXPECT_EQ(byKeys.size(), whole.size());
+    for (std::size_t i = 0; i < byKeys.size() && i < whole.size(); ++i)
+        EXPECT_TRUE(cimple::same_instance(byKeys[i].get(), whole[i].get())) << Class::static_meta_class.name << " " << i;
+    return byKeys;
 }
 
 // References of source through the provider, with the request's role.

@@ -237,8 +237,7 @@ TEST_F(MaskingView, SecondHalfPortsWrittenZeroOrOneAreReachedFromBothEnds)
 TEST_F(MaskingView, ControllersSitOnTheirPorts)
 {
     cimple::CIM_ProtocolControllerForPort_Provider provider;
-    Held_List list;
-    ASSERT_EQ(assoc_test::enumerate<cimple::CIM_ProtocolControllerForPort>(provider, list), 0);
+    const Held_List list = assoc_test::enumerateAsWholeEnds<cimple::CIM_ProtocolControllerForPort>(provider);
     std::vector<std::string> got = viewPairs(list, "Antecedent", "Dependent");
     // The iSCSI port is no FC port: its controller has none.
     ASSERT_EQ(got.size(), 4u) << ::testing::PrintToString(got);

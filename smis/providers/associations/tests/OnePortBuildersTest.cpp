@@ -133,6 +133,12 @@ TEST_F(OnePortBuilders, BuildWhatTheArraysBuildersBuildOnThePort)
     ASSERT_EQ(allPorts.instances().size(), 4u);
     ASSERT_EQ(allEndpoints.instances().size(), 5u);
     ASSERT_EQ(allControllers.list().size(), 5u);
+    cimple::VELDARO_LUNMappingController_Resource allKeys(A);
+    ASSERT_EQ(allKeys.createLUNMappingControllerKeys(), 0);
+    const auto any = [](const auto&) { return true; };
+    EXPECT_EQ(texts(allKeys.list(), keysText, any), texts(allControllers.list(), keysText, any));
+    for (std::size_t k = 0; k < allKeys.list().size(); ++k)
+        EXPECT_TRUE(portOf(*allKeys.list()[k]) == portOf(*allControllers.list()[k]) && allKeys.list()[k]->Name.null);
 
     // Every port of the adapters, the empty half of the first one's pair and
     // a port nothing is on.
@@ -164,7 +170,8 @@ TEST_F(OnePortBuilders, BuildWhatTheArraysBuildersBuildOnThePort)
         }
         EXPECT_EQ(texts(onView.list(), controllerText, every), texts(allControllers.list(), controllerText, on))
             << name.text();
-        // By their keys alone: the same controllers, every other property null.
+        // By their keys alone: the same controllers, with their port numbers
+        // (the pairing walks read them) and every other property null.
         cimple::VELDARO_LUNMappingController_Resource keysOnly(A);
         {
             const cimple::VELDARO_RefTable table(A);
@@ -174,7 +181,7 @@ TEST_F(OnePortBuilders, BuildWhatTheArraysBuildersBuildOnThePort)
         for (std::size_t k = 0; k < keysOnly.list().size(); ++k) {
             EXPECT_TRUE(keysOnly.list()[k]->Name.null) << name.text();
             EXPECT_TRUE(keysOnly.list()[k]->ElementName.null) << name.text();
-            EXPECT_TRUE(keysOnly.list()[k]->PortNo.null) << name.text();
+            EXPECT_TRUE(portOf(*keysOnly.list()[k]) == name) << name.text();
         }
         if (ports.instances().size() > 0)
             nonEmpty.insert(fcText(*ports.instances()[0]));

@@ -14,6 +14,7 @@
 #include "PortProviderFixture.h"
 #include "SMIS_Vorpak.h"
 #include "VELDARO_ConnectivityCollection_Provider.h"
+#include "VELDARO_ConnectivityCollection_Resource.h"
 #include "VELDARO_iSCSIConnection_Provider.h"
 #include "VELDARO_iSCSIConnection_Resource.h"
 #include "VELDARO_iSCSISessionStatistics_Provider.h"
@@ -397,6 +398,29 @@ TEST_F(LiveProviders, ConnectivityOfEachRemoteBox)
     ASSERT_EQ(provider.get_instance(list.at(1), got), 0);
     EXPECT_EQ(got->ConnectivityStatus.value, 2);
     destroy(got);
+}
+
+// The collections an association enumeration builds from their key: the
+// whole list's in the same order with the same key and nothing else, and
+// the same answer where the paths cannot be read (C never answers).
+TEST_F(LiveProviders, ConnectivityCollectionsFromTheirKeysAnswerAsWholeOnes)
+{
+    install();
+    seedPaths(A, {{"B1", {0, 1}}, {"B2", {}}, {"B3", {0}}});
+    seedPaths(B, {});
+    for (const char* array : {A, B, C}) {
+        SCOPED_TRACE(array);
+        VELDARO_ConnectivityCollection_Resource whole{String(array)}, keyed{String(array)};
+        ASSERT_EQ(keyed.createConnectivityCollectionKeys(), whole.createConnectivityCollection());
+        ASSERT_EQ(keyed.instances().size(), whole.instances().size());
+        for (std::size_t i = 0; i < whole.instances().size(); ++i) {
+            EXPECT_TRUE(key_eq(keyed.instances()[i], whole.instances()[i])) << i;
+            EXPECT_TRUE(keyed.instances()[i]->Caption.null && keyed.instances()[i]->ConnectivityStatus.null) << i;
+        }
+    }
+    VELDARO_ConnectivityCollection_Resource withPaths{String(A)};
+    ASSERT_EQ(withPaths.createConnectivityCollectionKeys(), 0);
+    EXPECT_EQ(withPaths.instances().size(), 3u);
 }
 
 }  // namespace

@@ -13,10 +13,14 @@
 #include "LogCapture.h"
 #include "PortProviderFixture.h"
 #include "VELDARO_EthernetPort_Provider.h"
+#include "VELDARO_EthernetPort_Resource.h"
 #include "VELDARO_FCPort_Provider.h"
+#include "VELDARO_FCPort_Resource.h"
 #include "VELDARO_IPProtocolEndpoint_Provider.h"
+#include "VELDARO_IPProtocolEndpoint_Resource.h"
 #include "VELDARO_RemoteSCSIProtocolEndpoint_Provider.h"
 #include "VELDARO_SCSIProtocolEndpoint_Provider.h"
+#include "VELDARO_SCSIProtocolEndpoint_Resource.h"
 #include "VELDARO_StorageHardwareID_Provider.h"
 #include "VELDARO_StorageHardwareID_Resource.h"
 #include "VELDARO_TCPProtocolEndpoint_Provider.h"
@@ -530,6 +534,29 @@ TEST_F(PortProviders, ConfiguredISCSIClassesOfTheiSCSIPorts)
     destroy(got);
 }
 
+// A port whose status cannot be read fails the lists built from their keys
+// as it fails the whole ones; one port's keys are that port's.
+TEST_F(PortProviders, PortsFromTheirKeysFailAndNarrowAsWholeOnes)
+{
+    install(0x20004700);
+    VELDARO_FCPort_Resource wholePorts(A), keyedPorts(A);
+    EXPECT_EQ(wholePorts.createFCPort(), 1);
+    EXPECT_EQ(keyedPorts.createFCPortKeys(), 1);
+    VELDARO_SCSIProtocolEndpoint_Resource wholeEndpoints(A), keyedEndpoints(A);
+    EXPECT_EQ(wholeEndpoints.createSCSIProtocolEndpoint(), 1);
+    EXPECT_EQ(keyedEndpoints.createSCSIProtocolEndpointKeys(), 1);
+
+    install();
+    const CA_Port_Name on = CA_Port_Name::fields(1, 0, 0);
+    VELDARO_FCPort_Resource whole(A), keyed(A);
+    ASSERT_EQ(whole.createFCPortOn(on), 0);
+    ASSERT_EQ(keyed.createFCPortKeysOn(on), 0);
+    ASSERT_EQ(whole.instances().size(), 1u);
+    ASSERT_EQ(keyed.instances().size(), 1u);
+    EXPECT_TRUE(key_eq(keyed.instances()[0], whole.instances()[0]));
+    EXPECT_STREQ(keyed.instances()[0]->DeviceID.value.c_str(), "FCP_CM01CA00P00");
+}
+
 // The endpoints an association enumeration builds from their keys and port:
 // the whole list's endpoints in the same order, with the same keys and port
 // numbers (the pairs are found by port), and nothing else.
@@ -554,9 +581,23 @@ void endpointKeysAnswerAsWhole(const char* storage, int (Resource::*whole)(), in
     portNumbersAsWhole<Model>(wholes.instances(), keyed.instances(), last);
 }
 
-TEST_F(PortProviders, iSCSIAndTCPEndpointsFromTheirKeysAnswerAsWholeOnes)
+TEST_F(PortProviders, PortsAndEndpointsFromTheirKeysAnswerAsWholeOnes)
 {
     install();
+    endpointKeysAnswerAsWhole<VELDARO_FCPort_Resource, VELDARO_FCPort>(
+        A, &VELDARO_FCPort_Resource::createFCPort, &VELDARO_FCPort_Resource::createFCPortKeys,
+        [](const VELDARO_FCPort& k) { return k.Name.null && k.Speed.null && k.OperationalStatus.null; });
+    endpointKeysAnswerAsWhole<VELDARO_SCSIProtocolEndpoint_Resource, VELDARO_SCSIProtocolEndpoint>(
+        A, &VELDARO_SCSIProtocolEndpoint_Resource::createSCSIProtocolEndpoint,
+        &VELDARO_SCSIProtocolEndpoint_Resource::createSCSIProtocolEndpointKeys,
+        [](const VELDARO_SCSIProtocolEndpoint& k) { return k.ElementName.null && k.RAMode.null; });
+    endpointKeysAnswerAsWhole<VELDARO_EthernetPort_Resource, VELDARO_EthernetPort>(
+        A, &VELDARO_EthernetPort_Resource::createEthernetPort, &VELDARO_EthernetPort_Resource::createEthernetPortKeys,
+        [](const VELDARO_EthernetPort& k) { return k.Name.null && k.ElementName.null && k.Speed.null; });
+    endpointKeysAnswerAsWhole<VELDARO_IPProtocolEndpoint_Resource, VELDARO_IPProtocolEndpoint>(
+        A, &VELDARO_IPProtocolEndpoint_Resource::createIPProtocolEndpoint,
+        &VELDARO_IPProtocolEndpoint_Resource::createIPProtocolEndpointKeys,
+        [](const VELDARO_IPProtocolEndpoint& k) { return k.ElementName.null && k.IPv4Address.null; });
     endpointKeysAnswerAsWhole<VELDARO_iSCSIProtocolEndpoint_Resource, VELDARO_iSCSIProtocolEndpoint>(
         A, &VELDARO_iSCSIProtocolEndpoint_Resource::createiSCSIProtocolEndpoint,
         &VELDARO_iSCSIProtocolEndpoint_Resource::createiSCSIProtocolEndpointKeys,
