@@ -73,7 +73,7 @@ const Service_Row SERVICES[] = {
 bool systemServices(Association_Map_Frame& frame)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
-        return Storage_System_List::with(frame, [&](VELDARO_StorageComputerSystem_Resource& systems) {
+        return Storage_System_List::asEnd(frame, [&](VELDARO_StorageComputerSystem_Resource& systems) {
             for (Service_Row row : SERVICES)
                 if (!row(frame, listedOf(systems)))
                     return false;
