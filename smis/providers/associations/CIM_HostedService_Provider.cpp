@@ -49,6 +49,9 @@ template <class Resource, int (Resource::*Build)()>
 bool hostFirst(Association_Map_Frame& frame, Systems& systems)
 {
     Resource services(frame.storage());
+    // An enumeration writes the services as references only.
+    if constexpr (requires { services.keysAlone(true); })
+        services.keysAlone(frame.endsByKeys());
     if (!buildList(services, Build))
         return false;
     Walk::firstWithFirst<CIM_HostedService>(frame, systems, listedOf(services), Common::ARRAY_NAMESPACE);

@@ -22,6 +22,11 @@ class Array_Service_Resource : public Element_List_Resource<Model> {
 public:
     explicit Array_Service_Resource(const String& storage) : Element_List_Resource<Model>(storage) {}
 
+    // Builds from now on the keys alone (CreationClassName, Name and the
+    // system's two keys; every other property null), after the same status
+    // check: for a service written only as a reference.
+    void keysAlone(bool keys) { _keysAlone = keys; }
+
 protected:
     // Builds the array's one instance, captioned `caption`. 0 built, 1
     // failure (logged), 2 the array's table image is not valid.
@@ -39,6 +44,15 @@ protected:
             if (cms.getSysSMISStatus(&status1, &status2) != 0) {
                 Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
                 return 1;
+            }
+            if (_keysAlone) {
+                made = Model::create(true);
+                made->Name.set(VELDARO_System_Resource::SERVER_NAME);
+                made->CreationClassName.set(class_name);
+                made->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
+                made->SystemName.set(this->_storage);
+                this->_list.append(made);
+                return 0;
             }
             made = Instance_Provider_Frame::newInstance<Model>();
             made->Caption.set(caption);
@@ -59,6 +73,9 @@ protected:
             return 1;
         }
     }
+
+private:
+    bool _keysAlone = false;
 };
 
 }  // namespace cimple

@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 #include "VELDARO_ControllerComputerSystem.h"
 #include "VELDARO_PrivilegeManagementService.h"
+#include "VELDARO_PrivilegeManagementService_Resource.h"
 #include "VELDARO_ProtocolControllerMaskingCapabilities.h"
 #include "VELDARO_StorageComputerSystem.h"
 #include "VELDARO_StorageComputerSystem_Resource.h"
@@ -167,6 +168,33 @@ TEST_F(SystemProviders, StorageSystemKeysAloneAnswerAsTheWholeSystem)
             ASSERT_EQ(keys.list().size(), whole.list().size());
             if (whole.list().size() == 1) {
                 EXPECT_TRUE(cimple::key_eq(keys.list()[0], whole.list()[0]));
+                EXPECT_EQ(keys.list()[0]->ElementName.null, 1) << "the rest is not filled";
+            }
+        }
+    }
+}
+
+// An array's service built from its keys answers as the whole build does
+// (built, a status that cannot be read, no valid table) with the same keys
+// and nothing else.
+TEST_F(SystemProviders, ArrayServiceKeysAloneAnswerAsTheWholeService)
+{
+    for (bool statusOfA : {true, false}) {
+        installAB(statusOfA);
+        struct Case {
+            const char* array;
+            int status;
+        } cases[] = {{A, statusOfA ? 0 : 1}, {B, 0}, {NO_TABLE, 2}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.array << " status of A " << statusOfA);
+            cimple::VELDARO_PrivilegeManagementService_Resource whole(c.array), keys(c.array);
+            keys.keysAlone(true);
+            EXPECT_EQ(whole.createPrivilegeManagementService(), c.status);
+            EXPECT_EQ(keys.createPrivilegeManagementService(), c.status);
+            ASSERT_EQ(keys.list().size(), whole.list().size());
+            if (whole.list().size() == 1) {
+                EXPECT_TRUE(cimple::key_eq(keys.list()[0], whole.list()[0]));
+                EXPECT_TRUE(cimple::key_eq(whole.list()[0], keys.list()[0]));
                 EXPECT_EQ(keys.list()[0]->ElementName.null, 1) << "the rest is not filled";
             }
         }
