@@ -19,9 +19,17 @@ using Walk = Matching_Pair_Walk;
 bool systemControllers(Association_Map_Frame& frame)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
+        // An enumeration writes both ends as references only: they are
+        // built from their keys.
+        const bool keys = frame.endsByKeys();
         return Walk::leadWith<CIM_ComponentCS>(
-            frame, &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystem, Walk::Each::FIRST,
-            &VELDARO_ControllerComputerSystem_Resource::createControllerModuleComputerSystem, Walk::Others::EVERY);
+            frame,
+            keys ? &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystemKeys
+                 : &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystem,
+            Walk::Each::FIRST,
+            keys ? &VELDARO_ControllerComputerSystem_Resource::createControllerModuleComputerSystemKeys
+                 : &VELDARO_ControllerComputerSystem_Resource::createControllerModuleComputerSystem,
+            Walk::Others::EVERY);
     });
 }
 

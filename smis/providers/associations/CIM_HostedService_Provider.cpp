@@ -4,6 +4,7 @@
 
 #include "CIM_HostedService_Provider.h"
 
+#include "Array_Service_Resource.h"
 #include "Association_End.h"
 #include "CIM_HostedService.h"
 #include "Matching_Pair_Walk.h"
@@ -46,16 +47,21 @@ using Systems = Array<VELDARO_StorageComputerSystem*>;
 // The system with the first listed service of one Resource; false when the
 // Resource fails (the frame then drops what was added for the array).
 template <class Resource, int (Resource::*Build)()>
-bool hostFirst(Association_Map_Frame& frame, Systems& systems)
+bool hostFirst(Association_Map_Frame& frame, Systems& systems, const Array_Status& status)
 {
     Resource services(frame.storage());
+    if constexpr (requires { services.keysAlone(true); }) {
+        // An enumeration writes the services as references only.
+        services.keysAlone(frame.endsByKeys());
+        services.givenStatus(&status);
+    }
     if (!buildList(services, Build))
         return false;
     Walk::firstWithFirst<CIM_HostedService>(frame, systems, listedOf(services), Common::ARRAY_NAMESPACE);
     return true;
 }
 
-using Service_Row = bool (*)(Association_Map_Frame& frame, Systems& systems);
+using Service_Row = bool (*)(Association_Map_Frame& frame, Systems& systems, const Array_Status& status);
 
 // The services of the storage system, in the order they are related.
 const Service_Row SERVICES[] = {
@@ -73,9 +79,11 @@ const Service_Row SERVICES[] = {
 bool systemServices(Association_Map_Frame& frame)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
-        return Storage_System_List::with(frame, [&](VELDARO_StorageComputerSystem_Resource& systems) {
+        return Storage_System_List::asEnd(frame, [&](VELDARO_StorageComputerSystem_Resource& systems) {
+            // The array's status, read once for the services that show it.
+            const Array_Status status = Array_Status::read(frame.storage());
             for (Service_Row row : SERVICES)
-                if (!row(frame, listedOf(systems)))
+                if (!row(frame, listedOf(systems), status))
                     return false;
             return true;
         });

@@ -23,17 +23,24 @@ using Walk = Matching_Pair_Walk;
 bool controllersSoftware(Association_Map_Frame& frame)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
-        VELDARO_ControllerComputerSystem_Resource controllers(frame.storage());
-        if (!buildList(controllers, &VELDARO_ControllerComputerSystem_Resource::createControllerModuleComputerSystem))
+        // An enumeration writes both ends as references only: they are
+        // built from their keys (and the slot number they pair by).
+        const bool keys = frame.endsByKeys();
+        using Controllers = VELDARO_ControllerComputerSystem_Resource;
+        using Modules = VELDARO_ControllerModuleSoftwareIdentity_Resource;
+        using Systems = VELDARO_StorageComputerSystemSoftwareIdentity_Resource;
+        Controllers controllers(frame.storage());
+        if (!buildList(controllers, keys ? &Controllers::createControllerModuleComputerSystemKeys
+                                         : &Controllers::createControllerModuleComputerSystem))
             return false;
         if (listedOf(controllers).size() == 0)
             return true;
-        VELDARO_ControllerModuleSoftwareIdentity_Resource modules(frame.storage());
-        VELDARO_StorageComputerSystemSoftwareIdentity_Resource systems(frame.storage());
-        if (!buildList(modules,
-                       &VELDARO_ControllerModuleSoftwareIdentity_Resource::createControllerModuleSoftwareIdentity) ||
-            !buildList(systems, &VELDARO_StorageComputerSystemSoftwareIdentity_Resource::
-                                    createStorageComputerSystemSoftwareIdentity))
+        Modules modules(frame.storage());
+        Systems systems(frame.storage());
+        if (!buildList(modules, keys ? &Modules::createControllerModuleSoftwareIdentityKeys
+                                     : &Modules::createControllerModuleSoftwareIdentity) ||
+            !buildList(systems, keys ? &Systems::createStorageComputerSystemSoftwareIdentityKeys
+                                     : &Systems::createStorageComputerSystemSoftwareIdentity))
             return false;
         auto& list = listedOf(controllers);
         for (std::size_t c = 0; c < list.size(); ++c) {

@@ -21,13 +21,18 @@ using Walk = Matching_Pair_Walk;
 bool cardMemories(Association_Map_Frame& frame)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
+        // An enumeration writes both ends as references only: they are
+        // built from their keys (and the slot number they pair by).
+        const bool keys = frame.endsByKeys();
         VELDARO_PhysicalMemory_Resource memories(frame.storage());
-        if (!buildList(memories, &VELDARO_PhysicalMemory_Resource::createPhysicalMemory))
+        if (!buildList(memories, keys ? &VELDARO_PhysicalMemory_Resource::createPhysicalMemoryKeys
+                                      : &VELDARO_PhysicalMemory_Resource::createPhysicalMemory))
             return false;
         if (listedOf(memories).size() == 0)
             return true;
         VELDARO_ControllerCard_Resource cards(frame.storage());
-        if (!buildList(cards, &VELDARO_ControllerCard_Resource::createControllerModuleCard))
+        if (!buildList(cards, keys ? &VELDARO_ControllerCard_Resource::createControllerModuleCardKeys
+                                   : &VELDARO_ControllerCard_Resource::createControllerModuleCard))
             return false;
         Walk::allMatching<CIM_MemoryOnCard>(
             frame, listedOf(cards), listedOf(memories),

@@ -35,6 +35,21 @@ void emit(Frame& frame, Instance* chassis, Instance* part, Instance* far)
     frame.emit<CIM_PackageInChassis>(chassis, part, far, true);
 }
 
+// A power supply or I/O module end on the walk's view: whole where the
+// request may hand it on, its keys alone where it is only written as a
+// reference (0 with or without an end, nonzero on failure).
+int psuEnd(const Frame& frame, VELDARO_PSU_Resource& psus, VELDARO_PSU*& out, std::uint8_t kind, int index,
+           const VELDARO_RefTable& table)
+{
+    return frame.wholeFarEnds() ? psus.createInstance(out, kind, index) : psus.createKeys(out, kind, index, table);
+}
+
+int iomEnd(const Frame& frame, VELDARO_IOM_Resource& ioms, VELDARO_IOM*& out, int index,
+           const VELDARO_RefTable& table)
+{
+    return frame.wholeFarEnds() ? ioms.createInstance(out, index) : ioms.createKeys(out, index, table);
+}
+
 // ---- the controller enclosure's parts ----
 
 template <class List_Resource>
@@ -74,9 +89,10 @@ bool chassisControllerPSUs(Frame& frame)
         if (!ce)
             return true;
         VELDARO_PSU_Resource psus(frame.storage());
+        const VELDARO_RefTable table(frame.storage().c_str());
         for (int n = 0; n < VELDARO_PSU_Resource::CE_PSU_TABLE_SIZE; ++n) {
             VELDARO_PSU* built = nullptr;
-            if (psus.createInstance(built, VELDARO_PSU_Resource::CE_PSU, n) != 0)
+            if (psuEnd(frame, psus, built, VELDARO_PSU_Resource::CE_PSU, n, table) != 0)
                 return false;
             if (!built)
                 continue;
@@ -128,7 +144,8 @@ bool chassisPhysicalDisks(Frame& frame, int deIndex, Drive_Enclosures* shared)
 }
 
 // Entries 0..size-1 of a parts table that are in use and belong to the
-// drive enclosure numbered deId, each built by build(out, entry). The table
+// drive enclosure numbered deId, each built by build(out, entry, table) on
+// the walk's view. The table
 // is read once for all enclosures of the walk: its entries in use by
 // enclosure number, in entry order.
 template <class Model, class Build>
@@ -148,7 +165,7 @@ bool partsOfDriveEnclosures(Frame& frame, int deIndex, Drive_Enclosures* shared,
             }
             for (const int entry : byEnclosure[deId]) {
                 Model* built = nullptr;
-                if (build(built, entry) != 0)
+                if (build(built, entry, table) != 0)
                     return false;
                 if (built)
                     emit(frame, frame.copyEnd(de), built, built);
@@ -164,7 +181,9 @@ bool chassisDevicePSUs(Frame& frame, int deIndex, Drive_Enclosures* shared)
     return partsOfDriveEnclosures<VELDARO_PSU>(
         frame, deIndex, shared, VELDARO_PSU_Resource::DE_PSU_TABLE_SIZE, &VELDARO_RefTable::getDPSUItemId,
         &VELDARO_RefTable::getDPSUStatus,
-        [&](VELDARO_PSU*& out, int entry) { return psus.createInstance(out, VELDARO_PSU_Resource::DE_PSU, entry); });
+        [&](VELDARO_PSU*& out, int entry, const VELDARO_RefTable& table) {
+            return psuEnd(frame, psus, out, VELDARO_PSU_Resource::DE_PSU, entry, table);
+        });
 }
 
 bool chassisIOMs(Frame& frame, int deIndex, Drive_Enclosures* shared)
@@ -172,7 +191,8 @@ bool chassisIOMs(Frame& frame, int deIndex, Drive_Enclosures* shared)
     VELDARO_IOM_Resource ioms(frame.storage());
     return partsOfDriveEnclosures<VELDARO_IOM>(
         frame, deIndex, shared, VELDARO_IOM_Resource::EXP_TABLE_SIZE, &VELDARO_RefTable::getEXPItemId,
-        &VELDARO_RefTable::getEXPStatus, [&](VELDARO_IOM*& out, int entry) { return ioms.createInstance(out, entry); });
+        &VELDARO_RefTable::getEXPStatus,
+        [&](VELDARO_IOM*& out, int entry, const VELDARO_RefTable& table) { return iomEnd(frame, ioms, out, entry, table); });
 }
 
 // One part of a drive enclosure, given by its entry: (DE, part, DE).

@@ -104,8 +104,11 @@ bool enclosureWithListed(Frame& frame, int (List_Resource::*build)(), const char
 class Drive_Enclosures {
 public:
     // The enclosure of entry index (null: the entry holds none); nonzero
-    // when it cannot be built, as createInstance.
-    int of(VELDARO_DeviceEnclosure_Resource& enclosures, int index, VELDARO_DeviceEnclosure*& out)
+    // when it cannot be built, as createInstance. With keysOn, its keys
+    // alone on that view (createKeys), for an enclosure only ever written as
+    // a reference.
+    int of(VELDARO_DeviceEnclosure_Resource& enclosures, int index, VELDARO_DeviceEnclosure*& out,
+           const VELDARO_RefTable* keysOn = nullptr)
     {
         out = nullptr;
         if (index < 0 || index >= VELDARO_DeviceEnclosure_Resource::DE_TABLE_SIZE)
@@ -115,7 +118,8 @@ public:
         Entry& entry = _built[static_cast<std::size_t>(index)];
         if (!entry.done) {
             VELDARO_DeviceEnclosure* made = nullptr;
-            const int status = enclosures.createInstance(made, index);
+            const int status =
+                keysOn ? enclosures.createKeys(made, index, *keysOn) : enclosures.createInstance(made, index);
             entry.enclosure.reset(made);
             if (status != 0)
                 return status;
@@ -136,17 +140,19 @@ private:
 // The drive enclosures of the walk (every DE entry while enumerating, the
 // given one in a request) that are in use, each with its number:
 // inner(de, table, deIndex, number) gets the enclosure it must clone per pair.
-// With shared, the enclosures come from (and stay with) it.
+// With shared, the enclosures come from (and stay with) it, built from their
+// keys where the request writes them as references only.
 template <class Inner>
 bool eachDriveEnclosure(Frame& frame, int deIndex, Inner inner, Drive_Enclosures* shared = nullptr)
 {
     VELDARO_RefTable table(frame.storage().c_str());
     VELDARO_DeviceEnclosure_Resource enclosures(frame.storage());
     const auto range = frame.walk(deIndex, VELDARO_DeviceEnclosure_Resource::DE_TABLE_SIZE);
+    const VELDARO_RefTable* keysOn = frame.wholeFarEnds() ? nullptr : &table;
     for (int i = range.begin; i < range.end; ++i) {
         if (shared) {
             VELDARO_DeviceEnclosure* de = nullptr;
-            if (shared->of(enclosures, i, de) != 0)
+            if (shared->of(enclosures, i, de, keysOn) != 0)
                 return false;
             if (de && !inner(de, table, i, table.getDEDeId(i)))
                 return false;

@@ -3,6 +3,8 @@
 // storage system start from.
 
 #include "Association_End.h"
+#include "Association_Map_Frame.h"
+#include "Association_Parent_Frame.h"
 #include "VELDARO_StorageComputerSystem.h"
 #include "VELDARO_StorageComputerSystem_Resource.h"
 
@@ -24,12 +26,16 @@ struct Storage_System_List {
     static bool asEnd(Frame& frame, Body body)
     {
         return build(frame,
-                     frame.wholeFarEnds() ? &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystem
-                                          : &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystemKeys,
+                     wholeEnds(frame) ? &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystem
+                                      : &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystemKeys,
                      body);
     }
 
 private:
+    // Whether the request may hand the ends on whole, in either frame shape.
+    static bool wholeEnds(const Association_Parent_Frame& frame) { return frame.wholeFarEnds(); }
+    static bool wholeEnds(const Association_Map_Frame& frame) { return !frame.endsByKeys(); }
+
     template <class Frame, class Body>
     static bool build(Frame& frame, int (VELDARO_StorageComputerSystem_Resource::*make)(), Body body)
     {

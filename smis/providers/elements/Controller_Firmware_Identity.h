@@ -10,6 +10,17 @@
 
 namespace cimple {
 
+// The key (InstanceID) and the CMSlotNumber the associations pair by: all an
+// identity written only as a reference carries.
+template <class Model>
+void fillControllerFirmwareKeys(Model& made, unsigned cm, const char* idPrefix, const String& storage)
+{
+    Fixed_Text<128> id;  // "<prefix>%02u_"
+    id.put(idPrefix).dec(cm, 2).put('_');
+    made.InstanceID.set(concat(id.c_str(), storage));
+    made.CMSlotNumber.set(cm);
+}
+
 template <class Model, class Version>
 void fillControllerFirmware(Model& made, unsigned cm, const char* idPrefix, const String& storage,
                             const Version& version, int status)
@@ -19,9 +30,7 @@ void fillControllerFirmware(Model& made, unsigned cm, const char* idPrefix, cons
     Fixed_Text<128> name;  // "Controller FW - CM%02u"
     name.put("Controller FW - CM").dec(cm, 2);
     made.ElementName.set(name.str());
-    Fixed_Text<128> id;  // "<prefix>%02u_"
-    id.put(idPrefix).dec(cm, 2).put('_');
-    made.InstanceID.set(concat(id.c_str(), storage));
+    fillControllerFirmwareKeys(made, cm, idPrefix, storage);
     Array<uint16> operational;
     operational.append(static_cast<uint16>(status));
     made.OperationalStatus.set(operational);
@@ -31,7 +40,6 @@ void fillControllerFirmware(Model& made, unsigned cm, const char* idPrefix, cons
     Array<uint16> classifications;
     classifications.append(10);
     made.Classifications.set(classifications);
-    made.CMSlotNumber.set(cm);
 }
 
 }  // namespace cimple

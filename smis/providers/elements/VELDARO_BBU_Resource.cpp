@@ -2,6 +2,7 @@
 
 #include "VELDARO_BBU_Resource.h"
 
+#include "Fixed_Text.h"
 #include "Instance_Common.h"
 #include "Physical_Element_Values.h"
 #include "RefTable_Text.h"
@@ -62,8 +63,12 @@ int VELDARO_BBU_Resource::setBBU(VELDARO_BBU* instance, std::uint32_t itemId, in
         return 1;
     try {
         const unsigned number = (itemId >> 8) & 0xFF;
-        const String name = V::format("Battery Backup Unit - %02u", number);
-        instance->Tag.set(V::format("BBU%02u_%s", number, _storage.c_str()));
+        Fixed_Text<64> text;  // "Battery Backup Unit - %02u"
+        const String name = text.put("Battery Backup Unit - ").dec(number, 2).str();
+        Fixed_Text<64> head;  // "BBU%02u_", then the address
+        String tag = head.put("BBU").dec(number, 2).put('_').str();
+        tag.append(_storage);
+        instance->Tag.set(tag);
         instance->CreationClassName.set("VELDARO_BBU");
         instance->Caption.set("Battery Backup Unit");
         instance->Description.set("Battery Backup Unit");
@@ -76,8 +81,10 @@ int VELDARO_BBU_Resource::setBBU(VELDARO_BBU* instance, std::uint32_t itemId, in
         instance->PartNumber.set(partNumber);
         instance->CanBeFRUed.set(true);
         instance->RemovalConditions.set(V::REMOVABLE_WHEN_ON);
-        instance->Factor.set(V::format("0x%04x", static_cast<unsigned>(factor)));
-        instance->PhysicalPosition.set(V::format("%u", number));
+        Fixed_Text<16> factorText;  // "0x%04x"
+        instance->Factor.set(factorText.put("0x").hex(factor, 4).str());
+        Fixed_Text<16> position;  // "%u"
+        instance->PhysicalPosition.set(position.dec(number, 0).str());
         instance->BatteryCharge.set(charge);
         instance->OperationalStatus.set(V::statusList(operationalStatus));
         instance->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(operationalStatus));

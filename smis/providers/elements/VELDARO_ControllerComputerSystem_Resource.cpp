@@ -13,6 +13,16 @@ namespace cimple {
 
 int VELDARO_ControllerComputerSystem_Resource::createControllerModuleComputerSystem()
 {
+    return build(false);
+}
+
+int VELDARO_ControllerComputerSystem_Resource::createControllerModuleComputerSystemKeys()
+{
+    return build(true);
+}
+
+int VELDARO_ControllerComputerSystem_Resource::build(bool keysAlone)
+{
     VELDARO_ControllerComputerSystem* made = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
@@ -32,6 +42,17 @@ int VELDARO_ControllerComputerSystem_Resource::createControllerModuleComputerSys
             if (table.getCMSMISStatus(itemId, &status) != 0) {
                 Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
                 return 1;
+            }
+            Fixed_Text<16> suffix;  // "_CM%02u"
+            suffix.put("_CM").dec(cm, 2);
+            if (keysAlone) {
+                made = VELDARO_ControllerComputerSystem::create(true);  // every property but the keys null
+                made->Name.set(concat(_storage, suffix.c_str()));
+                made->CreationClassName.set("VELDARO_ControllerComputerSystem");
+                made->CMSlotNumber.set(cm);
+                _list.append(made);
+                made = nullptr;
+                continue;
             }
             RefTable_Text ip(table.getCMIPAddress(m));
             if (ip.missing()) {
@@ -56,8 +77,6 @@ int VELDARO_ControllerComputerSystem_Resource::createControllerModuleComputerSys
             Fixed_Text<64> text;  // "Controller%02u"
             text.put("Controller").dec(cm, 2);
             made->ElementName.set(text.str());
-            Fixed_Text<16> suffix;  // "_CM%02u"
-            suffix.put("_CM").dec(cm, 2);
             made->Name.set(concat(_storage, suffix.c_str()));
             made->NameFormat.set("Other");
             made->CreationClassName.set("VELDARO_ControllerComputerSystem");

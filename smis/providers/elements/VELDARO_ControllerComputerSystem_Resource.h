@@ -18,6 +18,13 @@ public:
 
     // 0 built, 1 failure (logged), 2 the array's table image is not valid.
     int createControllerModuleComputerSystem();
+    // The same list with the keys alone (Name, CreationClassName) and the
+    // CMSlotNumber the associations pair by, every other property null: for
+    // systems written only as references.
+    int createControllerModuleComputerSystemKeys();
+
+private:
+    int build(bool keysAlone);
 };
 
 }  // namespace cimple

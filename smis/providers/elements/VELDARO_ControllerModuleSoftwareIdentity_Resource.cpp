@@ -14,12 +14,24 @@ namespace cimple {
 
 int VELDARO_ControllerModuleSoftwareIdentity_Resource::createControllerModuleSoftwareIdentity()
 {
+    return build(false);
+}
+
+int VELDARO_ControllerModuleSoftwareIdentity_Resource::createControllerModuleSoftwareIdentityKeys()
+{
+    return build(true);
+}
+
+int VELDARO_ControllerModuleSoftwareIdentity_Resource::build(bool keysAlone)
+{
     VELDARO_ControllerModuleSoftwareIdentity* made = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
         const int first = Instance_Common::icFirstCommonProcess(&table);
         if (first != 0)
             return first;
+        // Read for keys alone too: an array without a firmware generation
+        // fails both builds.
         RefTable_Text version(table.getTotalFirmVersion(0));
         if (version.missing()) {
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
@@ -36,8 +48,13 @@ int VELDARO_ControllerModuleSoftwareIdentity_Resource::createControllerModuleSof
                 Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
                 return 1;
             }
-            made = Instance_Provider_Frame::newInstance<VELDARO_ControllerModuleSoftwareIdentity>();
-            fillControllerFirmware(*made, cm, "VELDARO:CMSI", _storage, version.str(), status);
+            if (keysAlone) {
+                made = VELDARO_ControllerModuleSoftwareIdentity::create(true);  // every property but the key null
+                fillControllerFirmwareKeys(*made, cm, "VELDARO:CMSI", _storage);
+            } else {
+                made = Instance_Provider_Frame::newInstance<VELDARO_ControllerModuleSoftwareIdentity>();
+                fillControllerFirmware(*made, cm, "VELDARO:CMSI", _storage, version.str(), status);
+            }
             _list.append(made);
             made = nullptr;
         }

@@ -16,6 +16,13 @@ public:
 
     // 0 built, 1 failure (logged), 2 the array's table image is not valid.
     int createControllerModuleSoftwareIdentity();
+    // The same list with the key alone (InstanceID) and the CMSlotNumber the
+    // associations pair by, every other property null: for identities
+    // written only as references.
+    int createControllerModuleSoftwareIdentityKeys();
+
+private:
+    int build(bool keysAlone);
 };
 
 }  // namespace cimple

@@ -3,6 +3,7 @@
 
 #include "VELDARO_FAN_Resource.h"
 
+#include "Fixed_Text.h"
 #include "Instance_Common.h"
 #include "Physical_Element_Values.h"
 #include "VELDARO_RefTable.h"
@@ -51,8 +52,12 @@ int VELDARO_FAN_Resource::setFAN(VELDARO_FAN* instance, std::uint32_t itemId, in
         return 1;
     try {
         const unsigned number = (itemId >> 8) & 0xFF;
-        const String name = V::format("FAN - CE0x00:FAN%02u", number);
-        instance->Tag.set(V::format("FAN%02u_CE0x00_%s", number, _storage.c_str()));
+        Fixed_Text<64> text;  // "FAN - CE0x00:FAN%02u"
+        const String name = text.put("FAN - CE0x00:FAN").dec(number, 2).str();
+        Fixed_Text<64> head;  // "FAN%02u_CE0x00_", then the address
+        String tag = head.put("FAN").dec(number, 2).put("_CE0x00_").str();
+        tag.append(_storage);
+        instance->Tag.set(tag);
         instance->CreationClassName.set("VELDARO_FAN");
         instance->Caption.set("FAN");
         instance->Description.set("FAN");
@@ -64,7 +69,8 @@ int VELDARO_FAN_Resource::setFAN(VELDARO_FAN* instance, std::uint32_t itemId, in
         instance->RemovalConditions.set(V::REMOVABLE_WHEN_ON);
         instance->ChassisID.set(V::CONTROLLER_ENCLOSURE);
         instance->CMSlotNumber.set(V::NO_NUMBER);
-        instance->PhysicalPosition.set(V::format("%u", number));
+        Fixed_Text<16> position;  // "%u"
+        instance->PhysicalPosition.set(position.dec(number, 0).str());
         instance->OperationalStatus.set(V::statusList(operationalStatus));
         instance->Status.set(VELDARO_ValueConv::convOperationalStatusToStatus(operationalStatus));
         instance->HealthState.set(

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Physical_Element_Values.h"
 #include "RefTable_Text.h"
@@ -42,6 +43,39 @@ int VELDARO_IOM_Resource::createInstance(VELDARO_IOM*& instance, int index)
             destroy(made);
             return 1;
         }
+        instance = made;
+        return 0;
+    } catch (...) {
+        if (made)
+            destroy(made);
+        instance = nullptr;
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_IOM_Resource::createKeys(VELDARO_IOM*& instance, int index, const VELDARO_RefTable& table)
+{
+    instance = nullptr;
+    VELDARO_IOM* made = nullptr;
+    try {
+        if (index < 0 || index >= EXP_TABLE_SIZE)
+            return 1;
+        if (table.getEXPStatus(index) == 0)
+            return 0;
+        const std::uint32_t itemId = table.getEXPItemId(index);
+        int status = 0;
+        if (table.getEXPSMISStatus(itemId, &status) != 0) {
+            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+            return 1;
+        }
+        made = VELDARO_IOM::create(true);  // every property but the keys null
+        Fixed_Text<64> tag;  // "IOM%02u_DE0x%02x_", then the address
+        tag.put("IOM").dec(itemId & 0xFF, 2).put("_DE0x").hex((itemId >> 8) & 0xFF, 2).put('_');
+        String key = tag.str();
+        key.append(_storage);
+        made->Tag.set(key);
+        made->CreationClassName.set("VELDARO_IOM");
         instance = made;
         return 0;
     } catch (...) {

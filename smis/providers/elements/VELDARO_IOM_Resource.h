@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "VELDARO_IOM.h"
+#include "VELDARO_RefTable.h"
 #include "Table_Entries.h"
 
 namespace cimple {
@@ -19,6 +20,10 @@ public:
 
     // 0 with an instance, 0 without one (entry not in use), 1 error (logged).
     int createInstance(VELDARO_IOM*& instance, int index);
+    // The same entry's keys alone (Tag, CreationClassName; every other
+    // property null) on the caller's view, for an end written only as a
+    // reference: the same answer and failures as createInstance.
+    int createKeys(VELDARO_IOM*& instance, int index, const VELDARO_RefTable& table);
 
     // Fills a new instance; 0, or 1 after a failure (logged).
     int setIOM(VELDARO_IOM* instance, std::uint32_t itemId, const String& partNumber, const String& serialNumber,

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Physical_Element_Values.h"
 #include "RefTable_Text.h"
@@ -46,6 +47,50 @@ int VELDARO_PSU_Resource::createInstance(VELDARO_PSU*& instance, std::uint8_t ki
             destroy(made);
             return 1;
         }
+        instance = made;
+        return 0;
+    } catch (...) {
+        if (made)
+            destroy(made);
+        instance = nullptr;
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+}
+
+int VELDARO_PSU_Resource::createKeys(VELDARO_PSU*& instance, std::uint8_t kind, int index,
+                                     const VELDARO_RefTable& table)
+{
+    instance = nullptr;
+    VELDARO_PSU* made = nullptr;
+    try {
+        const bool ce = kind == CE_PSU;
+        if (!ce && kind != DE_PSU)
+            return 0;
+        if (index < 0 || index >= (ce ? CE_PSU_TABLE_SIZE : DE_PSU_TABLE_SIZE))
+            return 1;
+        if ((ce ? table.getCPSUStatus(index) : table.getDPSUStatus(index)) == 0)
+            return 0;
+        const std::uint32_t itemId = ce ? table.getCPSUItemId(index) : table.getDPSUItemId(index);
+        int status = 0;
+        if (table.getPSUSMISStatus(itemId, &status) != 0) {
+            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+            return 1;
+        }
+        // The item id's kind, not the table's, places the unit (as setPSU).
+        const bool inController = ((itemId >> 24) & 0xFF) == CE_PSU;
+        const unsigned de = (itemId >> 8) & 0xFF;
+        made = VELDARO_PSU::create(true);  // every property but the keys null
+        Fixed_Text<64> tag;  // "PSU%02u_CE0x00_" or "PSU%02u_DE0x%02x_", then the address
+        tag.put("PSU").dec(inController ? de : itemId & 0xFF, 2);
+        if (inController)
+            tag.put("_CE0x00_");
+        else
+            tag.put("_DE0x").hex(de, 2).put('_');
+        String key = tag.str();
+        key.append(_storage);
+        made->Tag.set(key);
+        made->CreationClassName.set("VELDARO_PSU");
         instance = made;
         return 0;
     } catch (...) {

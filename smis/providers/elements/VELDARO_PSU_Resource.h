@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "VELDARO_PSU.h"
+#include "VELDARO_RefTable.h"
 #include "Table_Entries.h"
 
 namespace cimple {
@@ -25,6 +26,10 @@ public:
     // Entry index of the kind's table: 0 with an instance, 0 without one
     // (entry not in use, or an unknown kind), 1 error (logged).
     int createInstance(VELDARO_PSU*& instance, std::uint8_t kind, int index);
+    // The same entry's keys alone (Tag, CreationClassName; every other
+    // property null) on the caller's view, for an end written only as a
+    // reference: the same answer and failures as createInstance.
+    int createKeys(VELDARO_PSU*& instance, std::uint8_t kind, int index, const VELDARO_RefTable& table);
 
     // Fills a new instance; 0, or 1 after a failure (logged).
     int setPSU(VELDARO_PSU* instance, std::uint32_t itemId, int operationalStatus, const String& serialNumber,

@@ -18,6 +18,13 @@ public:
 
     // 0 built, 1 failure (logged), 2 the array's table image is not valid.
     int createPhysicalMemory();
+    // The same list with the keys alone (Tag, CreationClassName) and the
+    // CMSlotNumber the associations pair by, every other property null: for
+    // memories written only as references.
+    int createPhysicalMemoryKeys();
+
+private:
+    int build(bool keysAlone);
 };
 
 }  // namespace cimple

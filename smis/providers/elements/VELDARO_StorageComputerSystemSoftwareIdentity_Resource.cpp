@@ -15,12 +15,24 @@ namespace cimple {
 
 int VELDARO_StorageComputerSystemSoftwareIdentity_Resource::createStorageComputerSystemSoftwareIdentity()
 {
+    return build(false);
+}
+
+int VELDARO_StorageComputerSystemSoftwareIdentity_Resource::createStorageComputerSystemSoftwareIdentityKeys()
+{
+    return build(true);
+}
+
+int VELDARO_StorageComputerSystemSoftwareIdentity_Resource::build(bool keysAlone)
+{
     VELDARO_StorageComputerSystemSoftwareIdentity* made = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
         const int first = Instance_Common::icFirstCommonProcess(&table);
         if (first != 0)
             return first;
+        // Read for keys alone too: an array without a firmware generation
+        // fails both builds.
         RefTable_Text version(table.getTotalFirmVersion(2));
         if (version.missing()) {
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
@@ -36,10 +48,15 @@ int VELDARO_StorageComputerSystemSoftwareIdentity_Resource::createStorageCompute
                 Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
                 return 1;
             }
-            made = Instance_Provider_Frame::newInstance<VELDARO_StorageComputerSystemSoftwareIdentity>();
-            if (setStorageComputerSystemSoftwareIdentity(made, version.str(), itemId, status) != 0) {
-                destroy(made);
-                return 1;
+            if (keysAlone) {
+                made = VELDARO_StorageComputerSystemSoftwareIdentity::create(true);  // every property but the key null
+                fillControllerFirmwareKeys(*made, (itemId >> 8) & 7, "VELDARO:SCSSI", _storage);
+            } else {
+                made = Instance_Provider_Frame::newInstance<VELDARO_StorageComputerSystemSoftwareIdentity>();
+                if (setStorageComputerSystemSoftwareIdentity(made, version.str(), itemId, status) != 0) {
+                    destroy(made);
+                    return 1;
+                }
             }
             _list.append(made);
             made = nullptr;

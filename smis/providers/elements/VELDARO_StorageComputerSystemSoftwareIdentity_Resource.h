@@ -20,10 +20,17 @@ public:
 
     // 0 built, 1 failure (logged), 2 the array's table image is not valid.
     int createStorageComputerSystemSoftwareIdentity();
+    // The same list with the key alone (InstanceID) and the CMSlotNumber the
+    // associations pair by, every other property null: for identities
+    // written only as references.
+    int createStorageComputerSystemSoftwareIdentityKeys();
 
     // Fills one instance for the controller module of that item id; 0.
     int setStorageComputerSystemSoftwareIdentity(VELDARO_StorageComputerSystemSoftwareIdentity* instance,
                                                  const String& version, unsigned long cmItemId, int status);
+
+private:
+    int build(bool keysAlone);
 };
 
 }  // namespace cimple

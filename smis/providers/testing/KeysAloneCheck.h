@@ -50,3 +50,35 @@ void portNumbersAsWhole(const List& wholes, const List& keyed, int last)
         EXPECT_EQ(k.PortNo.value, w.PortNo.value) << i;
     }
 }
+
+// A keys-alone list build against the whole list build of the same array:
+// the same answer, the same elements in the same order with the same keys
+// and the same CMSlotNumber (the associations pair by it), and a property
+// outside them left null. Returns the elements built.
+//
+//   const int built = keysAloneListAsWhole<cimple::VELDARO_PhysicalMemory_Resource>(A,
+//       &cimple::VELDARO_PhysicalMemory_Resource::createPhysicalMemory,
+//       &cimple::VELDARO_PhysicalMemory_Resource::createPhysicalMemoryKeys,
+//       [](const auto& keys) { return keys.ElementName.null; });
+template <class Resource, class Rest_Null>
+int keysAloneListAsWhole(const char* storage, int (Resource::*whole)(), int (Resource::*keys)(),
+                         const Rest_Null& restNull)
+{
+    Resource wholes{cimple::String(storage)}, keyed{cimple::String(storage)};
+    const int wholeStatus = (wholes.*whole)();
+    EXPECT_EQ((keyed.*keys)(), wholeStatus);
+    const auto& w = wholes.list();
+    const auto& k = keyed.list();
+    EXPECT_EQ(k.size(), w.size());
+    int built = 0;
+    for (std::size_t i = 0; i < w.size() && i < k.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "element " << i);
+        EXPECT_TRUE(cimple::key_eq(k[i], w[i]));
+        EXPECT_TRUE(cimple::key_eq(w[i], k[i]));
+        EXPECT_EQ(k[i]->CMSlotNumber.value, w[i]->CMSlotNumber.value);
+        EXPECT_EQ(k[i]->CMSlotNumber.null, w[i]->CMSlotNumber.null);
+        EXPECT_EQ(restNull(*k[i]), 1) << "the rest is not filled";
+        ++built;
+    }
+    return built;
+}

@@ -13,6 +13,7 @@
 #include "VELDARO_DeviceEnclosure.h"
 #include "VELDARO_DeviceEnclosure_Resource.h"
 #include "VELDARO_IOM.h"
+#include "VELDARO_IOM_Resource.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_ValueConv.h"
 
@@ -268,6 +269,28 @@ TEST_F(EnclosureProviders, IOModulesOfTheDriveEnclosures)
         Instance_Ptr got;
         EXPECT_EQ(getByTag<IOM>("VELDARO_IOM", tag, got), 60) << tag;
     }
+}
+
+// An I/O module from its keys answers as the whole one does for every entry:
+// the same Tag, none for an entry not in use, the same failure outside the
+// table or for a module whose status cannot be derived.
+TEST_F(EnclosureProviders, IOModuleKeysAloneAnswerAsTheWholeModule)
+{
+    CMTBuilder a;
+    a.exp(0x90000201).Status(0xE001).PartsNo("IO-P").SerialNo("IO-S").Revision("IR");
+    a.exp(0x90000200).Status(0);  // not in use
+    a.exp(0x90000302).Status(0xE001);  // a third module of an enclosure: no status
+    install({{A, &a}});
+
+    using IOM = cimple::VELDARO_IOM;
+    cimple::VELDARO_IOM_Resource wholes(A), keys(A);
+    const cimple::VELDARO_RefTable table(A);
+    EXPECT_EQ(keysAloneAnswerAsWhole<IOM>(
+                  -1, cimple::VELDARO_IOM_Resource::EXP_TABLE_SIZE,
+                  [&](IOM*& out, int entry) { return wholes.createInstance(out, entry); },
+                  [&](IOM*& out, int entry) { return keys.createKeys(out, entry, table); },
+                  [](const IOM& keys) { return keys.ElementName.null && keys.Factor.null; }),
+              1);
 }
 
 }  // namespace

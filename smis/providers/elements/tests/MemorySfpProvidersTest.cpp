@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "ElementProviderFixture.h"
+#include "KeysAloneCheck.h"
+#include "VELDARO_ControllerCard_Resource.h"
+#include "VELDARO_ControllerComputerSystem_Resource.h"
 #include "VELDARO_PhysicalMemory.h"
+#include "VELDARO_PhysicalMemory_Resource.h"
 #include "VELDARO_SFP.h"
 
 using cimple::Instance_List;
@@ -112,6 +116,27 @@ TEST_F(MemorySfpProviders, ControllerMemory)
     const auto* second = as<cimple::VELDARO_PhysicalMemory>(list[1]);
     EXPECT_STREQ(second->PartNumber.value.c_str(), "MPART1");
     EXPECT_STREQ(second->Version.value.c_str(), "M1");
+}
+
+// The controller elements the memory and system associations pair by slot,
+// built from their keys, answer as the whole lists do: the same elements in
+// the same order, keys and slot numbers, nothing else filled.
+TEST_F(MemorySfpProviders, ControllerElementsKeysAloneAnswerAsTheWholeLists)
+{
+    using Memories = cimple::VELDARO_PhysicalMemory_Resource;
+    using Cards = cimple::VELDARO_ControllerCard_Resource;
+    using Systems = cimple::VELDARO_ControllerComputerSystem_Resource;
+    EXPECT_EQ(keysAloneListAsWhole(A, &Memories::createPhysicalMemory, &Memories::createPhysicalMemoryKeys,
+                                   [](const auto& keys) { return keys.ElementName.null && keys.Capacity.null; }),
+              2)
+        << "CM2 has no detail record";
+    EXPECT_EQ(keysAloneListAsWhole(A, &Cards::createControllerModuleCard, &Cards::createControllerModuleCardKeys,
+                                   [](const auto& keys) { return keys.ElementName.null && keys.SerialNumber.null; }),
+              2);
+    EXPECT_EQ(keysAloneListAsWhole(A, &Systems::createControllerModuleComputerSystem,
+                                   &Systems::createControllerModuleComputerSystemKeys,
+                                   [](const auto& keys) { return keys.ElementName.null && keys.Factor.null; }),
+              2);
 }
 
 TEST_F(MemorySfpProviders, SfpOfFcAndPortedAdapters)

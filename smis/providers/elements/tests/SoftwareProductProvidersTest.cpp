@@ -9,12 +9,14 @@
 #include "ElementProviderFixture.h"
 #include "KeysAloneCheck.h"
 #include "VELDARO_ControllerModuleSoftwareIdentity.h"
+#include "VELDARO_ControllerModuleSoftwareIdentity_Resource.h"
 #include "VELDARO_DiskProduct.h"
 #include "VELDARO_DiskSoftwareIdentity.h"
 #include "VELDARO_DiskSoftwareIdentity_Resource.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_Location.h"
 #include "VELDARO_StorageComputerSystemSoftwareIdentity.h"
+#include "VELDARO_StorageComputerSystemSoftwareIdentity_Resource.h"
 #include "VELDARO_StorageProduct.h"
 
 using cimple::Instance_List;
@@ -180,6 +182,28 @@ TEST_F(SoftwareProductProviders, DiskFirmwareKeysAloneAnswerAsTheWholeIdentity)
                   [&](DSI*& out, int disk) { return identities.createKeys(out, disk, table); },
                   [](const DSI& keys) { return keys.ElementName.null; }),
               4);
+}
+
+// Both controller firmware views built from their keys answer as the whole
+// lists do: an identity per controller module with the same key and slot,
+// and the same failure on the array without a firmware entry.
+TEST_F(SoftwareProductProviders, ControllerFirmwareKeysAloneAnswerAsTheWholeIdentities)
+{
+    install({{A, &a}, {B, &b}}, {A, B});
+    using Modules = cimple::VELDARO_ControllerModuleSoftwareIdentity_Resource;
+    using Systems = cimple::VELDARO_StorageComputerSystemSoftwareIdentity_Resource;
+    const auto restNull = [](const auto& keys) { return keys.ElementName.null && keys.VersionString.null; };
+    EXPECT_EQ(keysAloneListAsWhole(A, &Modules::createControllerModuleSoftwareIdentity,
+                                   &Modules::createControllerModuleSoftwareIdentityKeys, restNull),
+              2);
+    EXPECT_EQ(keysAloneListAsWhole(A, &Systems::createStorageComputerSystemSoftwareIdentity,
+                                   &Systems::createStorageComputerSystemSoftwareIdentityKeys, restNull),
+              2);
+    Modules modules(B);
+    EXPECT_EQ(modules.createControllerModuleSoftwareIdentityKeys(), 1) << "no firmware entry";
+    EXPECT_EQ(keysAloneListAsWhole(B, &Systems::createStorageComputerSystemSoftwareIdentity,
+                                   &Systems::createStorageComputerSystemSoftwareIdentityKeys, restNull),
+              0);
 }
 
 TEST_F(SoftwareProductProviders, StorageAndDiskProducts)

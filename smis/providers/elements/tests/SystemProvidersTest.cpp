@@ -12,6 +12,7 @@
 #include "LogCapture.h"
 #include "VELDARO_ControllerComputerSystem.h"
 #include "VELDARO_PrivilegeManagementService.h"
+#include "VELDARO_PrivilegeManagementService_Resource.h"
 #include "VELDARO_ProtocolControllerMaskingCapabilities.h"
 #include "VELDARO_StorageComputerSystem.h"
 #include "VELDARO_StorageComputerSystem_Resource.h"
@@ -168,6 +169,40 @@ TEST_F(SystemProviders, StorageSystemKeysAloneAnswerAsTheWholeSystem)
             if (whole.list().size() == 1) {
                 EXPECT_TRUE(cimple::key_eq(keys.list()[0], whole.list()[0]));
                 EXPECT_EQ(keys.list()[0]->ElementName.null, 1) << "the rest is not filled";
+            }
+        }
+    }
+}
+
+// An array's service built from its keys, or with the array's status read
+// once beforehand, answers as the whole build that reads it does (built, a
+// status that cannot be read, no valid table): the keys alone with the same
+// keys and nothing else, the given status with the same status shown.
+TEST_F(SystemProviders, ArrayServiceKeysAloneOrGivenStatusAnswerAsTheWholeService)
+{
+    for (bool statusOfA : {true, false}) {
+        installAB(statusOfA);
+        struct Case {
+            const char* array;
+            int status;
+        } cases[] = {{A, statusOfA ? 0 : 1}, {B, 0}, {NO_TABLE, 2}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.array << " status of A " << statusOfA);
+            cimple::VELDARO_PrivilegeManagementService_Resource whole(c.array), keys(c.array), given(c.array);
+            keys.keysAlone(true);
+            const cimple::Array_Status status = cimple::Array_Status::read(c.array);
+            given.givenStatus(&status);
+            EXPECT_EQ(whole.createPrivilegeManagementService(), c.status);
+            EXPECT_EQ(keys.createPrivilegeManagementService(), c.status);
+            EXPECT_EQ(given.createPrivilegeManagementService(), c.status);
+            ASSERT_EQ(keys.list().size(), whole.list().size());
+            ASSERT_EQ(given.list().size(), whole.list().size());
+            if (whole.list().size() == 1) {
+                EXPECT_TRUE(cimple::key_eq(keys.list()[0], whole.list()[0]));
+                EXPECT_TRUE(cimple::key_eq(whole.list()[0], keys.list()[0]));
+                EXPECT_EQ(keys.list()[0]->ElementName.null, 1) << "the rest is not filled";
+                EXPECT_EQ(values(given.list()[0]->OperationalStatus), values(whole.list()[0]->OperationalStatus));
+                EXPECT_STREQ(given.list()[0]->Status.value.c_str(), whole.list()[0]->Status.value.c_str());
             }
         }
     }

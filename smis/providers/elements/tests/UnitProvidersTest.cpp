@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "KeysAloneCheck.h"
 #include "LogCapture.h"
 #include "ProviderModuleFixture.h"
 #include "VELDARO_BBU.h"
@@ -15,6 +16,8 @@
 #include "VELDARO_ControllerSlot.h"
 #include "VELDARO_FAN.h"
 #include "VELDARO_PSU.h"
+#include "VELDARO_PSU_Resource.h"
+#include "VELDARO_RefTable.h"
 
 using cimple::Instance_List;
 using cimple::Instance_Ptr;
@@ -71,6 +74,40 @@ TEST_F(UnitProviders, PowerSuppliesOfBothEnclosureKinds)
                             "PSU00_DE0x12"}) {
         Instance_Ptr got;
         EXPECT_EQ(getByTag<PSU>("VELDARO_PSU", tag, got), 60) << tag;
+    }
+}
+
+// A power supply from its keys answers as the whole one does for every
+// entry of either table: the same Tag (placed by the item id's kind), none
+// for an entry not in use or an unknown kind, the same failure outside the
+// table or for a unit whose status cannot be derived.
+TEST_F(UnitProviders, PowerSupplyKeysAloneAnswerAsTheWholeUnit)
+{
+    CMTBuilder a;
+    a.dpsu(0xD2001200).Status(0xE001).SerialNo("DS").Revision("DR").PartsNo("DP");
+    a.dpsu(0xD2001201).Status(0);  // not in use
+    a.dpsu(0x20001300).Status(0xE001);  // a kind whose status is not known
+    a.cpsu(0x73000100).Status(0xE001).SerialNo("CS").Revision("CR").PartsNo("CP");
+    a.cpsu(0x73000900).Status(0xE001);  // beyond the controller enclosure's units
+    install({{A, &a}});
+
+    using PSU = cimple::VELDARO_PSU;
+    using R = cimple::VELDARO_PSU_Resource;
+    R wholes(A), keys(A);
+    const cimple::VELDARO_RefTable table(A);
+    const auto restNull = [](const PSU& psu) { return psu.ElementName.null && psu.SerialNumber.null; };
+    struct Kind {
+        std::uint8_t kind;
+        int size;
+        int built;
+    };
+    for (const Kind k : {Kind{R::CE_PSU, R::CE_PSU_TABLE_SIZE, 1}, Kind{R::DE_PSU, R::DE_PSU_TABLE_SIZE, 1},
+                         Kind{0x42, 4, 0}}) {
+        SCOPED_TRACE(static_cast<int>(k.kind));
+        EXPECT_EQ(keysAloneAnswerAsWhole<PSU>(
+                      -1, k.size, [&](PSU*& out, int i) { return wholes.createInstance(out, k.kind, i); },
+                      [&](PSU*& out, int i) { return keys.createKeys(out, k.kind, i, table); }, restNull),
+                  k.built);
     }
 }
 
