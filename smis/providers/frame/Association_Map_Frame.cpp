@@ -2,6 +2,7 @@
 
 #include "Association_Map_Frame.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "Association_Common.h"
@@ -44,6 +45,79 @@ bool arrayOfSource(const Instance* source, String& address)
 }
 
 }  // namespace
+
+// ---- the collection ----
+
+namespace {
+
+// A table this small keeps its room from one array to the next; a larger
+// one is given back (the next array may hold few).
+constexpr std::size_t KEPT_SLOTS = 1024;
+
+}  // namespace
+
+bool Association_Map_Frame::Collected::insert(Instance* inst)
+{
+    const std::size_t hash = same_instance_hash(inst);
+    if ((_held.size() + 1) * 2 > _slots.size()) {
+        // Grows to keep at most half the slots taken; every held instance
+        // is placed again by its kept hash.
+        _slots.assign(std::max<std::size_t>(64, _slots.size() * 2), 0);
+        for (std::uint32_t i = 0; i < _held.size(); ++i)
+            place(i);
+    }
+    const std::size_t mask = _slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint32_t slot = _slots[at];
+        if (slot == 0)
+            break;
+        if (_hashes[slot - 1] == hash && same_instance(_held[slot - 1], inst))
+            return false;
+    }
+    _hashes.push_back(hash);
+    try {
+        _held.push_back(inst);
+    } catch (...) {
+        _hashes.pop_back();
+        throw;
+    }
+    place(static_cast<std::uint32_t>(_held.size() - 1));
+    return true;
+}
+
+void Association_Map_Frame::Collected::place(std::uint32_t index)
+{
+    const std::size_t mask = _slots.size() - 1;
+    std::size_t at = _hashes[index] & mask;
+    while (_slots[at] != 0)
+        at = (at + 1) & mask;
+    _slots[at] = index + 1;
+}
+
+void Association_Map_Frame::Collected::forget()
+{
+    _hashes.clear();
+    if (_slots.size() <= KEPT_SLOTS)
+        std::fill(_slots.begin(), _slots.end(), 0);
+    else
+        std::vector<std::uint32_t>().swap(_slots);
+}
+
+std::vector<Instance*> Association_Map_Frame::Collected::release()
+{
+    std::vector<Instance*> held;
+    held.swap(_held);
+    forget();
+    return held;
+}
+
+void Association_Map_Frame::Collected::clear()
+{
+    for (Instance* held : _held)
+        destroy(held);
+    _held.clear();
+    forget();
+}
 
 // The map is emptied after each hand-over: its instances go to the sink as
 // they are, not copied. Those after one the sink fails on are destroyed.

@@ -39,7 +39,7 @@
 #include <cstddef>
 #include <functional>
 #include <new>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 #include "Association_Provider_Frame.h"
@@ -89,9 +89,11 @@ public:
             destroy(association);
             return;
         }
-        // A duplicate of one already collected is refused and stays ours.
-        if (!_instances.insert(association))
-            destroy(association);
+        // A duplicate of one already collected is refused and stays ours,
+        // as does one the map could not take.
+        Owned<Instance> mine(association);
+        if (_instances.insert(association))
+            mine.release();
     }
     // Makes the association of class A from its two ends (first and second
     // reference in schema order; the association takes both), lets
@@ -191,39 +193,27 @@ private:
         // inst is held already.
         // Each insert compares inst only with the instances of its hash,
         // not with all held: a walk of n pairs costs by n, not by n * n.
-        bool insert(Instance* inst)
-        {
-            const std::size_t hash = same_instance_hash(inst);
-            const auto [first, last] = _byHash.equal_range(hash);
-            for (auto it = first; it != last; ++it)
-                if (same_instance(it->second, inst))
-                    return false;
-            _byHash.emplace(hash, inst);
-            _held.push_back(inst);
-            return true;
-        }
+        bool insert(Instance* inst);
         size_t size() const { return _held.size(); }
         const Instance* operator[](size_t pos) const { return _held[pos]; }
         // Gives up every instance held, in the order collected: the map is
         // empty after.
-        std::vector<Instance*> release()
-        {
-            std::vector<Instance*> held;
-            held.swap(_held);
-            _byHash.clear();
-            return held;
-        }
-        void clear()
-        {
-            for (Instance* held : _held)
-                destroy(held);
-            _held.clear();
-            _byHash.clear();
-        }
+        std::vector<Instance*> release();
+        void clear();
 
     private:
-        std::vector<Instance*> _held;                             // in the order collected
-        std::unordered_multimap<std::size_t, Instance*> _byHash; // the same, by same_instance_hash
+        // Places held instance `index` (hash known) in the open table.
+        void place(std::uint32_t index);
+        // Forgets the hashes and the table, keeping a small table's room
+        // for the next array.
+        void forget();
+
+        std::vector<Instance*> _held;     // in the order collected
+        std::vector<std::size_t> _hashes; // same_instance_hash of each held, by position
+        // Open addressing over _held: each slot holds a position + 1, or 0
+        // when empty; at most half the slots are taken, so a probe ends
+        // soon. One flat table, not a node per instance.
+        std::vector<std::uint32_t> _slots;
     };
     Collected _instances;
     String _storage_address;
