@@ -47,10 +47,13 @@ bool sessionsWithStatistics(Association_Map_Frame& frame)
         const int result =
             forEachiSCSILoginOf(frame.storage(), [&](const VELDARO_RefTable& table, SMIS_Vorpak& vorpak, int ca,
                                                      int port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) {
-                if (const int failed = sessions.append(table, ca, port, login, whole))
+                // The login's names once for its session and statistics.
+                iSCSI_Login_Record::Names names(iSCSI_Login_Record(login), table.getCAModuleId(ca),
+                                                table.getCAPortNo(ca, port), frame.storage());
+                if (const int failed = sessions.append(names, login, whole))
                     return failed;
                 const std::size_t counted = listedOf(statistics).size();
-                if (const int failed = statistics.append(table, vorpak, ca, port, login, whole))
+                if (const int failed = statistics.append(vorpak, names, login, whole))
                     return failed;
                 // The login keeps counters: its session and statistics.
                 if (listedOf(statistics).size() > counted)

@@ -116,10 +116,13 @@ bool allPairs(Association_Map_Frame& frame)
         const int result =
             forEachiSCSILoginOf(frame.storage(), [&](const VELDARO_RefTable& table, SMIS_Vorpak&, int ca, int port,
                                                      const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) {
-                const int failed = wantSessions ? sessions.append(table, ca, port, login, whole) : 0;
+                // The login's names once for its session and connection.
+                iSCSI_Login_Record::Names names(iSCSI_Login_Record(login), table.getCAModuleId(ca),
+                                                table.getCAPortNo(ca, port), frame.storage());
+                const int failed = wantSessions ? sessions.append(names, login, whole) : 0;
                 if (failed != 0)
                     return failed;
-                return wantConnections ? connections.append(table, ca, port, login, whole) : 0;
+                return wantConnections ? connections.append(names, login, whole) : 0;
             });
         if (result == Instance_Provider_Frame::BUILD_ERROR)
             return false;

@@ -41,9 +41,12 @@ bool sessionsConnections(Association_Map_Frame& frame)
         const int result =
             forEachiSCSILoginOf(frame.storage(), [&](const VELDARO_RefTable& table, SMIS_Vorpak&, int ca, int port,
                                                      const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login) {
-                if (const int failed = sessions.append(table, ca, port, login, whole))
+                // The login's names once for its session and connection.
+                iSCSI_Login_Record::Names names(iSCSI_Login_Record(login), table.getCAModuleId(ca),
+                                                table.getCAPortNo(ca, port), frame.storage());
+                if (const int failed = sessions.append(names, login, whole))
                     return failed;
-                return connections.append(table, ca, port, login, whole);
+                return connections.append(names, login, whole);
             });
         if (result == Instance_Provider_Frame::BUILD_ERROR)
             return false;

@@ -6,11 +6,21 @@
 
 #include "CA_Port_Name.h"
 #include "CA_Port_Walk.h"
+#include "Fixed_Text.h"
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
+#include "Number_Text.h"
 #include "VELDARO_RefTable.h"
 
 namespace cimple {
+
+namespace {
+// Room for a settings key on the stack, and for all of it but the storage
+// name: the prefix, three numbers of up to Number_Text::MAX digits, their
+// letters and the separator.
+constexpr std::size_t KEY_ROOM = 160;
+constexpr std::size_t KEY_HEAD_ROOM = 13 + 3 * Number_Text::MAX + 5 + 1;
+}  // namespace
 
 VELDARO_iSCSIConnectionSettings_Resource::~VELDARO_iSCSIConnectionSettings_Resource()
 {
@@ -54,8 +64,17 @@ int VELDARO_iSCSIConnectionSettings_Resource::setiSCSIConnectionSettings(
     std::uint16_t iscsiOption)
 {
     try {
-        const std::string id = "VELDARO:iSCS_" + CA_Port_Name{cm, ca, port}.text() + "_" + _storage.c_str();
-        instance->InstanceID.set(id.c_str());
+        // "VELDARO:iSCS_" + port name + "_" + storage, written on the stack
+        // when it fits there (any array named by an address does).
+        Fixed_Text<KEY_ROOM> id;
+        if (_storage.size() <= KEY_ROOM - 1 - KEY_HEAD_ROOM) {
+            id.put("VELDARO:iSCS_CM").dec(cm, 2).put("CA").dec(ca, 2).put('P').dec(port, 2).put('_').put(
+                _storage.c_str(), _storage.size());
+            instance->InstanceID.set(id.str());
+        } else {
+            const std::string text = "VELDARO:iSCS_" + CA_Port_Name{cm, ca, port}.text() + "_" + _storage.c_str();
+            instance->InstanceID.set(text.c_str());
+        }
         instance->Caption.set("iSCSI Connection Settings");
         instance->Description.set("iSCSI Connection Settings");
         instance->ElementName.set("iSCSI Connection Settings");

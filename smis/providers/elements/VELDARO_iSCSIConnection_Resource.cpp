@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "CA_Port_Name.h"
 #include "Instance_Provider_Frame.h"
 #include "iSCSI_Login_Record.h"
 #include "SMIS_Vorpak.h"
@@ -40,22 +39,29 @@ int VELDARO_iSCSIConnection_Resource::build(bool whole)
 int VELDARO_iSCSIConnection_Resource::append(const VELDARO_RefTable& table, int ca, int port,
                                              const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool whole)
 {
-    const CA_Port_Name n = CA_Port_Name::of(table.getCAModuleId(ca), table.getCAPortNo(ca, port));
+    iSCSI_Login_Record::Names names(iSCSI_Login_Record(login), table.getCAModuleId(ca), table.getCAPortNo(ca, port),
+                                    _storage);
+    return append(names, login, whole);
+}
+
+int VELDARO_iSCSIConnection_Resource::append(iSCSI_Login_Record::Names& names,
+                                             const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool whole)
+{
     return appendLoginElement(_instances, whole, [&](VELDARO_iSCSIConnection* made) {
         if (whole)
-            return setiSCSIConnection(made, n.cm, n.ca, n.port, &login);
-        setKeys(made, n.cm, n.ca, n.port, login, false);
+            return setiSCSIConnection(made, names, login);
+        setKeys(made, names, false);
         return 0;
     });
 }
 
-int VELDARO_iSCSIConnection_Resource::setiSCSIConnection(VELDARO_iSCSIConnection* instance, std::uint16_t cm,
-                                                         std::uint16_t ca, std::uint16_t port,
-                                                         const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login)
+int VELDARO_iSCSIConnection_Resource::setiSCSIConnection(VELDARO_iSCSIConnection* instance,
+                                                         iSCSI_Login_Record::Names& names,
+                                                         const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login)
 {
     try {
-        const iSCSI_Login_Record r(*login);
-        setKeys(instance, cm, ca, port, *login, true);
+        const iSCSI_Login_Record r(login);
+        setKeys(instance, names, true);
         instance->Caption.set("iSCSI Connection");
         instance->Description.set("iSCSI Connection");
         instance->ElementName.set("iSCSI Connection");
@@ -78,11 +84,10 @@ int VELDARO_iSCSIConnection_Resource::setiSCSIConnection(VELDARO_iSCSIConnection
     }
 }
 
-void VELDARO_iSCSIConnection_Resource::setKeys(VELDARO_iSCSIConnection* instance, std::uint16_t cm, std::uint16_t ca,
-                                               std::uint16_t port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login,
+void VELDARO_iSCSIConnection_Resource::setKeys(VELDARO_iSCSIConnection* instance, iSCSI_Login_Record::Names& names,
                                                bool portName)
 {
-    iSCSI_Login_Record(login).setKeysOf(instance, "VELDARO:iSC", cm, ca, port, _storage, portName);
+    iSCSI_Login_Record::setKeysOf(instance, "VELDARO:iSC", names, portName);
 }
 
 }  // namespace cimple

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "SMIS_VorpakRecords.h"
+#include "iSCSI_Login_Record.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_iSCSIConnection.h"
 
@@ -30,8 +31,8 @@ public:
     int createiSCSIConnectionKeys();
 
     // Fills the properties of one instance; 0, or 1 after an exception (logged).
-    int setiSCSIConnection(VELDARO_iSCSIConnection* instance, std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
-                           const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login);
+    int setiSCSIConnection(VELDARO_iSCSIConnection* instance, iSCSI_Login_Record::Names& names,
+                              const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login);
 
     // Appends the instance of one login of a port (CA and port index of the
     // table): whole, or its keys and port identity alone; 0, or 1 (logged).
@@ -39,6 +40,9 @@ public:
     // (forEachiSCSILoginOf).
     int append(const VELDARO_RefTable& table, int ca, int port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login,
                bool whole);
+    // The same with the login's names made by the caller, who shares them
+    // among the elements of the login.
+    int append(iSCSI_Login_Record::Names& names, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool whole);
 
     Array<VELDARO_iSCSIConnection*>& instances() { return _instances; }
 
@@ -47,8 +51,7 @@ private:
     int build(bool whole);
     // Sets the key, CM, CA and port number of one login, and its port name
     // when asked.
-    void setKeys(VELDARO_iSCSIConnection* instance, std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
-                 const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool portName);
+    void setKeys(VELDARO_iSCSIConnection* instance, iSCSI_Login_Record::Names& names, bool portName);
 
     Array<VELDARO_iSCSIConnection*> _instances;
     String _storage;

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "ByteOrder.h"
-#include "CA_Port_Name.h"
 #include "Instance_Provider_Frame.h"
 #include "iSCSI_Login_Record.h"
 #include "SMIS_Vorpak.h"
@@ -44,45 +43,72 @@ int VELDARO_iSCSISessionStatistics_Resource::build(bool whole)
         STATISTICS_QUERY_FAILED);
 }
 
-int VELDARO_iSCSISessionStatistics_Resource::append(const VELDARO_RefTable& table, SMIS_Vorpak& vorpak, int ca,
-                                                    int port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool whole)
+int VELDARO_iSCSISessionStatistics_Resource::askStatistics(SMIS_Vorpak& vorpak, std::uint8_t moduleId,
+                                                           std::uint8_t portNo,
+                                                           const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login,
+                                                           CMM_RSP_GET_PORT_ISCSI_STATISTICS_INFO& reply)
 {
-    CMM_RSP_GET_PORT_ISCSI_STATISTICS_INFO reply;
-    CA_Port_Name n;
     try {
-        const std::uint8_t moduleId = table.getCAModuleId(ca);
-        const std::uint8_t portNo = table.getCAPortNo(ca, port);
         CMM_REQ_GET_PORT_ISCSI_STATISTICS_INFO request;
         iSCSI_Login_Record(login).statisticsRequest(moduleId, portNo, request);
         std::memset(reply.bytes, 0, sizeof reply.bytes);
         const unsigned char rc = vorpak.getiSCSISessionStatistics(&request, &reply);
         if (rc == NO_STATISTICS)
-            return 0;
+            return NONE_KEPT;
         if (rc == SMIS_Vorpak::CHANNEL_BUSY)
             return Instance_Provider_Frame::failChannelBusy(__FILE__, __LINE__);
         if (rc != 0)
             return STATISTICS_QUERY_FAILED;
-        n = CA_Port_Name::of(moduleId, portNo);
+        return 0;
     } catch (...) {
         Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
         return 1;
     }
+}
+
+int VELDARO_iSCSISessionStatistics_Resource::append(const VELDARO_RefTable& table, SMIS_Vorpak& vorpak, int ca,
+                                                    int port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool whole)
+{
+    CMM_RSP_GET_PORT_ISCSI_STATISTICS_INFO reply;
+    const std::uint8_t moduleId = table.getCAModuleId(ca);
+    const std::uint8_t portNo = table.getCAPortNo(ca, port);
+    const int asked = askStatistics(vorpak, moduleId, portNo, login, reply);
+    if (asked != 0)
+        return asked == NONE_KEPT ? 0 : asked;
+    // Named only when the array keeps its counters.
+    iSCSI_Login_Record::Names names(iSCSI_Login_Record(login), moduleId, portNo, _storage);
+    return appendAsked(names, reply, whole);
+}
+
+int VELDARO_iSCSISessionStatistics_Resource::append(SMIS_Vorpak& vorpak, iSCSI_Login_Record::Names& names,
+                                                    const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool whole)
+{
+    CMM_RSP_GET_PORT_ISCSI_STATISTICS_INFO reply;
+    const int asked = askStatistics(vorpak, names.moduleId(), names.portNo(), login, reply);
+    if (asked != 0)
+        return asked == NONE_KEPT ? 0 : asked;
+    return appendAsked(names, reply, whole);
+}
+
+int VELDARO_iSCSISessionStatistics_Resource::appendAsked(iSCSI_Login_Record::Names& names,
+                                                         const CMM_RSP_GET_PORT_ISCSI_STATISTICS_INFO& reply,
+                                                         bool whole)
+{
     return appendLoginElement(_instances, whole, [&](VELDARO_iSCSISessionStatistics* made) {
         if (whole)
-            return setiSCSISessionStatistics(made, n.cm, n.ca, n.port, &login, &reply);
-        setKeys(made, n.cm, n.ca, n.port, login, false);
+            return setiSCSISessionStatistics(made, names, reply);
+        setKeys(made, names, false);
         return 0;
     });
 }
 
 int VELDARO_iSCSISessionStatistics_Resource::setiSCSISessionStatistics(
-    VELDARO_iSCSISessionStatistics* instance, std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
-    const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login, const CMM_RSP_GET_PORT_ISCSI_STATISTICS_INFO* statistics)
+    VELDARO_iSCSISessionStatistics* instance, iSCSI_Login_Record::Names& names,
+    const CMM_RSP_GET_PORT_ISCSI_STATISTICS_INFO& statistics)
 {
     try {
-        const iSCSI_Login_Record r(*login);
-        const std::uint8_t* s = statistics->bytes;
-        setKeys(instance, cm, ca, port, *login, true);
+        const std::uint8_t* s = statistics.bytes;
+        setKeys(instance, names, true);
         instance->Caption.set("iSCSI Session Statistics");
         instance->Description.set("iSCSI Session Statistics");
         instance->ElementName.set("iSCSI Session Statistics");
@@ -99,11 +125,10 @@ int VELDARO_iSCSISessionStatistics_Resource::setiSCSISessionStatistics(
     }
 }
 
-void VELDARO_iSCSISessionStatistics_Resource::setKeys(VELDARO_iSCSISessionStatistics* instance, std::uint16_t cm,
-                                                      std::uint16_t ca, std::uint16_t port,
-                                                      const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool portName)
+void VELDARO_iSCSISessionStatistics_Resource::setKeys(VELDARO_iSCSISessionStatistics* instance,
+                                                      iSCSI_Login_Record::Names& names, bool portName)
 {
-    iSCSI_Login_Record(login).setKeysOf(instance, "VELDARO:iSSSTATS_", cm, ca, port, _storage, portName);
+    iSCSI_Login_Record::setKeysOf(instance, "VELDARO:iSSSTATS_", names, portName);
 }
 
 }  // namespace cimple

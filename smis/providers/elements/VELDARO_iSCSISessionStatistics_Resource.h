@@ -12,6 +12,7 @@
 #include "SMIS_VorpakRecords.h"
 #include "VELDARO_RefTable.h"
 #include "VELDARO_iSCSISessionStatistics.h"
+#include "iSCSI_Login_Record.h"
 
 namespace cimple {
 
@@ -32,9 +33,8 @@ public:
     int createiSCSISessionStatisticsKeys();
 
     // Fills the properties of one instance; 0, or 1 after an exception (logged).
-    int setiSCSISessionStatistics(VELDARO_iSCSISessionStatistics* instance, std::uint16_t cm, std::uint16_t ca,
-                                  std::uint16_t port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login,
-                                  const CMM_RSP_GET_PORT_ISCSI_STATISTICS_INFO* statistics);
+    int setiSCSISessionStatistics(VELDARO_iSCSISessionStatistics* instance, iSCSI_Login_Record::Names& names,
+                                  const CMM_RSP_GET_PORT_ISCSI_STATISTICS_INFO& statistics);
 
     // The array could not tell a login's counters (append): the array shows
     // none.
@@ -46,6 +46,10 @@ public:
     // from the same logins (forEachiSCSILoginOf).
     int append(const VELDARO_RefTable& table, SMIS_Vorpak& vorpak, int ca, int port,
                const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool whole);
+    // The same with the login's names made by the caller, who shares them
+    // among the elements of the login.
+    int append(SMIS_Vorpak& vorpak, iSCSI_Login_Record::Names& names, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login,
+               bool whole);
 
     Array<VELDARO_iSCSISessionStatistics*>& instances() { return _instances; }
 
@@ -54,8 +58,17 @@ private:
     int build(bool whole);
     // Sets the key, CM, CA and port number of one login, and its port name
     // when asked.
-    void setKeys(VELDARO_iSCSISessionStatistics* instance, std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
-                 const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool portName);
+    void setKeys(VELDARO_iSCSISessionStatistics* instance, iSCSI_Login_Record::Names& names, bool portName);
+    // Asks the array for the counters of one login on a port (the table's
+    // module id and port byte) into reply: 0 when it keeps them, NONE_KEPT
+    // when it keeps none, else what append answers for a failure.
+    static constexpr int NONE_KEPT = -3;
+    static int askStatistics(SMIS_Vorpak& vorpak, std::uint8_t moduleId, std::uint8_t portNo,
+                             const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login,
+                             CMM_RSP_GET_PORT_ISCSI_STATISTICS_INFO& reply);
+    // Appends the element of a login whose counters are in reply.
+    int appendAsked(iSCSI_Login_Record::Names& names, const CMM_RSP_GET_PORT_ISCSI_STATISTICS_INFO& reply,
+                    bool whole);
 
     Array<VELDARO_iSCSISessionStatistics*> _instances;
     String _storage;

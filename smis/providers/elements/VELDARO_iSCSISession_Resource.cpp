@@ -2,9 +2,9 @@
 
 #include "VELDARO_iSCSISession_Resource.h"
 
+#include <cstring>
 #include <utility>
 
-#include "CA_Port_Name.h"
 #include "Instance_Provider_Frame.h"
 #include "iSCSI_Login_Record.h"
 #include "SMIS_Vorpak.h"
@@ -40,21 +40,28 @@ int VELDARO_iSCSISession_Resource::build(bool whole)
 int VELDARO_iSCSISession_Resource::append(const VELDARO_RefTable& table, int ca, int port,
                                           const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool whole)
 {
-    const CA_Port_Name n = CA_Port_Name::of(table.getCAModuleId(ca), table.getCAPortNo(ca, port));
+    iSCSI_Login_Record::Names names(iSCSI_Login_Record(login), table.getCAModuleId(ca), table.getCAPortNo(ca, port),
+                                    _storage);
+    return append(names, login, whole);
+}
+
+int VELDARO_iSCSISession_Resource::append(iSCSI_Login_Record::Names& names,
+                                          const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login, bool whole)
+{
     return appendLoginElement(_instances, whole, [&](VELDARO_iSCSISession* made) {
         if (whole)
-            return setiSCSISession(made, n.cm, n.ca, n.port, &login);
-        setKeys(made, n.cm, n.ca, n.port, login, false);
+            return setiSCSISession(made, names, login);
+        setKeys(made, names, false);
         return 0;
     });
 }
 
-int VELDARO_iSCSISession_Resource::setiSCSISession(VELDARO_iSCSISession* instance, std::uint16_t cm, std::uint16_t ca,
-                                                   std::uint16_t port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* login)
+int VELDARO_iSCSISession_Resource::setiSCSISession(VELDARO_iSCSISession* instance, iSCSI_Login_Record::Names& names,
+                                                   const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login)
 {
     try {
-        const iSCSI_Login_Record r(*login);
-        setKeys(instance, cm, ca, port, *login, true);
+        const iSCSI_Login_Record r(login);
+        setKeys(instance, names, true);
         instance->Caption.set("iSCSI Session");
         instance->Description.set("iSCSI Session");
         instance->ElementName.set("iSCSI Session");
@@ -62,7 +69,9 @@ int VELDARO_iSCSISession_Resource::setiSCSISession(VELDARO_iSCSISession* instanc
         instance->Directionality.set(2);
         instance->SessionType.set(static_cast<uint16>(VELDARO_ValueConv::convSessionTypeToSMISValue(r.u8(266))));
         instance->TSIH.set(r.tsih());
-        instance->EndPointName.set(r.initiatorName().c_str());
+        // The name straight into the property's text, not through a copy.
+        const char* name = reinterpret_cast<const char*>(login.bytes);
+        instance->EndPointName.set(String(name, ::strnlen(name, iSCSI_Login_Record::NAME_SIZE)));
         instance->CurrentConnections.set(r.u8(306));
         instance->InitialR2T.set(VELDARO_ValueConv::conviSCSISupportToSMISValue(r.u8(276)));
         instance->ImmediateData.set(VELDARO_ValueConv::conviSCSISupportToSMISValue(r.u8(277)));
@@ -82,11 +91,10 @@ int VELDARO_iSCSISession_Resource::setiSCSISession(VELDARO_iSCSISession* instanc
     }
 }
 
-void VELDARO_iSCSISession_Resource::setKeys(VELDARO_iSCSISession* instance, std::uint16_t cm, std::uint16_t ca,
-                                            std::uint16_t port, const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO& login,
+void VELDARO_iSCSISession_Resource::setKeys(VELDARO_iSCSISession* instance, iSCSI_Login_Record::Names& names,
                                             bool portName)
 {
-    iSCSI_Login_Record(login).setKeysOf(instance, "VELDARO:iSS_", cm, ca, port, _storage, portName);
+    iSCSI_Login_Record::setKeysOf(instance, "VELDARO:iSS_", names, portName);
 }
 
 }  // namespace cimple

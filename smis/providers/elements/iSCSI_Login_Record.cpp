@@ -69,55 +69,46 @@ std::string iSCSI_Login_Record::portText() const
     return std::string(text, static_cast<std::size_t>(putPortText(text) - text));
 }
 
-namespace {
-
-// prefix + port text + key tail + storage into key, replacing what it held:
-// written on the stack and taken into the key in one piece when it fits there
-// (every key of an array named by an address does).
-void putKey(String& key, const char* prefix, const char* port, std::size_t portLength, std::uint16_t cm,
-            std::uint16_t ca, const String& storage)
+iSCSI_Login_Record::Names::Names(const iSCSI_Login_Record& login, std::uint8_t moduleId, std::uint8_t portNo,
+                                 const String& storage)
+    : _moduleId(moduleId), _portNo(portNo), _port(CA_Port_Name::of(moduleId, portNo))
 {
+    // The port text and the key tail are written once here for every
+    // element the login names, not once per element.
     constexpr std::size_t TAIL_ROOM = 2 * Number_Text::MAX + 3;
-    const std::size_t prefixLength = std::strlen(prefix);
-    char text[512];
-    if (prefixLength + portLength + TAIL_ROOM + storage.size() <= sizeof text) {
-        char* at = text;
-        std::memcpy(at, prefix, prefixLength);
-        at += prefixLength;
-        std::memcpy(at, port, portLength);
-        at = putKeyTail(at + portLength, cm, ca);
+    char* const body = _text + PREFIX_ROOM;
+    char* at = login.putPortText(body);
+    _portTextSize = static_cast<std::size_t>(at - body);
+    at = putKeyTail(at, _port.cm, _port.ca);
+    if (_portTextSize + TAIL_ROOM + storage.size() <= BODY_ROOM) {
         std::memcpy(at, storage.c_str(), storage.size());
-        at += storage.size();
-        key.assign(text, static_cast<std::size_t>(at - text));
+        _bodySize = static_cast<std::size_t>(at + storage.size() - body);
         return;
     }
-    char tail[TAIL_ROOM];
-    const std::size_t tailLength = static_cast<std::size_t>(putKeyTail(tail, cm, ca) - tail);
+    _inPlace = false;
+    _longBody.assign(body, static_cast<std::size_t>(at - body));
+    _longBody.append(storage.c_str(), storage.size());
+}
+
+void iSCSI_Login_Record::Names::key(const char* prefix, String& key)
+{
+    const std::size_t prefixLength = std::strlen(prefix);
+    if (_inPlace && prefixLength <= PREFIX_ROOM) {
+        char* const start = _text + PREFIX_ROOM - prefixLength;
+        std::memcpy(start, prefix, prefixLength);
+        key.assign(start, prefixLength + _bodySize);
+        return;
+    }
+    const char* const body = _inPlace ? _text + PREFIX_ROOM : _longBody.data();
+    const std::size_t bodySize = _inPlace ? _bodySize : _longBody.size();
     key.assign(prefix, prefixLength);
-    key.reserve(prefixLength + portLength + tailLength + storage.size());
-    key.append(port, portLength);
-    key.append(tail, tailLength);
-    key.append(storage.c_str(), storage.size());
+    key.reserve(prefixLength + bodySize);
+    key.append(body, bodySize);
 }
 
-}  // namespace
-
-void iSCSI_Login_Record::keyTexts(const char* prefix, std::uint16_t cm, std::uint16_t ca, const String& storage,
-                                  String& key, String& portText) const
+void iSCSI_Login_Record::Names::portText(String& text) const
 {
-    char port[PORT_TEXT_ROOM];
-    const std::size_t portLength = static_cast<std::size_t>(putPortText(port) - port);
-    putKey(key, prefix, port, portLength, cm, ca, storage);
-    portText.assign(port, portLength);
-}
-
-String iSCSI_Login_Record::key(const char* prefix, std::uint16_t cm, std::uint16_t ca, const String& storage) const
-{
-    char port[PORT_TEXT_ROOM];
-    const std::size_t portLength = static_cast<std::size_t>(putPortText(port) - port);
-    String text;
-    putKey(text, prefix, port, portLength, cm, ca, storage);
-    return text;
+    text.assign(_inPlace ? _text + PREFIX_ROOM : _longBody.data(), _portTextSize);
 }
 
 std::uint16_t iSCSI_Login_Record::u16(std::size_t offset) const

@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "CA_Port_Name.h"
 #include "CA_Port_Walk.h"
 #include "Instance_Common.h"
 #include "Instance_Provider_Frame.h"
@@ -40,32 +42,61 @@ public:
     // Writes the port text at `at` (PORT_TEXT_ROOM bytes), unterminated;
     // answers its end.
     char* putPortText(char* at) const;
-    // The key of the login's instance, prefix + port text + keyTail(cm, ca,
-    // storage), and the port text, written straight into the texts the
-    // instance takes (replacing what they held).
-    void keyTexts(const char* prefix, std::uint16_t cm, std::uint16_t ca, const String& storage, String& key,
-                  String& portText) const;
-    // The key alone.
-    String key(const char* prefix, std::uint16_t cm, std::uint16_t ca, const String& storage) const;
+    // What names every element of one login (its session, connection and
+    // their statistics), made once for all of them: the port (the table's
+    // module id and port byte, and the CM, CA and port number they give),
+    // the port text, and the keys' common part, port text +
+    // keyTail(cm, ca, storage). An element's key is its prefix before it.
+    class Names {
+    public:
+        Names(const iSCSI_Login_Record& login, std::uint8_t moduleId, std::uint8_t portNo, const String& storage);
+        Names(const Names&) = delete;
+        Names& operator=(const Names&) = delete;
+
+        // prefix + port text + key tail into key, replacing what it held.
+        void key(const char* prefix, String& key);
+        // The port text into text, replacing what it held.
+        void portText(String& text) const;
+
+        std::uint8_t moduleId() const { return _moduleId; }
+        std::uint8_t portNo() const { return _portNo; }
+        const CA_Port_Name& port() const { return _port; }
+
+    private:
+        // Room before the common part for the longest prefix; the prefix
+        // is written there and the key taken in one piece.
+        static constexpr std::size_t PREFIX_ROOM = 32;
+        // The common part of an array named by an address fits in place;
+        // a longer one (a long storage name) is kept in _longBody.
+        static constexpr std::size_t BODY_ROOM = PORT_TEXT_ROOM + 128;
+
+        std::uint8_t _moduleId;
+        std::uint8_t _portNo;
+        CA_Port_Name _port;
+        std::size_t _portTextSize = 0;
+        std::size_t _bodySize = 0;
+        bool _inPlace = true;
+        std::string _longBody;
+        char _text[PREFIX_ROOM + BODY_ROOM];
+    };
+
     // Sets what names an element of this login (a session, connection or
     // their statistics): its key, CM, CA and port number, and with
     // portName the port text too.
     template <class Element>
-    void setKeysOf(Element* instance, const char* prefix, std::uint16_t cm, std::uint16_t ca, std::uint16_t port,
-                   const String& storage, bool portName) const
+    static void setKeysOf(Element* instance, const char* prefix, Names& names, bool portName)
     {
+        String keyText;
+        names.key(prefix, keyText);
+        instance->InstanceID.set(std::move(keyText));
         if (portName) {
-            String keyText;
             String portText;
-            keyTexts(prefix, cm, ca, storage, keyText, portText);
-            instance->InstanceID.set(std::move(keyText));
+            names.portText(portText);
             instance->iSCSIPortName.set(std::move(portText));
-        } else {
-            instance->InstanceID.set(key(prefix, cm, ca, storage));
         }
-        instance->CMSlotNumber.set(cm);
-        instance->CASlotNumber.set(ca);
-        instance->PortNo.set(port);
+        instance->CMSlotNumber.set(names.port().cm);
+        instance->CASlotNumber.set(names.port().ca);
+        instance->PortNo.set(names.port().port);
     }
 
     std::uint8_t u8(std::size_t offset) const { return _bytes[offset]; }

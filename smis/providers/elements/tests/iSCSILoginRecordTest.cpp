@@ -39,18 +39,32 @@ TEST(iSCSILoginRecord, NamesAsPrintfWritesThem)
     EXPECT_EQ(iSCSI_Login_Record::keyTail(3, 123, "10.0.0.5"), "_03_123_10.0.0.5");
     EXPECT_EQ(iSCSI_Login_Record::keyTail(0, 7, nullptr), "_00_07_");
 
-    // The key texts the builders take: prefix + port text + key tail, and
-    // the port text, for the short name and the name of 224 bytes.
+    // The names the builders share among a login's elements: prefix + port
+    // text + key tail, and the port text, for the short name and the name of
+    // 224 bytes, an address and a storage name too long to be kept in place,
+    // and prefixes one after another (a shorter one after a longer) and one
+    // longer than the room kept before the keys' common part.
     const CMM_RSP_RD_PORT_ISCSI_LOGIN_INFO* const records[] = {&short_, &long_};
-    for (const auto* r : records) {
-        const iSCSI_Login_Record l(*r);
-        cimple::String key("left over");
-        cimple::String port("left over");
-        l.keyTexts("VELDARO:iSS_", 65535, 7, cimple::String("10.0.0.5"), key, port);
-        EXPECT_EQ(std::string(key.c_str()), "VELDARO:iSS_" + l.portText() + "_65535_07_10.0.0.5");
-        EXPECT_EQ(std::string(port.c_str()), l.portText());
-        EXPECT_STREQ(l.key("VELDARO:iSS_", 65535, 7, cimple::String("10.0.0.5")).c_str(), key.c_str());
-    }
+    const std::string storages[] = {"10.0.0.5", std::string(300, 's')};
+    const char* const prefixes[] = {"VELDARO:iSSSTATS_", "VELDARO:iSC", "VELDARO:iSS_",
+                                    "a-prefix-longer-than-thirty-two-bytes:"};
+    for (const auto* r : records)
+        for (const std::string& storage : storages) {
+            const iSCSI_Login_Record l(*r);
+            // Module 0x5A: CM 2, CA 1, the second half of the module; port
+            // byte 3: port 3.
+            iSCSI_Login_Record::Names names(l, 0x5A, 3, cimple::String(storage.c_str()));
+            EXPECT_EQ(names.port(), CA_Port_Name::fields(2, 1, 3));
+            for (const char* prefix : prefixes) {
+                cimple::String key("left over");
+                names.key(prefix, key);
+                EXPECT_EQ(std::string(key.c_str(), key.size()),
+                          prefix + l.portText() + iSCSI_Login_Record::keyTail(2, 1, storage.c_str()));
+            }
+            cimple::String port("left over");
+            names.portText(port);
+            EXPECT_EQ(std::string(port.c_str(), port.size()), l.portText());
+        }
 }
 
 }  // namespace
