@@ -34,8 +34,12 @@ using Walk = Matching_Pair_Walk;
 bool packageStorageSystem(Association_Map_Frame& frame, int driveEnclosure = -1)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
+        // An enumeration writes the ends as references only: the storage
+        // system and the drive enclosures are built from their keys.
+        const bool keys = frame.endsByKeys();
         VELDARO_StorageComputerSystem_Resource systems(frame.storage());
-        if (!buildList(systems, &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystem))
+        if (!buildList(systems, keys ? &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystemKeys
+                                     : &VELDARO_StorageComputerSystem_Resource::createStorageComputerSystem))
             return false;
         const VELDARO_StorageComputerSystem* system = firstListed(systems);
         if (!system)
@@ -49,10 +53,8 @@ bool packageStorageSystem(Association_Map_Frame& frame, int driveEnclosure = -1)
         }
         constexpr int COUNT = VELDARO_DeviceEnclosure_Resource::DE_TABLE_SIZE;
         VELDARO_DeviceEnclosure_Resource drives(frame.storage());
-        // An enumeration writes the enclosures as references only: their
-        // keys are built alone, on one view.
         std::optional<VELDARO_RefTable> view;
-        if (frame.endsByKeys())
+        if (keys)
             view.emplace(frame.storage().c_str());
         auto build = [&](int i) {
             return Association_End<VELDARO_DeviceEnclosure>::with([&](VELDARO_DeviceEnclosure*& out) {
@@ -72,13 +74,19 @@ bool packageStorageSystem(Association_Map_Frame& frame, int driveEnclosure = -1)
 bool packageControllerSystems(Association_Map_Frame& frame)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
-        VELDARO_ControllerComputerSystem_Resource systems(frame.storage());
-        if (!buildList(systems, &VELDARO_ControllerComputerSystem_Resource::createControllerModuleComputerSystem))
+        // An enumeration writes both ends as references only: they are built
+        // from their keys (and the slot number they pair by).
+        const bool keys = frame.endsByKeys();
+        using Systems = VELDARO_ControllerComputerSystem_Resource;
+        Systems systems(frame.storage());
+        if (!buildList(systems, keys ? &Systems::createControllerModuleComputerSystemKeys
+                                     : &Systems::createControllerModuleComputerSystem))
             return false;
         if (listedOf(systems).size() == 0)
             return true;
         VELDARO_ControllerCard_Resource cards(frame.storage());
-        if (!buildList(cards, &VELDARO_ControllerCard_Resource::createControllerModuleCard))
+        if (!buildList(cards, keys ? &VELDARO_ControllerCard_Resource::createControllerModuleCardKeys
+                                   : &VELDARO_ControllerCard_Resource::createControllerModuleCard))
             return false;
         Walk::firstWithEach<CIM_ComputerSystemPackage>(
             frame, listedOf(systems), Walk::Each::SECOND, listedOf(cards),

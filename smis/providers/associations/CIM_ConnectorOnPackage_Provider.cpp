@@ -26,11 +26,14 @@ void emit(Frame& frame, Instance* package, Instance* connector, Instance* far)
     frame.emit<CIM_ConnectorOnPackage>(package, connector, far, false);
 }
 
-// The disk slots of the drive enclosures of the walk: (DE, slot, slot).
+// The disk slots of the drive enclosures of the walk: (DE, slot, slot). The
+// enclosures are built on the walk's view, from their keys where they are
+// only written as references.
 bool connectorDiskSlots(Frame& frame, int deIndex)
 {
     return Common::guard(__FILE__, __LINE__, [&] {
         VELDARO_DiskSlot_Resource slots(frame.storage());
+        Drive_Enclosures enclosures;
         return eachDriveEnclosure(frame, deIndex, [&](VELDARO_DeviceEnclosure* de, const VELDARO_RefTable& table,
                                                       int index, std::uint8_t deId) {
             return eachDiskOf(table, index, deId, [&](int disk) {
@@ -41,7 +44,7 @@ bool connectorDiskSlots(Frame& frame, int deIndex)
                     emit(frame, frame.copyEnd(de), built, built);
                 return true;
             });
-        });
+        }, &enclosures);
     });
 }
 

@@ -8,16 +8,42 @@
 
 namespace cimple {
 
-int Disk_Entry::read(const VELDARO_RefTable& table, int index, Disk_Entry& out)
+namespace {
+
+// The entry's identity; false for an index outside the table or an entry
+// without a disk.
+bool readIdentity(const VELDARO_RefTable& table, int index, Disk_Entry& out)
 {
-    if (index < 0 || index >= DISK_TABLE_SIZE)
-        return ABSENT;
+    if (index < 0 || index >= Disk_Entry::DISK_TABLE_SIZE)
+        return false;
     if ((table.getDiskStatus(index) & 0xFF) == 2)
-        return ABSENT;
+        return false;
     out.itemId = table.getDiskItemId(index);
     out.de = (out.itemId >> 8) & 0xFF;
     out.slot = out.itemId & 0xFF;
     out.number = table.getDiskPlun(index);
+    return true;
+}
+
+}  // namespace
+
+int Disk_Entry::readKeys(const VELDARO_RefTable& table, int index, Disk_Entry& out)
+{
+    if (!readIdentity(table, index, out))
+        return ABSENT;
+    // The status derivation fails only where the disk number names no entry
+    // of the view's disk index.
+    if (table.searchPlunFromDiskTable(out.number) < 0) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return FAILED;
+    }
+    return PRESENT;
+}
+
+int Disk_Entry::read(const VELDARO_RefTable& table, int index, Disk_Entry& out)
+{
+    if (!readIdentity(table, index, out))
+        return ABSENT;
     // The status derivation looks the disk up by its physical disk number;
     // the item id names the same disk only when its low 16 bits happen to
     // equal that number, so the number itself is passed.

@@ -30,6 +30,11 @@ struct Disk_Entry {
     // ABSENT for an index outside the table or an entry without a disk
     // (status low byte 2); FAILED (logged) when no status can be derived.
     static int read(const VELDARO_RefTable& table, int index, Disk_Entry& out);
+    // The same answer for a build of the element's keys alone, which leave
+    // the status out: the entry is checked to have one (its disk number is
+    // in the view's disk index, all the derivation can fail on) without
+    // deriving it; status stays 0.
+    static int readKeys(const VELDARO_RefTable& table, int index, Disk_Entry& out);
 
     // The disk's capacity in blocks: the whole block count when usage bit 1
     // is set, else the user block count.

@@ -24,7 +24,7 @@ int diskEntryKeysWith(Model*& instance, int diskIndex, const VELDARO_RefTable& t
     Model* made = nullptr;
     try {
         Disk_Entry disk;
-        const int read = Disk_Entry::read(table, diskIndex, disk);
+        const int read = Disk_Entry::readKeys(table, diskIndex, disk);
         if (read != Disk_Entry::PRESENT)
             return read == Disk_Entry::ABSENT ? 0 : 1;
         made = Model::create(true);

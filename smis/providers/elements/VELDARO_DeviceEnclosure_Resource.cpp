@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "ByteOrder.h"
-
+#include "Fixed_Text.h"
 #include "Instance_Provider_Frame.h"
 #include "Physical_Element_Values.h"
 #include "RefTable_Text.h"
@@ -50,7 +50,7 @@ int VELDARO_DeviceEnclosure_Resource::createInstance(VELDARO_DeviceEnclosure*& i
         const unsigned outlet = table.getDEOutletFactor(index);
 
         made = Instance_Provider_Frame::newInstance<VELDARO_DeviceEnclosure>();
-        made->Tag.set(V::format("DE0x%02x_%s", de, _storage.c_str()));
+        made->Tag.set(tagOf(de));
         made->CreationClassName.set("VELDARO_DeviceEnclosure");
         made->Caption.set("Device Enclosure");
         made->Description.set("Device Enclosure");
@@ -98,7 +98,7 @@ int VELDARO_DeviceEnclosure_Resource::createKeys(VELDARO_DeviceEnclosure*& insta
             return 1;
         }
         made = VELDARO_DeviceEnclosure::create(true);  // every property but the keys null
-        made->Tag.set(Physical_Element_Values::format("DE0x%02x_%s", de, _storage.c_str()));
+        made->Tag.set(tagOf(de));
         made->CreationClassName.set("VELDARO_DeviceEnclosure");
         instance = made;
         return 0;
@@ -114,6 +114,7 @@ int VELDARO_DeviceEnclosure_Resource::statusOf(std::uint8_t de, int& first, int&
 {
     if (!_statuses) {
         _statuses.emplace();
+        _statuses->fill(-1);
         if (SMIS_CMTAccess* cache = SMIS_CMTAccess::getInstance()) {
             long count = 0;
             const std::unique_ptr<std::uint8_t, decltype(&std::free)> data(
@@ -125,19 +126,26 @@ int VELDARO_DeviceEnclosure_Resource::statusOf(std::uint8_t de, int& first, int&
                 const std::uint8_t* p = data.get();
                 const std::uint32_t entries =
                     std::min<std::uint32_t>(smis::loadLE32(p), SMIS_CMTAccess::DE_SUMMARY_ENTRIES);
-                for (std::uint32_t e = 0; e < entries; ++e)
-                    _statuses->push_back(static_cast<std::uint16_t>(p[4 + 4 * e] << 8 | p[5 + 4 * e]));
+                for (std::uint32_t e = 0; e < entries; ++e) {
+                    std::int16_t& status = (*_statuses)[p[4 + 4 * e]];
+                    if (status < 0)  // the first entry of an enclosure decides
+                        status = p[5 + 4 * e];
+                }
             }
         }
     }
-    for (const std::uint16_t entry : *_statuses) {
-        if ((entry >> 8) == de) {
-            SMIS_CMSLib::cms_cnv_smis_sts_machine_ce_de(static_cast<std::uint8_t>(entry & 0xFF), &first, &second);
-            return 0;
-        }
+    if (const std::int16_t status = (*_statuses)[de]; status >= 0) {
+        SMIS_CMSLib::cms_cnv_smis_sts_machine_ce_de(static_cast<std::uint8_t>(status), &first, &second);
+        return 0;
     }
     // Not read, or not listed: the status reader reads it again and logs why.
     return SMIS_CMSLib(_storage).getDESMISStatus(de, &first, &second);
+}
+
+String VELDARO_DeviceEnclosure_Resource::tagOf(std::uint8_t de) const
+{
+    Fixed_Text<256> tag;
+    return tag.put("DE0x").hex(de, 2).put('_').put(_storage).str();
 }
 
 bool VELDARO_DeviceEnclosure_Resource::divide_Tag(const char* key, std::uint8_t* deId)

@@ -4,9 +4,9 @@
 
 #include <cimple/cimple.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "VELDARO_DeviceEnclosure.h"
 #include "Table_Entries.h"
@@ -38,10 +38,14 @@ private:
     // it); -1 when it cannot be read (logged).
     int statusOf(std::uint8_t de, int& first, int& second);
 
+    // "DE0x<de>_<address>".
+    String tagOf(std::uint8_t de) const;
+
     String _storage;
-    // The (enclosure, status byte) entries of the status data, once read;
-    // empty when it could not be read.
-    std::optional<std::vector<std::uint16_t>> _statuses;
+    // The status byte of each enclosure number, from its first entry in the
+    // status data (-1: not listed), once read; all -1 when it could not be
+    // read. An enumeration looks every enclosure up in it by number.
+    std::optional<std::array<std::int16_t, 256>> _statuses;
 };
 
 }  // namespace cimple

@@ -30,10 +30,11 @@ bool VELDARO_LayerixPool_Resource::_getLxrpPoolLbaCount(const VELDARO_RefTable& 
     *usedBlocks = ALL_ONES;
     if (!SMIS_CMTAccess::getInstance())
         return false;
-    long count = 0;
-    std::unique_ptr<std::uint8_t, decltype(&std::free)> records(Pool_Capacity::readRecords(_storage, count),
-                                                                 &std::free);
-    if (!records)
+    if (!_recordsRead) {
+        _records.reset(Pool_Capacity::readRecords(_storage, _recordCount));
+        _recordsRead = true;
+    }
+    if (!_records)
         return true;
     // The entry has SUB_POOL_SLOTS slots; a larger count names none beyond them.
     int slots = table.getLxrpSubPoolCnt(lxrpIndex);
@@ -42,7 +43,8 @@ bool VELDARO_LayerixPool_Resource::_getLxrpPoolLbaCount(const VELDARO_RefTable& 
     std::uint64_t totalMiB = 0, usedMiB = 0;
     for (int i = 0; i < slots; ++i) {
         Pool_Capacity::Record record;
-        if (!Pool_Capacity::findRecord(records.get(), count, table.getLxrpSubPoolNumber(lxrpIndex, i), record))
+        if (!Pool_Capacity::findRecord(_records.get(), _recordCount, table.getLxrpSubPoolNumber(lxrpIndex, i),
+                                       record))
             return true;  // a sub-pool without a record: the pool's size is unknown
         totalMiB += record.totalMiB;
         usedMiB += record.usedMiB;

@@ -7,6 +7,8 @@
 #include <cimple/cimple.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "VELDARO_LayerixPool.h"
 #include "Table_Entries.h"
@@ -48,6 +50,13 @@ private:
                               std::uint64_t* usedBlocks);
 
     String _storage;
+    // The array's capacity records, read at the first whole build and kept
+    // for the resource's later ones: an enumeration sizes every pool from
+    // one read instead of copying the records out of the status cache per
+    // pool.
+    bool _recordsRead = false;
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> _records{nullptr, &std::free};
+    long _recordCount = -1;
 };
 
 }  // namespace cimple

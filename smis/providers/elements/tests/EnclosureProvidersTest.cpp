@@ -230,6 +230,23 @@ TEST_F(EnclosureProviders, DriveEnclosureKeysAloneAnswerAsTheWholeEnclosure)
     EXPECT_EQ(built, 2) << "enclosure 0x03 has no status";
 }
 
+// An enclosure listed twice in the status data takes the status of its
+// first entry, whole or from its keys alone.
+TEST_F(EnclosureProviders, ADriveEnclosureListedTwiceTakesItsFirstStatus)
+{
+    CMTBuilder a;
+    a.sys().ModelType(145);
+    a.de(0xD0001A00).Status(0xE001).DeId(0x1a).SerialNo("DE-S").Revision("DR").PartsNo("DE-P");
+    install({{A, &a}});
+    setEnclosureStatus(A, 0x20, {{0x1a, 0x27}, {0x1a, 0x20}});
+
+    using DE = cimple::VELDARO_DeviceEnclosure;
+    Instance_List list;
+    ASSERT_EQ(enumerate("VELDARO_DeviceEnclosure", list), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(statuses(byTag<DE>(list, "DE0x1a_10.0.0.5")->OperationalStatus), (std::vector<std::uint16_t>{2, 4}));
+}
+
 TEST_F(EnclosureProviders, ADriveEnclosureWithoutStatusFailsTheEnumeration)
 {
     CMTBuilder a;
