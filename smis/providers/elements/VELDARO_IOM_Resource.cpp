@@ -14,26 +14,48 @@
 
 namespace cimple {
 
+namespace {
+
+// The module's tag: "IOM<nn>_DE0x<de>_", then the array's address.
+String iomTag(std::uint32_t itemId, const String& storage)
+{
+    Fixed_Text<64> tag;
+    tag.put("IOM").dec(itemId & 0xFF, 2).put("_DE0x").hex((itemId >> 8) & 0xFF, 2).put('_');
+    String key = tag.str();
+    key.append(storage);
+    return key;
+}
+
+}  // namespace
+
+int VELDARO_IOM_Resource::entryOf(const VELDARO_RefTable& table, int index, std::uint32_t& itemId, int& status)
+{
+    if (index < 0 || index >= EXP_TABLE_SIZE)
+        return 1;
+    if (table.getEXPStatus(index) == 0)
+        return -1;
+    itemId = table.getEXPItemId(index);
+    if (table.getEXPSMISStatus(itemId, &status) != 0) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+    return 0;
+}
+
 int VELDARO_IOM_Resource::createInstance(VELDARO_IOM*& instance, int index)
 {
     instance = nullptr;
     VELDARO_IOM* made = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
-        if (index < 0 || index >= EXP_TABLE_SIZE)
-            return 1;
-        if (table.getEXPStatus(index) == 0)
-            return 0;
-        const std::uint32_t itemId = table.getEXPItemId(index);
+        std::uint32_t itemId = 0;
+        int status = 0;
+        if (const int entry = entryOf(table, index, itemId, status); entry != 0)
+            return entry < 0 ? 0 : 1;
         RefTable_Text part(table.getEXPPartsNo(index));
         RefTable_Text serial(table.getEXPSerialNo(index));
         RefTable_Text revision(table.getEXPRevision(index));
         if (part.missing() || serial.missing() || revision.missing()) {
-            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-            return 1;
-        }
-        int status = 0;
-        if (table.getEXPSMISStatus(itemId, &status) != 0) {
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
@@ -59,22 +81,12 @@ int VELDARO_IOM_Resource::createKeys(VELDARO_IOM*& instance, int index, const VE
     instance = nullptr;
     VELDARO_IOM* made = nullptr;
     try {
-        if (index < 0 || index >= EXP_TABLE_SIZE)
-            return 1;
-        if (table.getEXPStatus(index) == 0)
-            return 0;
-        const std::uint32_t itemId = table.getEXPItemId(index);
+        std::uint32_t itemId = 0;
         int status = 0;
-        if (table.getEXPSMISStatus(itemId, &status) != 0) {
-            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-            return 1;
-        }
+        if (const int entry = entryOf(table, index, itemId, status); entry != 0)
+            return entry < 0 ? 0 : 1;
         made = VELDARO_IOM::create(true);  // every property but the keys null
-        Fixed_Text<64> tag;  // "IOM%02u_DE0x%02x_", then the address
-        tag.put("IOM").dec(itemId & 0xFF, 2).put("_DE0x").hex((itemId >> 8) & 0xFF, 2).put('_');
-        String key = tag.str();
-        key.append(_storage);
-        made->Tag.set(key);
+        made->Tag.set(iomTag(itemId, _storage));
         made->CreationClassName.set("VELDARO_IOM");
         instance = made;
         return 0;
@@ -98,7 +110,7 @@ int VELDARO_IOM_Resource::setIOM(VELDARO_IOM* instance, std::uint32_t itemId, co
         const unsigned de = (itemId >> 8) & 0xFF;
         const unsigned io = itemId & 0xFF;
         const String name = V::format("I/O Module - DE0x%02x:IOM%02u", de, io);
-        instance->Tag.set(V::format("IOM%02u_DE0x%02x_%s", io, de, _storage.c_str()));
+        instance->Tag.set(iomTag(itemId, _storage));
         instance->CreationClassName.set("VELDARO_IOM");
         instance->Caption.set("I/O Module");
         instance->Description.set("I/O Module");

@@ -33,6 +33,10 @@ public:
     static bool divide_Tag(const char* key, std::uint8_t* iomNumber, std::uint8_t* deId);
 
 private:
+    // The entry's item id and status, read alike by both builds: 0 when it
+    // holds a module, -1 when it holds none, 1 when it fails (logged).
+    static int entryOf(const VELDARO_RefTable& table, int index, std::uint32_t& itemId, int& status);
+
     String _storage;
 };
 

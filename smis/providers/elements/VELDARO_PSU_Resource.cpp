@@ -15,30 +15,61 @@
 
 namespace cimple {
 
+namespace {
+
+// The unit's tag: "PSU<nn>_CE0x00_" or "PSU<nn>_DE0x<de>_", then the
+// array's address. The item id's kind, not the table's, places the unit.
+String psuTag(std::uint32_t itemId, const String& storage)
+{
+    const bool inController = ((itemId >> 24) & 0xFF) == VELDARO_PSU_Resource::CE_PSU;
+    const unsigned de = (itemId >> 8) & 0xFF;
+    Fixed_Text<64> tag;
+    tag.put("PSU").dec(inController ? de : itemId & 0xFF, 2);
+    if (inController)
+        tag.put("_CE0x00_");
+    else
+        tag.put("_DE0x").hex(de, 2).put('_');
+    String key = tag.str();
+    key.append(storage);
+    return key;
+}
+
+}  // namespace
+
+int VELDARO_PSU_Resource::entryOf(const VELDARO_RefTable& table, std::uint8_t kind, int index,
+                                  std::uint32_t& itemId, int& status)
+{
+    const bool ce = kind == CE_PSU;
+    if (!ce && kind != DE_PSU)
+        return -1;
+    if (index < 0 || index >= (ce ? CE_PSU_TABLE_SIZE : DE_PSU_TABLE_SIZE))
+        return 1;
+    if ((ce ? table.getCPSUStatus(index) : table.getDPSUStatus(index)) == 0)
+        return -1;
+    itemId = ce ? table.getCPSUItemId(index) : table.getDPSUItemId(index);
+    if (table.getPSUSMISStatus(itemId, &status) != 0) {
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
+    return 0;
+}
+
 int VELDARO_PSU_Resource::createInstance(VELDARO_PSU*& instance, std::uint8_t kind, int index)
 {
     instance = nullptr;
     VELDARO_PSU* made = nullptr;
     try {
         VELDARO_RefTable table(_storage.c_str());
+        std::uint32_t itemId = 0;
+        int status = 0;
+        if (const int entry = entryOf(table, kind, index, itemId, status); entry != 0)
+            return entry < 0 ? 0 : 1;
         const bool ce = kind == CE_PSU;
-        if (!ce && kind != DE_PSU)
-            return 0;
-        if (index < 0 || index >= (ce ? CE_PSU_TABLE_SIZE : DE_PSU_TABLE_SIZE))
-            return 1;
-        if ((ce ? table.getCPSUStatus(index) : table.getDPSUStatus(index)) == 0)
-            return 0;
-        const std::uint32_t itemId = ce ? table.getCPSUItemId(index) : table.getDPSUItemId(index);
         const std::uint16_t factor = ce ? table.getCPSUFactor(index) : table.getDPSUFactor(index);
         RefTable_Text serial(ce ? table.getCPSUSerialNo(index) : table.getDPSUSerialNo(index));
         RefTable_Text revision(ce ? table.getCPSURevision(index) : table.getDPSURevision(index));
         RefTable_Text part(ce ? table.getCPSUPartsNo(index) : table.getDPSUPartsNo(index));
         if (serial.missing() || revision.missing() || part.missing()) {
-            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-            return 1;
-        }
-        int status = 0;
-        if (table.getPSUSMISStatus(itemId, &status) != 0) {
             Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
             return 1;
         }
@@ -64,32 +95,12 @@ int VELDARO_PSU_Resource::createKeys(VELDARO_PSU*& instance, std::uint8_t kind, 
     instance = nullptr;
     VELDARO_PSU* made = nullptr;
     try {
-        const bool ce = kind == CE_PSU;
-        if (!ce && kind != DE_PSU)
-            return 0;
-        if (index < 0 || index >= (ce ? CE_PSU_TABLE_SIZE : DE_PSU_TABLE_SIZE))
-            return 1;
-        if ((ce ? table.getCPSUStatus(index) : table.getDPSUStatus(index)) == 0)
-            return 0;
-        const std::uint32_t itemId = ce ? table.getCPSUItemId(index) : table.getDPSUItemId(index);
+        std::uint32_t itemId = 0;
         int status = 0;
-        if (table.getPSUSMISStatus(itemId, &status) != 0) {
-            Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
-            return 1;
-        }
-        // The item id's kind, not the table's, places the unit (as setPSU).
-        const bool inController = ((itemId >> 24) & 0xFF) == CE_PSU;
-        const unsigned de = (itemId >> 8) & 0xFF;
+        if (const int entry = entryOf(table, kind, index, itemId, status); entry != 0)
+            return entry < 0 ? 0 : 1;
         made = VELDARO_PSU::create(true);  // every property but the keys null
-        Fixed_Text<64> tag;  // "PSU%02u_CE0x00_" or "PSU%02u_DE0x%02x_", then the address
-        tag.put("PSU").dec(inController ? de : itemId & 0xFF, 2);
-        if (inController)
-            tag.put("_CE0x00_");
-        else
-            tag.put("_DE0x").hex(de, 2).put('_');
-        String key = tag.str();
-        key.append(_storage);
-        made->Tag.set(key);
+        made->Tag.set(psuTag(itemId, _storage));
         made->CreationClassName.set("VELDARO_PSU");
         instance = made;
         return 0;
@@ -115,7 +126,7 @@ int VELDARO_PSU_Resource::setPSU(VELDARO_PSU* instance, std::uint32_t itemId, in
         const unsigned number = inController ? de : itemId & 0xFF;
         const String location = inController ? V::format("CE0x%02x", 0u) : V::format("DE0x%02x", de);
         const String name = V::format("Power Supply Unit - %s:PSU%02u", location.c_str(), number);
-        instance->Tag.set(V::format("PSU%02u_%s_%s", number, location.c_str(), _storage.c_str()));
+        instance->Tag.set(psuTag(itemId, _storage));
         instance->CreationClassName.set("VELDARO_PSU");
         instance->Caption.set("Power Supply Unit");
         instance->Description.set("Power Supply Unit");

@@ -40,6 +40,12 @@ public:
     static bool divide_Tag(const char* key, std::uint8_t* kind, std::uint8_t* deId, std::uint8_t* number);
 
 private:
+    // The entry's item id and status, read alike by both builds: 0 when it
+    // holds a unit, -1 when it holds none (or the kind is unknown), 1 when
+    // it fails (logged).
+    static int entryOf(const VELDARO_RefTable& table, std::uint8_t kind, int index, std::uint32_t& itemId,
+                       int& status);
+
     String _storage;
 };
 
