@@ -168,6 +168,16 @@ nlohmann::json ArraysimProcess::control(const nlohmann::json& request) const {
     return nlohmann::json::parse(reply.substr(0, reply.find('\n')));
 }
 
+bool ArraysimProcess::settled(std::size_t array, std::chrono::milliseconds bound) const {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        const nlohmann::json arrays = control({{"op", "ports"}})["arrays"];
+        if (array < arrays.size() && arrays[array].value("open", 0) == 0) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 bool ArraysimProcess::fault(std::size_t array, nlohmann::json fault) const {
     fault["op"] = "fault";
     fault["array"] = array;

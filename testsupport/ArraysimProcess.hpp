@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,6 +75,9 @@ public:
     bool fault(std::size_t array, nlohmann::json fault) const;
     bool clearFaults(std::size_t array) const { return control({{"op", "clear_faults"}, {"array", array}})["ok"]; }
     nlohmann::json requests(std::uint64_t after = 0) const { return control({{"op", "log"}, {"after", after}})["requests"]; }
+    // Waits (up to `bound`) until no connection to the array is open, so
+    // that every exchange made so far is in the log; false when one still is.
+    bool settled(std::size_t array, std::chrono::milliseconds bound = std::chrono::seconds(5)) const;
     nlohmann::json model(std::size_t array) const { return control({{"op", "dump"}, {"array", array}})["model"]; }
 
 private:

@@ -166,6 +166,14 @@ void ArrayEndpoint::acceptLoop() {
     holdFd_ = -1;
 }
 
+std::size_t ArrayEndpoint::openConnections() const {
+    std::lock_guard lk(connMu_);
+    std::size_t open = 0;
+    for (const auto& w : workers_)
+        if (!w->done) ++open;
+    return open;
+}
+
 void ArrayEndpoint::serve(int fd) {
     FaultPlan& faults = state_.faults(array_);
     if (faults.take({FaultKind::NoTls}, 0, "")) {

@@ -29,6 +29,9 @@ public:
 
     std::uint16_t port() const { return port_; }
     const std::string& address() const { return address_; }
+    // Connections accepted whose exchanges have not ended yet (an exchange
+    // is logged when it ends).
+    std::size_t openConnections() const;
     void stop();
 
 private:
@@ -53,7 +56,7 @@ private:
     std::atomic<bool> stopping_{false};
     CtxPtr contexts_[5];
     std::thread acceptor_;
-    std::mutex connMu_;
+    mutable std::mutex connMu_;
     struct Worker {
         std::thread thread;
         std::atomic<bool> done{false};

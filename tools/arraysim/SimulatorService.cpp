@@ -35,7 +35,8 @@ Json SimulatorService::ports() const {
         out.push_back(Json{{"index", i},
                            {"name", state_->read(i, [](const SimArray& a) { return a.name(); })},
                            {"address", e->address()},
-                           {"port", e->port()}});
+                           {"port", e->port()},
+                           {"open", e->openConnections()}});
     }
     return out;
 }

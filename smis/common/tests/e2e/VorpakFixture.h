@@ -60,6 +60,10 @@ protected:
     {
         ASSERT_NE(sim_, nullptr);
         sim_->reset();
+        // An exchange is logged when its connection closes: the connections
+        // of the test before are waited for, so that none of its exchanges
+        // turns up in this test's log.
+        EXPECT_TRUE(sim_->settled(0)) << "a connection of an earlier test is still open";
         sim_->control({{"op", "clear_log"}});
         dir_ = std::make_unique<TempInstallDir>();
         address_ = sim_->address(0);
