@@ -14,20 +14,24 @@ AnswerBufferPool& AnswerBufferPool::server()
 
 AnswerText AnswerBufferPool::take(std::size_t capacity)
 {
+    AnswerText buffer = take_kept(capacity);
+    buffer.reserve(capacity);
+    return buffer;
+}
+
+AnswerText AnswerBufferPool::take_kept(std::size_t capacity)
+{
     AnswerText buffer;
-    {
-        std::lock_guard lock(_mutex);
-        for (auto it = _buffers.rbegin(); it != _buffers.rend(); ++it) {
-            if (it->capacity() < capacity)
-                continue;
-            buffer.swap(*it);
-            _bytes -= buffer.capacity();
-            _buffers.erase(std::next(it).base());
-            break;
-        }
+    std::lock_guard lock(_mutex);
+    for (auto it = _buffers.rbegin(); it != _buffers.rend(); ++it) {
+        if (it->capacity() < capacity)
+            continue;
+        buffer.swap(*it);
+        _bytes -= buffer.capacity();
+        _buffers.erase(std::next(it).base());
+        break;
     }
     buffer.clear();
-    buffer.reserve(capacity);
     return buffer;
 }
 

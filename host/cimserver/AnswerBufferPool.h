@@ -35,6 +35,9 @@ public:
     // An empty buffer with room for at least capacity bytes: a kept one
     // when there is one that large, a new one otherwise.
     AnswerText take(std::size_t capacity);
+    // A kept buffer with room for at least capacity bytes, or an empty text
+    // without room when none is kept: nothing is allocated.
+    AnswerText take_kept(std::size_t capacity);
     // Takes the buffer back (it is left empty). Kept when its capacity lies
     // between part and four parts and the pool has room, freed otherwise.
     void give(AnswerText& buffer, std::size_t part);

@@ -374,12 +374,21 @@ void HttpAnswer::grew()
     if (!_options.may_stream || _text.capacity() >= _options.part)
         return;
     const std::size_t grown = std::min(GROWN, _options.part / 4);
-    if (_text.size() >= grown)
+    if (_text.size() >= grown) {
         to_part_buffer();
-    else if (_text.size() >= grown / 4 && _text.capacity() < 2 * grown)
-        // A text this far on is likely to reach a part: it grows once, not
-        // by doubling and copying itself through every size below.
-        _text.reserve(2 * grown);
+    } else if (_text.size() >= grown / 4 && _text.capacity() < 2 * grown) {
+        // A text this far on is likely to reach a part. A part's buffer the
+        // pool keeps free takes it now, its pages already in, so the text is
+        // not copied again on its way there; without one the text grows
+        // once, not by doubling and copying itself through every size below.
+        AnswerText kept = _pool.take_kept(part_capacity());
+        if (kept.capacity() == 0) {
+            _text.reserve(2 * grown);
+            return;
+        }
+        kept.append(_text.view());
+        _text.swap(kept);
+    }
 }
 
 void HttpAnswer::offer()
