@@ -63,8 +63,11 @@ std::unique_ptr<Plan> make(const Meta_Class* mc, const Layout& layout)
         const Meta_Feature* mf = layout.features[i];
         if (mf->flags & CIMPLE_FLAG_PROPERTY) {
             auto* mp = as_property(mf);
-            if (mp->type >= NUM_TYPES)
+            if (mp->type >= NUM_TYPES) {
+                if (mf->flags & CIMPLE_FLAG_KEY)
+                    plan->keys_listed = false;
                 continue;
+            }
             if (mp->subscript != 0 || mp->type == STRING || mp->type == DATETIME)
                 plan->owning.push_back(mp);
             if (mp->subscript != 0)
@@ -90,8 +93,18 @@ std::unique_ptr<Plan> make(const Meta_Class* mc, const Layout& layout)
             (mr->subscript ? plan->reference_arrays : plan->references).push_back(mr->offset);
             if ((mf->flags & CIMPLE_FLAG_KEY) && !mr->subscript)
                 plan->key_references.push_back(mr);
+            // A key reference of no class matches nothing: key_eq walks such
+            // a class feature by feature, as it does reference array keys.
+            if ((mf->flags & CIMPLE_FLAG_KEY) && (mr->subscript || !mr->meta_class))
+                plan->keys_listed = false;
+        } else if (mf->flags & CIMPLE_FLAG_KEY) {
+            plan->keys_listed = false;
         }
     }
+    // A method record has no key count (and its parameters no keys).
+    if (to_meta_method(mc) ||
+        (mc->num_keys != 0 && mc->num_keys != plan->key_properties.size() + plan->key_references.size()))
+        plan->keys_listed = false;
     plan->all_nulls = plan->key_nulls;
     plan->all_nulls.insert(plan->all_nulls.end(), plan->other_nulls.begin(), plan->other_nulls.end());
     return plan;

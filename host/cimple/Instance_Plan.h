@@ -64,6 +64,10 @@ struct Plan {
     // The keys: properties of known type codes, and single references.
     std::vector<const Meta_Property*> key_properties;
     std::vector<const Meta_Reference*> key_references;
+    // Every key feature of the class is in those two lists (none is a
+    // property of an unknown type code or an array of references), and
+    // the class record's key count, when it has one, counts them all.
+    bool keys_listed = true;
 
     // By Start: made on first use, then kept for the process's life.
     mutable std::atomic<const Prototype*> prototypes[STARTS] = {};

@@ -2,6 +2,8 @@
 
 #include <cimple/Instance_Fields.h>
 
+#include "Instance_Plan.h"
+
 namespace cimple {
 
 using namespace fields;
@@ -45,6 +47,23 @@ bool key_eq_at(const Instance* a, const Instance* b, int depth)
     // looked up by name in b's class (in one class, it is the same feature).
     if (!ma || !mb)
         return false;
+    if (ma == mb) {
+        // One class: its plan lists the keys, so the class's other features
+        // (tens of them before the keys, in most) are not walked.
+        const instance_plan::Plan* plan = instance_plan::of(ma);
+        if (plan->keys_listed) {
+            for (const Meta_Property* mp : plan->key_properties)
+                if (!property_eq(a, mp, b, mp))
+                    return false;
+            for (const Meta_Reference* mr : plan->key_references) {
+                const Instance* x = ref_field(a, mr);
+                const Instance* y = ref_field(b, mr);
+                if ((x || y) && !key_eq_at(x, y, depth + 1))
+                    return false;
+            }
+            return true;
+        }
+    }
     // Once every key of a's class has been compared the rest holds none (a
     // record without a key count is read to its end).
     const size_t keys = ma->num_keys;
