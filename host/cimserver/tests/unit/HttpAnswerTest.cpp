@@ -168,31 +168,47 @@ TEST(HttpAnswer, PiecesWrittenSoFarLeaveBeforeAWait)
 // The buffers of a streamed answer's parts outlive it: the next answer
 // writes its parts in them, and none is freed and made anew meanwhile.
 // Text written and held back (grew() instead of piece_done()) is given room
-// a few times, not at every doubling, and arrives as written.
+// a few times, not at every doubling, and arrives as written. With a part's
+// buffer free in the pool, the text moves into it once it passes 16 KiB and
+// grows no more.
 TEST(HttpAnswer, HeldBackTextGrowsInAFewStepsAndArrivesWhole)
 {
-    Pair p;
-    HttpAnswer a(p.server, HttpAnswer::Options{});
-    test::HttpResponse r;
-    bool read = false;
-    std::thread reader([&] { read = p.client->read(r); });
-    std::string expected;
-    std::set<const char*> buffers;
-    for (int i = 0; i < 200; i++) {
-        const std::string piece(1000, static_cast<char>('a' + i % 26));
-        a.text() += piece;
-        expected += piece;
-        static_cast<AnswerSink&>(a).grew();
-        if (a.text().size() >= 16000)
-            buffers.insert(a.text().data());
+    AnswerBufferPool& pool = AnswerBufferPool::server();
+    for (const bool kept : {false, true}) {
+        pool.clear();
+        const char* kept_memory = nullptr;
+        if (kept) {
+            const HttpAnswer::Options o;
+            AnswerText free_part = pool.take(o.part + o.part / 4);
+            kept_memory = free_part.data();
+            pool.give(free_part, o.part);
+        }
+        Pair p;
+        HttpAnswer a(p.server, HttpAnswer::Options{});
+        test::HttpResponse r;
+        bool read = false;
+        std::thread reader([&] { read = p.client->read(r); });
+        std::string expected;
+        std::set<const char*> buffers;
+        for (int i = 0; i < 200; i++) {
+            const std::string piece(1000, static_cast<char>('a' + i % 26));
+            a.text() += piece;
+            expected += piece;
+            static_cast<AnswerSink&>(a).grew();
+            if (a.text().size() > (16u << 10))
+                buffers.insert(a.text().data());
+        }
+        if (kept)
+            EXPECT_EQ(buffers, std::set<const char*>{kept_memory});
+        else
+            EXPECT_LE(buffers.size(), 3u); // room for the rest, then a part's buffer
+        a.piece_done();
+        a.finish(OperationReply{});
+        EXPECT_EQ(send_rest(a, p.server), HttpAnswer::Progress::Done);
+        reader.join();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(r.body, expected) << (kept ? "into a kept buffer" : "grown");
     }
-    EXPECT_LE(buffers.size(), 3u); // room for the rest, then a part's buffer
-    a.piece_done();
-    a.finish(OperationReply{});
-    EXPECT_EQ(send_rest(a, p.server), HttpAnswer::Progress::Done);
-    reader.join();
-    ASSERT_TRUE(read);
-    EXPECT_EQ(r.body, expected);
 }
 
 TEST(HttpAnswer, StreamedAnswersWriteInThePartBuffersOfEarlierAnswers)
