@@ -146,8 +146,7 @@ void write_associated(CimXmlWriter& w, const Instance* inst, bool names_only, co
         w.out() += "</OBJECTPATH>";
     } else {
         w.out() += "<VALUE.OBJECTWITHPATH>";
-        w.instance_path(inst);
-        w.instance(inst, filter);
+        w.name_and_instance(inst, filter, true);
         w.out() += "</VALUE.OBJECTWITHPATH>";
     }
 }
@@ -547,8 +546,7 @@ void CimOperations::enumerate_instances(Call& c, bool names_only) const
                 w.instance_name(inst.get());
             } else {
                 w.out() += "<VALUE.NAMEDINSTANCE>";
-                w.instance_name(inst.get());
-                w.instance(inst.get(), filter);
+                w.name_and_instance(inst.get(), filter, false);
                 w.out() += "</VALUE.NAMEDINSTANCE>";
             }
             inst.reset();

@@ -312,6 +312,21 @@ public:
     }
     // Where the text ends now, to rewind() to.
     size_t mark() const { return static_cast<size_t>(_at - _out.data()); }
+    // n bytes of the answer already written at `at` (before what is being
+    // staged), written again.
+    void repeat(size_t at, size_t n)
+    {
+        if (char* to = room(n)) {
+            std::memcpy(to, _out.data() + at, n);
+            _at = to + n;
+            return;
+        }
+        // Longer than a piece may ask (room() flushed what was staged): the
+        // room is made first, so that the bytes copied do not move.
+        _out.reserve(_out.size() + n);
+        _out.append(_out.data() + at, n);
+        resume();
+    }
     // Takes back what was written since mark() gave `at`.
     void rewind(size_t at)
     {
@@ -1009,6 +1024,26 @@ void CimXmlWriter::instance_path(const Instance* inst)
     _out += "</INSTANCEPATH>";
 }
 
+void CimXmlWriter::name_and_instance(const Instance* inst, const PropertyFilter& filter, bool as_path)
+{
+    struct Off {
+        CimXmlWriter& w;
+        ~Off()
+        {
+            w._reuse = Reuse::OFF;
+            w._written_count = 0;
+        }
+    } off{*this};
+    _written_count = 0;
+    _reuse = Reuse::RECORD;
+    if (as_path)
+        instance_path(inst);
+    else
+        instance_name(inst);
+    _reuse = _written_count ? Reuse::COPY : Reuse::OFF;
+    instance(inst, filter);
+}
+
 void CimXmlWriter::value_reference(const Instance* inst)
 {
     _out += "<VALUE.REFERENCE>";
@@ -1073,16 +1108,25 @@ const CimXmlWriter::LocalOpening& CimXmlWriter::local_opening(std::string_view n
 
 void CimXmlWriter::reference_into(Staged& staged, const Instance* target)
 {
+    if (_reuse == Reuse::COPY)
+        for (size_t i = 0; i < _written_count; i++)
+            if (_written[i].target == target) {
+                staged.repeat(_written[i].at, _written[i].size);
+                return;
+            }
+    const size_t at = staged.mark();
     if (_references == References::FULL) {
         staged.flush();
         value_reference(target);
         staged.resume();
-        return;
+    } else {
+        const LocalOpening& opening = local_opening(name_space_of(target));
+        staged.padded(opening.text.data(), opening.size);
+        name_into(staged, target);
+        staged.put("</LOCALINSTANCEPATH></VALUE.REFERENCE>");
     }
-    const LocalOpening& opening = local_opening(name_space_of(target));
-    staged.padded(opening.text.data(), opening.size);
-    name_into(staged, target);
-    staged.put("</LOCALINSTANCEPATH></VALUE.REFERENCE>");
+    if (_reuse == Reuse::RECORD && _written_count < WRITTEN)
+        _written[_written_count++] = {target, at, staged.mark() - at};
 }
 
 void CimXmlWriter::out_parameter(const Instance* method, const Meta_Feature* mf)

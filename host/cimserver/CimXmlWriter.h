@@ -80,6 +80,11 @@ public:
     void instance(const cimple::Instance* inst, const PropertyFilter& filter);
     void instance_name(const cimple::Instance* inst);
     void instance_path(const cimple::Instance* inst);
+    // The instance's name (its path when as_path) and then the instance.
+    // An association's name holds its references, which the instance holds
+    // again as properties: each is written once and its text copied the
+    // second time.
+    void name_and_instance(const cimple::Instance* inst, const PropertyFilter& filter, bool as_path);
     // A reference as a method's parameter: a whole INSTANCEPATH (the ends
     // of subscriptions without a host).
     void value_reference(const cimple::Instance* inst);
@@ -145,6 +150,18 @@ private:
     std::vector<LocalOpening> _local_openings;
     size_t _last_local = 0;
     References _references;
+    // The references name_and_instance() wrote in the name, by target:
+    // where their text is in the answer, to be copied into the instance.
+    enum class Reuse { OFF, RECORD, COPY };
+    struct Written {
+        const cimple::Instance* target;
+        size_t at;
+        size_t size;
+    };
+    static constexpr size_t WRITTEN = 4;
+    Written _written[WRITTEN] = {};
+    size_t _written_count = 0;
+    Reuse _reuse = Reuse::OFF;
 };
 
 } // namespace cimserver

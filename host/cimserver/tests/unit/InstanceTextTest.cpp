@@ -220,7 +220,8 @@ TEST(InstanceText, WritersOnSeveralThreadsShareOneStoresClassTexts)
 // each end in its own name space or the request's; a null end is an empty
 // reference in the instance and no key binding in the name. Written one
 // after the other into one growing answer, so that ends cross the room the
-// text had.
+// text had; the name and the instance written in turn, and together (the
+// ends' texts of the name copied into the instance).
 TEST(InstanceText, AssociationEndsAsLocalAndWholePaths)
 {
     Test_Base* antecedent = Test_Base::create();
@@ -257,7 +258,9 @@ TEST(InstanceText, AssociationEndsAsLocalAndWholePaths)
     const std::string weight = "<PROPERTY NAME=\"Weight\" TYPE=\"uint32\"><VALUE>5</VALUE></PROPERTY>";
     const std::string null_weight = "<PROPERTY NAME=\"Weight\" TYPE=\"uint32\"></PROPERTY>";
 
-    for (const auto references : {CimXmlWriter::References::LOCAL, CimXmlWriter::References::FULL}) {
+    for (const auto references : {CimXmlWriter::References::LOCAL, CimXmlWriter::References::FULL})
+    for (const bool together : {false, true}) {
+        SCOPED_TRACE(together ? "together" : "in turn");
         const auto ref = references == CimXmlWriter::References::LOCAL ? +local : +whole;
         const std::string a = ref(request_ns, base_name);
         const std::string d = ref(other_ns, derived_name);
@@ -272,6 +275,10 @@ TEST(InstanceText, AssociationEndsAsLocalAndWholePaths)
         constexpr int ROUNDS = 300;
         for (int round = 0; round < ROUNDS; round++)
             for (const Test_Link* l : {link, half}) {
+                if (together) {
+                    w.name_and_instance(l, PropertyFilter{}, false);
+                    continue;
+                }
                 w.instance_name(l);
                 w.instance(l, PropertyFilter{});
             }
@@ -293,6 +300,51 @@ TEST(InstanceText, AssociationEndsAsLocalAndWholePaths)
     }
     destroy(link);
     destroy(half);
+}
+
+// Written together, an association's name and instance are the same text
+// as written in turn: as a path, with an end whose reference is longer than
+// the room one value may ask, with an end the filter leaves out, and with
+// one instance at both ends.
+TEST(InstanceText, NameAndInstanceTogetherAsInTurn)
+{
+    Test_Base* antecedent = Test_Base::create();
+    const std::string long_key = std::string(70000, '&') + "end";
+    antecedent->Name.set(long_key.c_str());
+    Test_Derived* dependent = Test_Derived::create();
+    dependent->Name.set("d");
+    Test_Link* link = Test_Link::create();
+    link->Antecedent = antecedent;
+    link->Dependent = dependent;
+    link->Weight.set(5);
+    Test_Link* loop = Test_Link::create();
+    loop->Antecedent = static_cast<Test_Base*>(clone(dependent));
+    loop->Dependent = static_cast<Test_Derived*>(clone(dependent));
+    const PropertyFilter all;
+    PropertyFilter without_antecedent;
+    without_antecedent.all = false;
+    without_antecedent.names = {"dependent", "weight"};
+    for (const auto references : {CimXmlWriter::References::LOCAL, CimXmlWriter::References::FULL})
+        for (const Test_Link* l : {link, loop})
+            for (const PropertyFilter* filter : {&all, static_cast<const PropertyFilter*>(&without_antecedent)})
+                for (const bool as_path : {false, true}) {
+                    CimXmlWriter in_turn("host", "root/test", nullptr, references);
+                    CimXmlWriter together("host", "root/test", nullptr, references);
+                    for (int round = 0; round < 2; round++) {
+                        if (as_path)
+                            in_turn.instance_path(l);
+                        else
+                            in_turn.instance_name(l);
+                        in_turn.instance(l, *filter);
+                        together.name_and_instance(l, *filter, as_path);
+                    }
+                    EXPECT_EQ(together.out().view(), in_turn.out().view())
+                        << (references == CimXmlWriter::References::LOCAL ? "local " : "whole ")
+                        << (l == link ? "long end " : "one instance at both ends ") << (filter == &all ? "all " : "filtered ")
+                        << (as_path ? "path" : "name");
+                }
+    destroy(link);
+    destroy(loop);
 }
 
 } // namespace
