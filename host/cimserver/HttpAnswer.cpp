@@ -6,6 +6,7 @@
 #include <sys/uio.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -67,25 +68,40 @@ const char* HttpAnswer::reason_phrase(int status)
     }
 }
 
-std::string HttpAnswer::head(int status, const std::string& cim_error, const std::string& extra_header, bool chunked,
-                             std::size_t length) const
+AnswerText HttpAnswer::head(int status, const std::string& cim_error, const std::string& extra_header, bool chunked,
+                            std::size_t length) const
 {
-    std::string h = "HTTP/1.1 " + std::to_string(status) + " " + reason_phrase(status) + "\r\n";
+    // Written once into a text with room for it: every answer has a head.
+    AnswerText h;
+    h.reserve(256 + cim_error.size() + extra_header.size());
+    char number[24];
+    h += "HTTP/1.1 ";
+    h.append(number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, status).ptr - number));
+    h += ' ';
+    h += reason_phrase(status);
+    h += "\r\n";
     if (status == 200) {
         h += "Content-Type: ";
         h += XML_TYPE;
         h += "\r\nCIMOperation: MethodResponse\r\n";
     }
-    if (!cim_error.empty())
-        h += "CIMError: " + cim_error + "\r\n";
-    if (!extra_header.empty())
-        h += extra_header + "\r\n";
+    if (!cim_error.empty()) {
+        h += "CIMError: ";
+        h += cim_error;
+        h += "\r\n";
+    }
+    if (!extra_header.empty()) {
+        h += extra_header;
+        h += "\r\n";
+    }
     if (chunked) {
         h += "Transfer-Encoding: chunked\r\n";
         if (_options.trailers)
             h += "Trailer: CIMStatusCode, CIMStatusCodeDescription\r\n";
     } else {
-        h += "Content-Length: " + std::to_string(length) + "\r\n";
+        h += "Content-Length: ";
+        h.append(number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, length).ptr - number));
+        h += "\r\n";
     }
     h += _options.keep_alive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     return h;
@@ -230,7 +246,7 @@ void HttpAnswer::queue_chunk_pieces(AnswerText size_line, AnswerText text)
 void HttpAnswer::queue_chunk()
 {
     if (!_started) {
-        queue(AnswerText(head(200, "", "", true, 0)));
+        queue(head(200, "", "", true, 0));
         _started = true;
     }
     char size[24];
@@ -444,7 +460,7 @@ HttpAnswer::Progress HttpAnswer::send_on(Clock::time_point now)
 
 void HttpAnswer::send_status(int status, const std::string& cim_error, const std::string& extra_header)
 {
-    queue(AnswerText(head(status, cim_error, extra_header, false, 0)));
+    queue(head(status, cim_error, extra_header, false, 0));
     push();
 }
 
@@ -457,7 +473,7 @@ void HttpAnswer::finish(const OperationReply& reply)
         send_status(reply.http_status, reply.cim_error);
     } else if (!_started) {
         // Head and body in one write when the socket takes them.
-        queue(AnswerText(head(200, "", "", false, _text.size())));
+        queue(head(200, "", "", false, _text.size()));
         queue(std::move(_text));
         push();
     } else {

@@ -103,8 +103,8 @@ protected:
 private:
     HttpAnswer(std::unique_ptr<Transport> own, Transport* transport, Options options, AnswerBudget* budget,
                const std::atomic<bool>* peer_gone);
-    std::string head(int status, const std::string& cim_error, const std::string& extra_header, bool chunked,
-                     std::size_t length) const;
+    AnswerText head(int status, const std::string& cim_error, const std::string& extra_header, bool chunked,
+                    std::size_t length) const;
     // Queues the text as a chunk (the head first when nothing has left yet).
     void queue_chunk();
     // Queues bytes after all that waits: in memory while the backlog and the
