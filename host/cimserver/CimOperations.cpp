@@ -180,7 +180,7 @@ public:
     }
     bool take(const Instance& inst) override
     {
-        if (!ClassNameSpace::served_in(&inst, _name_space) && !crosses_name_space(&inst, false))
+        if (!_served(&inst) && !crosses_name_space(&inst, false))
             return true;
         if (_result_class && !is_subclass(_result_class, inst.meta_class))
             return true;
@@ -230,6 +230,7 @@ private:
     CimXmlWriter _direct;
     CimXmlWriter _aside;
     const std::string& _name_space;
+    ClassNameSpace::Check _served{_name_space};
     const Meta_Class* _result_class;
     bool _names_only;
     const PropertyFilter& _filter;
@@ -766,6 +767,7 @@ void CimOperations::associators(Call& c, bool references, bool names_only) const
                                         result_role, filter);
     CimXmlWriter w(c.host, c.name_space, c.sink->text(), c.texts, CimXmlWriter::References::LOCAL);
     Far_End_Writer far_ends(*c.sink, c.host, c.name_space, c.texts, result_class, names_only, filter);
+    ClassNameSpace::Check served(c.name_space);
     w.out() += "<IRETURNVALUE>";
     // Only associations with a reference that can point at the source
     // (through the given role, when one is given) are asked: of those the
@@ -813,7 +815,7 @@ void CimOperations::associators(Call& c, bool references, bool names_only) const
             return;
         }
         for (auto& inst : found) {
-            if (!ClassNameSpace::served_in(inst.get(), c.name_space) && !crosses_name_space(inst.get(), references))
+            if (!served(inst.get()) && !crosses_name_space(inst.get(), references))
                 continue;
             write_associated(w, inst.get(), names_only, filter);
             inst.reset();

@@ -113,4 +113,42 @@ bool ClassNameSpace::served_in(const Instance* inst, const std::string& ns)
     return inst && in_name_space(inst, ns, 0);
 }
 
+bool ClassNameSpace::Check::association_served(const Instance* inst)
+{
+    // As in_name_space: served where one of its ends is, each end by its
+    // own name space or its class; without ends, by its own class.
+    const Meta_Class* mc = inst->meta_class;
+    if (mc != _association) {
+        _association = mc;
+        _ends.clear();
+        for (size_t i = 0; i < mc->num_meta_features; ++i) {
+            const Meta_Feature* mf = mc->meta_features[i];
+            if (!(mf->flags & CIMPLE_FLAG_REFERENCE) || (mf->flags & CIMPLE_FLAG_EMBEDDED_OBJECT))
+                continue;
+            auto* mr = reinterpret_cast<const Meta_Reference*>(mf);
+            if (mr->subscript == 0)
+                _ends.push_back(mr->offset);
+        }
+    }
+    bool any_end = false;
+    for (const uint32 offset : _ends) {
+        auto* end = *static_cast<Instance* const*>(field_of(inst, offset));
+        if (!end)
+            continue;
+        any_end = true;
+        if (!end->__name_space.empty()) {
+            if (eqi(end->__name_space.c_str(), _ns.c_str()))
+                return true;
+            continue;
+        }
+        if (end->meta_class != _end_class) {
+            _end_class = end->meta_class;
+            _end_served = class_in_name_space(_end_class, _ns);
+        }
+        if (_end_served)
+            return true;
+    }
+    return !any_end && class_in_name_space(mc, _ns);
+}
+
 } // namespace cimserver

@@ -11,6 +11,7 @@
 #include <cimple/cimple.h>
 
 #include <string>
+#include <vector>
 
 namespace cimserver {
 
@@ -38,25 +39,42 @@ public:
 
     // served_in for the instances of one request in one name space: the
     // answer for an instance that only its class places (no name space of
-    // its own, not an association) is found once per class in a row.
+    // its own, not an association) is found once per class in a row; an
+    // association's ends are found through its class's reference fields,
+    // and an end placed by its class is answered once per class in a row.
     class Check {
     public:
         explicit Check(const std::string& ns) : _ns(ns) {}
         bool operator()(const cimple::Instance* inst)
         {
-            if (!inst || !inst->__name_space.empty() || (inst->meta_class->flags & CIMPLE_FLAG_ASSOCIATION))
+            if (!inst || !inst->__name_space.empty())
                 return served_in(inst, _ns);
+            if (inst->meta_class->flags & CIMPLE_FLAG_ASSOCIATION)
+                return association_served(inst);
+            return class_served(inst);
+        }
+
+    private:
+        bool class_served(const cimple::Instance* inst)
+        {
             if (inst->meta_class != _class) {
                 _class = inst->meta_class;
                 _served = served_in(inst, _ns);
             }
             return _served;
         }
+        bool association_served(const cimple::Instance* inst);
 
-    private:
         const std::string& _ns;
         const cimple::Meta_Class* _class = nullptr;
         bool _served = false;
+        // The association class met last and the offsets of its single
+        // references (its ends).
+        const cimple::Meta_Class* _association = nullptr;
+        std::vector<cimple::uint32> _ends;
+        // The class of the end placed by its class met last.
+        const cimple::Meta_Class* _end_class = nullptr;
+        bool _end_served = false;
     };
 };
 
