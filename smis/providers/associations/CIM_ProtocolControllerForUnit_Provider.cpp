@@ -163,8 +163,10 @@ bool volumeControllers(Frame& frame, const VELDARO_RefTable& table, int slu)
                 });
                 if (controller.failed())
                     return false;
+                // The controller is the far end: the volume is copied by
+                // its keys.
                 if (controller.built())
-                    emitUnit(frame, controller.release(), frame.copyEnd(volume.get()), lun);
+                    emitUnit(frame, controller.release(), frame.copyNear(volume.get()), lun);
             }
         }
         // Only the controllers of the ports whose entries map the volume are
@@ -188,7 +190,7 @@ bool volumeControllers(Frame& frame, const VELDARO_RefTable& table, int slu)
                         continue;
                     Instance* controller = listed[k];
                     listed[k] = nullptr;
-                    emitUnit(frame, controller, frame.copyEnd(volume.get()), lun);
+                    emitUnit(frame, controller, frame.copyNear(volume.get()), lun);
                     break;
                 }
             }

@@ -91,6 +91,11 @@ public:
     // kept in the end's name space) where it is only ever written as a
     // reference.
     Instance* copyEnd(const Instance* end) const;
+    // A copy of an end a request never hands on, the association's other
+    // end being the far one: its keys alone (in the end's name space) but
+    // while enumerating for whole ends, without comparing it with the
+    // source.
+    Instance* copyNear(const Instance* end) const;
 
     // Of two ends, the one whose class is not the source's (second when
     // neither or both are).

@@ -195,6 +195,34 @@ bool Association_Provider_Frame::isOf(const Instance* source, const Meta_Class& 
     return source && source->meta_class && is_subclass(&mc, source->meta_class);
 }
 
+std::size_t Association_Provider_Frame::firstRowOf(const Instance* source, const void* rows, std::size_t count,
+                                                   const Meta_Class* (*rowClass)(const void* rows, std::size_t i))
+{
+    if (!source || !source->meta_class)
+        return count;
+    const Meta_Class* mc = source->meta_class;
+    struct Entry {
+        const void* rows = nullptr;
+        const Meta_Class* mc = nullptr;
+        std::size_t count = 0;
+        std::size_t row = 0;
+    };
+    constexpr std::size_t ENTRIES = 64;
+    thread_local Entry entries[ENTRIES];
+    const auto hash = (reinterpret_cast<std::uintptr_t>(rows) >> 4) ^ (reinterpret_cast<std::uintptr_t>(mc) >> 6);
+    Entry& e = entries[hash % ENTRIES];
+    if (e.rows == rows && e.mc == mc && e.count == count)
+        return e.row;
+    std::size_t row = 0;
+    for (; row < count; ++row) {
+        const Meta_Class* of = rowClass(rows, row);
+        if (of && is_subclass(of, mc))
+            break;
+    }
+    e = Entry{rows, mc, count, row};
+    return row;
+}
+
 int Association_Provider_Frame::checkProviderClass(const Instance* source)
 {
     if (!source || !source->meta_class)
