@@ -3,9 +3,10 @@
 
 #include "Association_Parent_Frame.h"
 
-#include <cstddef>
-#include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "CommonBase.h"
 #include "Deferring_Walk.h"
@@ -96,22 +97,23 @@ bool nearEndFound(const Instance* association, const Instance* farEnd, const cha
     return false;
 }
 
-// is_subclass(ancestor, mc), remembered per thread: the builders of a
+// is_subclass(ancestor, mc), kept for the process: the builders of a
 // request ask it of the same few pairs of classes for every pair they emit.
 bool derivesFrom(const Meta_Class* mc, const Meta_Class* ancestor)
 {
-    struct Entry {
-        const Meta_Class* mc = nullptr;
-        const Meta_Class* ancestor = nullptr;
-        bool derives = false;
-    };
-    constexpr std::size_t ENTRIES = 32;
-    thread_local Entry entries[ENTRIES];
-    const auto hash = (reinterpret_cast<std::uintptr_t>(mc) >> 6) ^ (reinterpret_cast<std::uintptr_t>(ancestor) >> 4);
-    Entry& e = entries[hash % ENTRIES];
-    if (e.mc != mc || e.ancestor != ancestor || !mc)
-        e = Entry{mc, ancestor, is_subclass(ancestor, mc)};
-    return e.derives;
+    static std::mutex lock;
+    static std::map<std::pair<const Meta_Class*, const Meta_Class*>, bool> answers;
+    const auto key = std::make_pair(mc, ancestor);
+    {
+        std::lock_guard<std::mutex> held(lock);
+        const auto found = answers.find(key);
+        if (found != answers.end())
+            return found->second;
+    }
+    const bool derives = is_subclass(ancestor, mc);
+    std::lock_guard<std::mutex> held(lock);
+    answers.emplace(key, derives);
+    return derives;
 }
 
 }  // namespace
@@ -218,6 +220,8 @@ Enum_References_Status Association_Parent_Frame::references(const Instance* sour
 int Association_Parent_Frame::execRequest()
 {
     _storage_address.clear();
+    _nearOrigin = nullptr;
+    _nearCopy = nullptr;
     try {
         return _request(_instance);
     } catch (...) {
@@ -238,15 +242,24 @@ Instance* Association_Parent_Frame::copyEnd(const Instance* end) const
     return copy;
 }
 
-Instance* Association_Parent_Frame::copyNear(const Instance* end) const
+Instance* Association_Parent_Frame::copyNear(const Instance* end)
 {
     if (!end)
         return nullptr;
     if (_mode == MODE_ENUMERATE && _enumWholeEnds)
         return clone(end);
     Instance* copy = key_clone(end);
-    if (copy)
-        copy->__name_space = end->__name_space;
+    if (!copy)
+        return nullptr;
+    copy->__name_space = end->__name_space;
+    if (_mode != MODE_ENUMERATE && _instance) {
+        // The copy has the end's class and keys: the end's answer is its.
+        if (end != _nearOrigin) {
+            _nearOrigin = end;
+            _nearIsSource = _mode == MODE_REFERENCES ? same_instance(end, _instance) : key_eq(end, _instance);
+        }
+        _nearCopy = copy;
+    }
     return copy;
 }
 
@@ -290,6 +303,10 @@ int Association_Parent_Frame::routeRows(const Instance* source, const Source_Rou
 void Association_Parent_Frame::deliver(Instance* association, Instance* farEnd, bool markFarEnd)
 {
     Owned<Instance> held(association);
+    // A copy copyNear made just before belongs to this association or to
+    // none: decided here, or not at all.
+    const Instance* nearCopy = _nearCopy;
+    _nearCopy = nullptr;
     // An end the host does not route to the module would dangle.
     if (!held || !Association_Provider_Frame::hostServesEnds(held.get()))
         return;
@@ -303,7 +320,9 @@ void Association_Parent_Frame::deliver(Instance* association, Instance* farEnd, 
         // its keys).
         if (_referencesHandler && _instance &&
             nearEndFound(held.get(), farEnd, _role,
-                         [&](const Instance* end) { return same_instance(end, _instance); }))
+                         [&](const Instance* end) {
+                             return end == nearCopy ? _nearIsSource : same_instance(end, _instance);
+                         }))
             _referencesHandler->handle(held.release());
         return;
     default:
@@ -318,7 +337,9 @@ void Association_Parent_Frame::deliver(Instance* association, Instance* farEnd, 
         return end && roleIs(mr, _resultRole) && classIsA(end->meta_class, _resultClass);
     };
     if (!nearEndFound(
-            held.get(), farEnd, _role, [&](const Instance* end) { return key_eq(end, _instance); }, &throughResult))
+            held.get(), farEnd, _role,
+            [&](const Instance* end) { return end == nearCopy ? _nearIsSource : key_eq(end, _instance); },
+            &throughResult))
         return;
     if (_mode == MODE_ASSOCIATOR_NAMES) {
         if (_associatorNamesHandler)

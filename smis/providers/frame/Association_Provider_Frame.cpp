@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -201,25 +202,36 @@ std::size_t Association_Provider_Frame::firstRowOf(const Instance* source, const
     if (!source || !source->meta_class)
         return count;
     const Meta_Class* mc = source->meta_class;
-    struct Entry {
-        const void* rows = nullptr;
-        const Meta_Class* mc = nullptr;
-        std::size_t count = 0;
-        std::size_t row = 0;
+    // Kept for the process: a request's providers may run on any worker.
+    struct Key {
+        const void* rows;
+        const Meta_Class* mc;
+        std::size_t count;
+        bool operator==(const Key&) const = default;
     };
-    constexpr std::size_t ENTRIES = 64;
-    thread_local Entry entries[ENTRIES];
-    const auto hash = (reinterpret_cast<std::uintptr_t>(rows) >> 4) ^ (reinterpret_cast<std::uintptr_t>(mc) >> 6);
-    Entry& e = entries[hash % ENTRIES];
-    if (e.rows == rows && e.mc == mc && e.count == count)
-        return e.row;
+    struct Key_Hash {
+        std::size_t operator()(const Key& k) const
+        {
+            return std::hash<const void*>()(k.rows) * 31 + std::hash<const void*>()(k.mc) + k.count;
+        }
+    };
+    static std::mutex lock;
+    static std::unordered_map<Key, std::size_t, Key_Hash> answers;
+    const Key key{rows, mc, count};
+    {
+        std::lock_guard<std::mutex> held(lock);
+        const auto found = answers.find(key);
+        if (found != answers.end())
+            return found->second;
+    }
     std::size_t row = 0;
     for (; row < count; ++row) {
         const Meta_Class* of = rowClass(rows, row);
         if (of && is_subclass(of, mc))
             break;
     }
-    e = Entry{rows, mc, count, row};
+    std::lock_guard<std::mutex> held(lock);
+    answers.emplace(key, row);
     return row;
 }
 

@@ -292,7 +292,7 @@ TEST_F(AssociationParentFrame, RequestFiltersFollowTheSourcesEnd)
 }
 
 // The route of a source is the first row its class is of, for each table
-// on its own, also when asked again (it is remembered per table and class).
+// on its own, also when asked again (it is kept per table and class).
 TEST(AssociationProviderFrame, FirstRowOfTheSourcesClassPerTable)
 {
     struct Row {
@@ -421,6 +421,61 @@ TEST_F(AssociationParentFrame, EndsOnlyWrittenAsReferencesAreCopiedByTheirKeys)
         expectOneCopiedPair(out, forAssociators);
     }
     EXPECT_FALSE(cimple::Whole_Ends_Scope::active()) << "a scope ends with its block";
+}
+
+// Near ends copied with copyNear are answered as the end they were copied
+// from: an end that is the source leads to its far ends, one that is not
+// (even when copied in between) leads nowhere, and an end copied otherwise
+// is compared on its own.
+class Near_Copying_Provider : public Copying_Parent_Provider {
+protected:
+    int _request(const Instance* source) override
+    {
+        static const Source_Route rows[] = {
+            {&cimple::VELDARO_DiskExtent::static_meta_class, Association_Provider_Frame::BY_SYSTEM_NAME, nullptr,
+             [](Association_Parent_Frame& frame, const Instance* s, int) {
+                 const std::string at = frame.storage().c_str();
+                 assoc_test::Held self(extent(at, Association_Provider_Frame::keyText(s, "DeviceID")));
+                 assoc_test::Held other(extent(at, "other"));
+                 static_cast<cimple::VELDARO_DiskExtent*>(self.get())->ElementName.set("near");
+                 const auto pair = [&](Instance* near, const char* far) {
+                     Instance* end = extent(at, far);
+                     frame.emit<cimple::CIM_BasedOn>(near, end, end);
+                 };
+                 pair(frame.copyNear(self.get()), "a1");
+                 pair(frame.copyNear(other.get()), "b1");
+                 pair(frame.copyNear(self.get()), "a2");
+                 pair(cimple::clone(other.get()), "b2");
+                 pair(frame.copyNear(other.get()), "b3");
+                 pair(cimple::key_clone(self.get()), "a3");
+                 return true;
+             }},
+        };
+        return route(source, rows);
+    }
+};
+
+TEST_F(AssociationParentFrame, NearEndCopiesAnswerAsTheirEnd)
+{
+    assoc_test::Held source(extent(A, "7"));
+    for (const bool names : {false, true}) {
+        Near_Copying_Provider p;
+        Held_List out;
+        ASSERT_EQ(assoc_test::associators(p, source.get(), out, names), 0);
+        std::vector<std::string> far;
+        for (const auto& o : out)
+            far.push_back(assoc_test::text(o.get(), "DeviceID"));
+        EXPECT_EQ(far, (std::vector<std::string>{"a1", "a2", "a3"})) << (names ? "names" : "associators");
+    }
+    Near_Copying_Provider p;
+    Held_List out;
+    ASSERT_EQ(assoc_test::references<Instance>(p, source.get(), out), 0);
+    std::vector<std::string> far;
+    for (const auto& o : out) {
+        far.push_back(assoc_test::text(assoc_test::end(o.get(), "Dependent"), "DeviceID"));
+        EXPECT_EQ(assoc_test::text(assoc_test::end(o.get(), "Antecedent"), "ElementName"), "") << "keys alone";
+    }
+    EXPECT_EQ(far, (std::vector<std::string>{"a1", "a2", "a3"}));
 }
 
 // A source of any class an instance row of the provider table serves, that
