@@ -13,6 +13,7 @@
 #include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "Key_Pattern.h"
+#include "LUN_Mapping_Port_Index.h"
 #include "Number_Text.h"
 
 namespace cimple {
@@ -36,7 +37,35 @@ int VELDARO_LUNMappingController_Resource::createLUNMappingControllerOn(const CA
 
 int VELDARO_LUNMappingController_Resource::createKeysOn(const CA_Port_Name& port, const VELDARO_RefTable& table)
 {
-    return table.isValidCMT() ? build(&port, table, true) : build(&port);
+    if (!table.isValidCMT())
+        return build(&port);
+    // The image's list of the ports controllers stand on tells how many are
+    // listed and whether their build fails, without a walk of the port's
+    // adapters; each is made from the port's name.
+    const auto ports = LUN_Mapping_Port_Index::of(table);
+    if (!ports)
+        return build(&port, table, true);
+    VELDARO_LUNMappingController* made = nullptr;
+    try {
+        const LUN_Mapping_Port_Index::Port on = ports->on(port);
+        if (on.textsMissing)
+            throw 1;
+        for (std::uint16_t k = 0; k < on.controllers; ++k) {
+            made = VELDARO_LUNMappingController::create(true);
+            setKeys(made, port);
+            made->CMSlotNumber.set(port.cm);
+            made->CASlotNumber.set(port.ca);
+            made->PortNo.set(port.port);
+            _list.append(made);
+            made = nullptr;
+        }
+        return 0;
+    } catch (...) {
+        if (made)
+            destroy(made);
+        Instance_Provider_Frame::logBuildFailure(__FILE__, __LINE__);
+        return 1;
+    }
 }
 
 int VELDARO_LUNMappingController_Resource::createLUNMappingControllerKeys()

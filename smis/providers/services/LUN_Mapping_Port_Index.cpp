@@ -1,0 +1,49 @@
+#include "LUN_Mapping_Port_Index.h"
+
+#include "RefTable_Text.h"
+
+namespace cimple {
+
+LUN_Mapping_Port_Index::LUN_Mapping_Port_Index(const VELDARO_RefTable& table) : Table_Image_Index(table)
+{
+    for (std::uint32_t entry = 0; entry < VELDARO_RefTable::getCAMaxCount(); ++entry) {
+        const int ca = int(entry);
+        if (table.getCAStatus(ca) == 0)
+            continue;
+        const std::uint16_t type = table.getMaskCARealType(ca);
+        const bool iscsi = type == 0x2000 || type == 0x3000;
+        if (!iscsi && type != 0x0000 && type != 0x5000 && type != 0xA000)
+            continue;
+        const std::uint8_t moduleId = table.getCAModuleId(ca);
+        for (std::uint32_t p = 0; p < VELDARO_RefTable::getCAPortMaxCount(); ++p) {
+            if (table.getCAPortStatus(ca, int(p)) == 0 || table.getCAPortSecurityMode(ca, int(p)) == 0x80)
+                continue;
+            const std::uint8_t ra = table.getCAPortRAMode(ca, int(p));
+            if (ra != 0 && ra != 4)
+                continue;
+            const CA_Port_Name name = CA_Port_Name::of(moduleId, table.getCAPortNo(ca, int(p)));
+            // Only an adapter of the port's own slot (the adapters a build on
+            // the port reads) that holds the port counts for it.
+            if (!name.valid() || name.port > 3 || (moduleId & 0x3F) != (name.moduleId() & 0x3F) ||
+                !name.onModule(moduleId))
+                continue;
+            const bool missing = iscsi ? RefTable_Text(table.getCAPortAliasName(ca, int(p))).missing() ||
+                                             RefTable_Text(table.getCAPortiSCSIName(ca, int(p))).missing()
+                                       : RefTable_Text(table.getCAPortWwn(ca, int(p))).missing();
+            Port& port = _ports[keyOf(name)];
+            ++port.controllers;
+            port.textsMissing = port.textsMissing || missing;
+        }
+    }
+}
+
+LUN_Mapping_Port_Index::Port LUN_Mapping_Port_Index::on(const CA_Port_Name& port) const
+{
+    // Numbers no port has name none (nor another port's entries).
+    if (!port.valid() || port.port > 3)
+        return Port{};
+    const auto found = _ports.find(keyOf(port));
+    return found == _ports.end() ? Port{} : found->second;
+}
+
+}  // namespace cimple
