@@ -1,8 +1,12 @@
 #include "LUN_Mapping_Port_Index.h"
 
-#include "RefTable_Text.h"
-
 namespace cimple {
+
+namespace {
+
+const std::vector<LUN_Mapping_Port_Index::Entry> NONE;
+
+}  // namespace
 
 LUN_Mapping_Port_Index::LUN_Mapping_Port_Index(const VELDARO_RefTable& table) : Table_Image_Index(table)
 {
@@ -21,29 +25,25 @@ LUN_Mapping_Port_Index::LUN_Mapping_Port_Index(const VELDARO_RefTable& table) : 
             const std::uint8_t ra = table.getCAPortRAMode(ca, int(p));
             if (ra != 0 && ra != 4)
                 continue;
-            const CA_Port_Name name = CA_Port_Name::of(moduleId, table.getCAPortNo(ca, int(p)));
-            // Only an adapter of the port's own slot (the adapters a build on
-            // the port reads) that holds the port counts for it.
+            const std::uint8_t portNo = table.getCAPortNo(ca, int(p));
+            const CA_Port_Name name = CA_Port_Name::of(moduleId, portNo);
+            // Only an adapter of the port's own slot that holds the port (the
+            // adapters a build on the port reads) counts for it.
             if (!name.valid() || name.port > 3 || (moduleId & 0x3F) != (name.moduleId() & 0x3F) ||
                 !name.onModule(moduleId))
                 continue;
-            const bool missing = iscsi ? RefTable_Text(table.getCAPortAliasName(ca, int(p))).missing() ||
-                                             RefTable_Text(table.getCAPortiSCSIName(ca, int(p))).missing()
-                                       : RefTable_Text(table.getCAPortWwn(ca, int(p))).missing();
-            Port& port = _ports[keyOf(name)];
-            ++port.controllers;
-            port.textsMissing = port.textsMissing || missing;
+            _ports[keyOf(name)].push_back(Entry{ca, int(p), moduleId, portNo, iscsi});
         }
     }
 }
 
-LUN_Mapping_Port_Index::Port LUN_Mapping_Port_Index::on(const CA_Port_Name& port) const
+const std::vector<LUN_Mapping_Port_Index::Entry>& LUN_Mapping_Port_Index::on(const CA_Port_Name& port) const
 {
     // Numbers no port has name none (nor another port's entries).
     if (!port.valid() || port.port > 3)
-        return Port{};
+        return NONE;
     const auto found = _ports.find(keyOf(port));
-    return found == _ports.end() ? Port{} : found->second;
+    return found == _ports.end() ? NONE : found->second;
 }
 
 }  // namespace cimple
