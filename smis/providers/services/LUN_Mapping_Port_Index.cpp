@@ -1,5 +1,7 @@
 #include "LUN_Mapping_Port_Index.h"
 
+#include "RefTable_Text.h"
+
 namespace cimple {
 
 namespace {
@@ -32,7 +34,10 @@ LUN_Mapping_Port_Index::LUN_Mapping_Port_Index(const VELDARO_RefTable& table) : 
             if (!name.valid() || name.port > 3 || (moduleId & 0x3F) != (name.moduleId() & 0x3F) ||
                 !name.onModule(moduleId))
                 continue;
-            _ports[keyOf(name)].push_back(Entry{ca, int(p), moduleId, portNo, iscsi});
+            const bool missing = iscsi ? RefTable_Text(table.getCAPortAliasName(ca, int(p))).missing() ||
+                                             RefTable_Text(table.getCAPortiSCSIName(ca, int(p))).missing()
+                                       : RefTable_Text(table.getCAPortWwn(ca, int(p))).missing();
+            _ports[keyOf(name)].push_back(Entry{ca, int(p), moduleId, portNo, iscsi, missing});
         }
     }
 }

@@ -2,7 +2,8 @@
 // The CA table entries LUN-mapping controllers are built from, by published
 // port name: for each port, the adapters of its slot that hold it (live, of
 // an FC, SAS or iSCSI kind) and their live ports of that name outside
-// security mode 0x80 in RA mode 0 or 4, in table order (adapter, then port).
+// security mode 0x80 in RA mode 0 or 4, in table order (adapter, then port),
+// each with whether the texts its controller is named by are there.
 //
 // Built once per table image (and its bounds) and shared by every reader
 // of that image, so the controllers of one port are built from its own
@@ -28,6 +29,8 @@ public:
         std::uint8_t moduleId;
         std::uint8_t portNo;
         bool iscsi;
+        // A text the controller is named by is missing (its build fails).
+        bool textsMissing;
     };
     // The entries of the port (none for a port no controller stands on).
     const std::vector<Entry>& on(const CA_Port_Name& port) const;

@@ -67,11 +67,14 @@ int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only, const
         // The controller of one CA port entry, listed; a port whose texts are
         // missing fails the build (by its keys alone too: the texts are read
         // as for the whole controller).
-        const auto add = [&](int ca, int p, std::uint8_t moduleId, std::uint8_t portNo, bool iscsi) {
+        // known: whether the texts are missing, when the image's list tells.
+        const auto add = [&](int ca, int p, std::uint8_t moduleId, std::uint8_t portNo, bool iscsi,
+                             const bool* known = nullptr) {
             if (keysAlone) {
-                const bool missing = iscsi ? RefTable_Text(table.getCAPortAliasName(ca, p)).missing() ||
-                                                 RefTable_Text(table.getCAPortiSCSIName(ca, p)).missing()
-                                           : RefTable_Text(table.getCAPortWwn(ca, p)).missing();
+                const bool missing = known ? *known
+                                     : iscsi ? RefTable_Text(table.getCAPortAliasName(ca, p)).missing() ||
+                                                   RefTable_Text(table.getCAPortiSCSIName(ca, p)).missing()
+                                             : RefTable_Text(table.getCAPortWwn(ca, p)).missing();
                 if (missing)
                     throw 1;
                 const CA_Port_Name name = CA_Port_Name::of(moduleId, portNo);
@@ -102,7 +105,7 @@ int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only, const
         // where the view has no list; every adapter without either).
         if (const auto ports = only ? LUN_Mapping_Port_Index::of(table) : nullptr) {
             for (const LUN_Mapping_Port_Index::Entry& e : ports->on(*only))
-                add(e.ca, e.port, e.moduleId, e.portNo, e.iscsi);
+                add(e.ca, e.port, e.moduleId, e.portNo, e.iscsi, &e.textsMissing);
             return 0;
         }
         std::vector<int> every;
