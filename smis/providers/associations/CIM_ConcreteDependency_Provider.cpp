@@ -330,8 +330,9 @@ bool volumeExtents(Frame& frame, const VELDARO_RefTable& table, int slu)
             Extent e = extentEnd(frame.wholeFarEnds(), extents, disk, table);
             if (e.failed())
                 return false;
+            // The extent is the far end: the volume is copied by its keys.
             if (e.built())
-                emitDependency(frame, e.release(), frame.copyEnd(volume.get()));
+                emitDependency(frame, e.release(), frame.copyNear(volume.get()));
         }
     }
     return true;

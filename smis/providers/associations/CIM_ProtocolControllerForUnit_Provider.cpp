@@ -163,8 +163,10 @@ bool volumeControllers(Frame& frame, const VELDARO_RefTable& table, int slu)
                 });
                 if (controller.failed())
                     return false;
+                // The controller is the far end: the volume is copied by
+                // its keys.
                 if (controller.built())
-                    emitUnit(frame, controller.release(), frame.copyEnd(volume.get()), lun);
+                    emitUnit(frame, controller.release(), frame.copyNear(volume.get()), lun);
             }
         }
         // Only the controllers of the ports whose entries map the volume are
@@ -178,17 +180,16 @@ bool volumeControllers(Frame& frame, const VELDARO_RefTable& table, int slu)
                                         : mapping.createKeysOn(port.name, table);
                 if (built == 1)
                     return false;
-                // A controller built with its keys alone is told by its
-                // DeviceID, a whole one by the port numbers it publishes.
+                // A whole controller is told by the port numbers it
+                // publishes; one built with its keys alone is listed only
+                // for the port asked (its DeviceID is the port's).
                 auto& listed = listedOf(mapping);
-                const String key = whole ? String() : VELDARO_LUNMappingController_Resource::deviceIdOf(port.name);
                 for (std::size_t k = 0; k < listed.size(); ++k) {
-                    if (!listed[k] ||
-                        !(whole ? View::On_Port()(*listed[k], port.name) : listed[k]->DeviceID.value == key))
+                    if (!listed[k] || (whole && !View::On_Port()(*listed[k], port.name)))
                         continue;
                     Instance* controller = listed[k];
                     listed[k] = nullptr;
-                    emitUnit(frame, controller, frame.copyEnd(volume.get()), lun);
+                    emitUnit(frame, controller, frame.copyNear(volume.get()), lun);
                     break;
                 }
             }

@@ -149,10 +149,8 @@ Instance* Association_Map_Frame::copyEnd(const Instance* end) const
 
 const Association_Map_Frame::Source_Route* Association_Map_Frame::routeOf(const Instance* source) const
 {
-    for (std::size_t r = 0; r < _routeCount; ++r)
-        if (_routes[r].mc && Association_Provider_Frame::isOf(source, *_routes[r].mc))
-            return &_routes[r];
-    return nullptr;
+    const std::size_t r = Association_Provider_Frame::firstRowOf(source, _routes, _routeCount);
+    return r < _routeCount ? &_routes[r] : nullptr;
 }
 
 bool Association_Map_Frame::run(const Array<String>& addresses, const Sink& sink, Source_Pairs pairs,

@@ -3,7 +3,10 @@
 
 #include "Association_Parent_Frame.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "CommonBase.h"
 #include "Deferring_Walk.h"
@@ -30,6 +33,87 @@ bool enumerationWantsWholeEnds()
 #else
     return Whole_Ends_Scope::active();
 #endif
+}
+
+// The single references of an association (embedded objects aside), in
+// the order of the class's features.
+template <class Visit>
+bool anyReference(const Instance* association, Visit visit)
+{
+    const Meta_Class* mc = association->meta_class;
+    for (std::size_t i = 0; i < mc->num_meta_features; ++i) {
+        const Meta_Feature* mf = mc->meta_features[i];
+        if (!(mf->flags & CIMPLE_FLAG_REFERENCE) || (mf->flags & CIMPLE_FLAG_EMBEDDED_OBJECT))
+            continue;
+        const auto* mr = reinterpret_cast<const Meta_Reference*>(mf);
+        if (mr->subscript == 0 &&
+            visit(mr, *reinterpret_cast<Instance* const*>(reinterpret_cast<const char*>(association) + mr->offset)))
+            return true;
+    }
+    return false;
+}
+
+bool roleIs(const Meta_Reference* mr, const char* role)
+{
+    return !role || !*role || eqi(mr->name, role);
+}
+
+bool classIsA(const Meta_Class* mc, const char* name)
+{
+    if (!name || !*name)
+        return true;
+    for (; mc; mc = mc->super_meta_class)
+        if (eqi(mc->name, name))
+            return true;
+    return false;
+}
+
+// Whether some end of the association through role is the source (match)
+// while, when other is given, other(reference, end) holds for another end.
+// The ends other than the far end are tried first, since a builder makes
+// the near end from the source's keys, and the first that holds decides:
+// one end compared where every end was compared before, with the same
+// answer, as it asks only whether one end holds.
+struct Any_Other {
+    bool operator()(const Meta_Reference*, const Instance*) const { return true; }
+};
+template <class Match, class Other = Any_Other>
+bool nearEndFound(const Instance* association, const Instance* farEnd, const char* role, Match match,
+                  const Other* other = nullptr)
+{
+    for (const bool farPass : {false, true}) {
+        const bool found = anyReference(association, [&](const Meta_Reference* near, const Instance* end) {
+            if ((end == farEnd) != farPass || !roleIs(near, role))
+                return false;
+            if (other && !anyReference(association, [&](const Meta_Reference* mr, const Instance* e) {
+                    return mr != near && (*other)(mr, e);
+                }))
+                return false;
+            return match(end);
+        });
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+// is_subclass(ancestor, mc), kept for the process: the builders of a
+// request ask it of the same few pairs of classes for every pair they emit.
+bool derivesFrom(const Meta_Class* mc, const Meta_Class* ancestor)
+{
+    static std::mutex lock;
+    static std::map<std::pair<const Meta_Class*, const Meta_Class*>, bool> answers;
+    const auto key = std::make_pair(mc, ancestor);
+    {
+        std::lock_guard<std::mutex> held(lock);
+        const auto found = answers.find(key);
+        if (found != answers.end())
+            return found->second;
+    }
+    const bool derives = is_subclass(ancestor, mc);
+    std::lock_guard<std::mutex> held(lock);
+    answers.emplace(key, derives);
+    return derives;
 }
 
 }  // namespace
@@ -136,6 +220,8 @@ Enum_References_Status Association_Parent_Frame::references(const Instance* sour
 int Association_Parent_Frame::execRequest()
 {
     _storage_address.clear();
+    _nearOrigin = nullptr;
+    _nearCopy = nullptr;
     try {
         return _request(_instance);
     } catch (...) {
@@ -156,11 +242,32 @@ Instance* Association_Parent_Frame::copyEnd(const Instance* end) const
     return copy;
 }
 
+Instance* Association_Parent_Frame::copyNear(const Instance* end)
+{
+    if (!end)
+        return nullptr;
+    if (_mode == MODE_ENUMERATE && _enumWholeEnds)
+        return clone(end);
+    Instance* copy = key_clone(end);
+    if (!copy)
+        return nullptr;
+    copy->__name_space = end->__name_space;
+    if (_mode != MODE_ENUMERATE && _instance) {
+        // The copy has the end's class and keys: the end's answer is its.
+        if (end != _nearOrigin) {
+            _nearOrigin = end;
+            _nearIsSource = _mode == MODE_REFERENCES ? same_instance(end, _instance) : key_eq(end, _instance);
+        }
+        _nearCopy = copy;
+    }
+    return copy;
+}
+
 Instance* Association_Parent_Frame::otherEnd(Instance* first, Instance* second) const
 {
     const Instance* from = source();
     if (from && first && second && from->meta_class && first->meta_class &&
-        is_subclass(second->meta_class, from->meta_class) && !is_subclass(first->meta_class, from->meta_class))
+        derivesFrom(from->meta_class, second->meta_class) && !derivesFrom(from->meta_class, first->meta_class))
         return first;
     return second;
 }
@@ -175,10 +282,9 @@ Instance* Association_Parent_Frame::otherEndByKey(Instance* first, Instance* sec
 
 int Association_Parent_Frame::routeRows(const Instance* source, const Source_Route* rows, std::size_t count)
 {
-    for (std::size_t r = 0; r < count; ++r) {
+    const std::size_t r = Association_Provider_Frame::firstRowOf(source, rows, count);
+    if (r < count) {
         const Source_Route& row = rows[r];
-        if (!row.mc || !Association_Provider_Frame::isOf(source, *row.mc))
-            continue;
         if (row.storage.kind == Association_Provider_Frame::Storage_Key::NO_ARRAY) {
             _storage_address.clear();
             return row.builders(*this, source, 0) ? 0 : 1;
@@ -197,6 +303,10 @@ int Association_Parent_Frame::routeRows(const Instance* source, const Source_Rou
 void Association_Parent_Frame::deliver(Instance* association, Instance* farEnd, bool markFarEnd)
 {
     Owned<Instance> held(association);
+    // A copy copyNear made just before belongs to this association or to
+    // none: decided here, or not at all.
+    const Instance* nearCopy = _nearCopy;
+    _nearCopy = nullptr;
     // An end the host does not route to the module would dangle.
     if (!held || !Association_Provider_Frame::hostServesEnds(held.get()))
         return;
@@ -206,16 +316,30 @@ void Association_Parent_Frame::deliver(Instance* association, Instance* farEnd, 
             _enumHandler->handle(held.release());
         return;
     case MODE_REFERENCES:
-        if (_referencesHandler && refers_to(_instance, held.get(), _role))
+        // An end through the role that is the source (of its class, with
+        // its keys).
+        if (_referencesHandler && _instance &&
+            nearEndFound(held.get(), farEnd, _role,
+                         [&](const Instance* end) {
+                             return end == nearCopy ? _nearIsSource : same_instance(end, _instance);
+                         }))
             _referencesHandler->handle(held.release());
         return;
     default:
         break;
     }
-    if (!farEnd)
+    if (!farEnd || !_instance)
         return;
-    const Instance* matched[CIMPLE_MAX_REFERENCES_PER_CLASS];
-    if (get_associators(_instance, held.get(), _resultClass, _role, _resultRole, matched) <= 0)
+    // An end through the role key-equal to the source, and another through
+    // the result role of the result class: the far end leads from the
+    // source.
+    const auto throughResult = [&](const Meta_Reference* mr, const Instance* end) {
+        return end && roleIs(mr, _resultRole) && classIsA(end->meta_class, _resultClass);
+    };
+    if (!nearEndFound(
+            held.get(), farEnd, _role,
+            [&](const Instance* end) { return end == nearCopy ? _nearIsSource : key_eq(end, _instance); },
+            &throughResult))
         return;
     if (_mode == MODE_ASSOCIATOR_NAMES) {
         if (_associatorNamesHandler)

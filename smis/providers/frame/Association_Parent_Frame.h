@@ -91,6 +91,13 @@ public:
     // kept in the end's name space) where it is only ever written as a
     // reference.
     Instance* copyEnd(const Instance* end) const;
+    // A copy of the end a walk made from the request's source keys, for an
+    // association whose other end is the far one (the next one the walk
+    // emits): its keys alone (in the end's name space), whole only while
+    // enumerating for whole ends. Whether the end is the source is decided
+    // once per end, not for each association it goes to; the walk keeps the
+    // end (told by its address) while it copies it.
+    Instance* copyNear(const Instance* end);
 
     // Of two ends, the one whose class is not the source's (second when
     // neither or both are).
@@ -181,6 +188,11 @@ private:
     bool _enumWholeEnds = false;
     Enum_References_Handler<Instance>* _referencesHandler = nullptr;
     String _storage_address;
+    // The end copyNear last decided on, whether it is the request's source,
+    // and its copy not yet delivered.
+    const Instance* _nearOrigin = nullptr;
+    bool _nearIsSource = false;
+    const Instance* _nearCopy = nullptr;
 };
 
 }  // namespace cimple

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -193,6 +194,45 @@ bool Association_Provider_Frame::hostServesEnds(const Instance* association)
 bool Association_Provider_Frame::isOf(const Instance* source, const Meta_Class& mc)
 {
     return source && source->meta_class && is_subclass(&mc, source->meta_class);
+}
+
+std::size_t Association_Provider_Frame::firstRowOf(const Instance* source, const void* rows, std::size_t count,
+                                                   const Meta_Class* (*rowClass)(const void* rows, std::size_t i))
+{
+    if (!source || !source->meta_class)
+        return count;
+    const Meta_Class* mc = source->meta_class;
+    // Kept for the process: a request's providers may run on any worker.
+    struct Key {
+        const void* rows;
+        const Meta_Class* mc;
+        std::size_t count;
+        bool operator==(const Key&) const = default;
+    };
+    struct Key_Hash {
+        std::size_t operator()(const Key& k) const
+        {
+            return std::hash<const void*>()(k.rows) * 31 + std::hash<const void*>()(k.mc) + k.count;
+        }
+    };
+    static std::mutex lock;
+    static std::unordered_map<Key, std::size_t, Key_Hash> answers;
+    const Key key{rows, mc, count};
+    {
+        std::lock_guard<std::mutex> held(lock);
+        const auto found = answers.find(key);
+        if (found != answers.end())
+            return found->second;
+    }
+    std::size_t row = 0;
+    for (; row < count; ++row) {
+        const Meta_Class* of = rowClass(rows, row);
+        if (of && is_subclass(of, mc))
+            break;
+    }
+    std::lock_guard<std::mutex> held(lock);
+    answers.emplace(key, row);
+    return row;
 }
 
 int Association_Provider_Frame::checkProviderClass(const Instance* source)

@@ -25,6 +25,7 @@
 
 #include "Any_Class_Handler.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -115,6 +116,21 @@ public:
     // True when source is of the class or of a subclass of it; false for
     // a null source.
     static bool isOf(const Instance* source, const Meta_Class& mc);
+
+    // The index of the first row of a request dispatch table whose class
+    // (row.mc; a null one is passed over) the source is of, count when
+    // none or for a null source. The answer depends on the source's class
+    // alone and dispatch tables are static: it is kept for the process by
+    // table and class, so the classes of each table are tested once, not on
+    // every request (which asks every association provider).
+    template <class Row>
+    static std::size_t firstRowOf(const Instance* source, const Row* rows, std::size_t count)
+    {
+        return firstRowOf(source, rows, count,
+                          [](const void* table, std::size_t i) { return static_cast<const Row*>(table)[i].mc; });
+    }
+    static std::size_t firstRowOf(const Instance* source, const void* rows, std::size_t count,
+                                  const Meta_Class* (*rowClass)(const void* rows, std::size_t i));
 
     // 0 when the source is of one of the element classes this library
     // serves (a source the provider does not relate: an empty answer), -1

@@ -40,9 +40,12 @@ bool emitAll(Association_Parent_Frame& frame, const VELDARO_RefTable& table,
         Instance* far = nullptr;
         if (source) {
             // The session search matches volume numbers of either numbering:
-            // keep only the relationships that hold the source itself.
-            const bool system = same_instance(source, built->SystemElement);
-            if (!system && !same_instance(source, built->SyncedElement)) {
+            // keep only the relationships that hold the source itself. An
+            // end the builder made from the source's own keys is the source
+            // without a comparison.
+            const auto known = builder.lastSourceEnd();
+            const bool system = known == Builder::Source_End::SYSTEM || same_instance(source, built->SystemElement);
+            if (!system && known != Builder::Source_End::SYNCED && !same_instance(source, built->SyncedElement)) {
                 destroy(built);
                 continue;
             }

@@ -13,6 +13,7 @@
 #include "RefTable_Text.h"
 #include "VELDARO_RefTable.h"
 #include "Key_Pattern.h"
+#include "LUN_Mapping_Port_Index.h"
 #include "Number_Text.h"
 
 namespace cimple {
@@ -63,8 +64,50 @@ int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only, const
 {
     VELDARO_LUNMappingController* made = nullptr;
     try {
-        // One port's controllers: only the adapters of its slot are read
-        // (from the image's index of them; every adapter without one).
+        // The controller of one CA port entry, listed; a port whose texts are
+        // missing fails the build (by its keys alone too: the texts are read
+        // as for the whole controller).
+        // known: whether the texts are missing, when the image's list tells.
+        const auto add = [&](int ca, int p, std::uint8_t moduleId, std::uint8_t portNo, bool iscsi,
+                             const bool* known = nullptr) {
+            if (keysAlone) {
+                const bool missing = known ? *known
+                                     : iscsi ? RefTable_Text(table.getCAPortAliasName(ca, p)).missing() ||
+                                                   RefTable_Text(table.getCAPortiSCSIName(ca, p)).missing()
+                                             : RefTable_Text(table.getCAPortWwn(ca, p)).missing();
+                if (missing)
+                    throw 1;
+                const CA_Port_Name name = CA_Port_Name::of(moduleId, portNo);
+                made = VELDARO_LUNMappingController::create(true);
+                setKeys(made, name);
+                made->CMSlotNumber.set(name.cm);
+                made->CASlotNumber.set(name.ca);
+                made->PortNo.set(name.port);
+            } else if (iscsi) {
+                made = Instance_Provider_Frame::newInstance<VELDARO_LUNMappingController>();
+                RefTable_Text alias(table.getCAPortAliasName(ca, p));
+                RefTable_Text name(table.getCAPortiSCSIName(ca, p));
+                if (alias.missing() || name.missing())
+                    throw 1;
+                setLUNMappingController(made, moduleId, portNo, alias.c_str(), name.c_str(), 3);
+            } else {
+                made = Instance_Provider_Frame::newInstance<VELDARO_LUNMappingController>();
+                RefTable_Text wwn(table.getCAPortWwn(ca, p));
+                if (wwn.missing())
+                    throw 1;
+                setLUNMappingController(made, moduleId, portNo, nullptr, wwn.c_str(), 2);
+            }
+            _list.append(made);
+            made = nullptr;
+        };
+        // One port's controllers: its own entries, from the image's list of
+        // them (the adapters of its slot, from the image's index of them,
+        // where the view has no list; every adapter without either).
+        if (const auto ports = only ? LUN_Mapping_Port_Index::of(table) : nullptr) {
+            for (const LUN_Mapping_Port_Index::Entry& e : ports->on(*only))
+                add(e.ca, e.port, e.moduleId, e.portNo, e.iscsi, &e.textsMissing);
+            return 0;
+        }
         std::vector<int> every;
         const auto slots = only ? CA_Module_Index::of(table) : nullptr;
         if (!slots)
@@ -90,37 +133,7 @@ int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only, const
                 const std::uint8_t portNo = table.getCAPortNo(int(ca), int(p));
                 if (only && CA_Port_Name::of(moduleId, portNo) != *only)
                     continue;
-                if (keysAlone) {
-                    // The texts are read as for the whole controller: a port
-                    // whose texts are missing fails alike.
-                    const bool missing =
-                        iscsi ? RefTable_Text(table.getCAPortAliasName(int(ca), int(p))).missing() ||
-                                    RefTable_Text(table.getCAPortiSCSIName(int(ca), int(p))).missing()
-                              : RefTable_Text(table.getCAPortWwn(int(ca), int(p))).missing();
-                    if (missing)
-                        throw 1;
-                    const CA_Port_Name name = CA_Port_Name::of(moduleId, portNo);
-                    made = VELDARO_LUNMappingController::create(true);
-                    setKeys(made, name);
-                    made->CMSlotNumber.set(name.cm);
-                    made->CASlotNumber.set(name.ca);
-                    made->PortNo.set(name.port);
-                } else if (iscsi) {
-                    made = Instance_Provider_Frame::newInstance<VELDARO_LUNMappingController>();
-                    RefTable_Text alias(table.getCAPortAliasName(int(ca), int(p)));
-                    RefTable_Text name(table.getCAPortiSCSIName(int(ca), int(p)));
-                    if (alias.missing() || name.missing())
-                        throw 1;
-                    setLUNMappingController(made, moduleId, portNo, alias.c_str(), name.c_str(), 3);
-                } else {
-                    made = Instance_Provider_Frame::newInstance<VELDARO_LUNMappingController>();
-                    RefTable_Text wwn(table.getCAPortWwn(int(ca), int(p)));
-                    if (wwn.missing())
-                        throw 1;
-                    setLUNMappingController(made, moduleId, portNo, nullptr, wwn.c_str(), 2);
-                }
-                _list.append(made);
-                made = nullptr;
+                add(int(ca), int(p), moduleId, portNo, iscsi);
             }
         }
         return 0;

@@ -196,6 +196,7 @@ int VELDARO_StorageSynchronized_Resource::buildFromRecord(const SMIS_COPY_SESSIO
                                                           bool farWhole, const VELDARO_RefTable& table)
 {
     out = nullptr;
+    _lastSourceEnd = Source_End::UNKNOWN;
     try {
         Owned<Instance> source, target;
         int sourceSlu = -1, targetSlu = -1;
@@ -286,6 +287,10 @@ int VELDARO_StorageSynchronized_Resource::buildFromRecord(const SMIS_COPY_SESSIO
                                    static_cast<unsigned>(r.SessionState), static_cast<unsigned>(r.SessionPhase));
             return BUILD_OK;
         }
+        if (from && _source.slu >= 0)
+            _lastSourceEnd = sourceSlu == _source.slu   ? Source_End::SYSTEM
+                             : targetSlu == _source.slu ? Source_End::SYNCED
+                                                        : Source_End::UNKNOWN;
         out = made.release();
         return BUILD_OK;
     } catch (...) {

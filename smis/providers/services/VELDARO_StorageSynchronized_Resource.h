@@ -59,6 +59,12 @@ public:
     int buildFromRecord(const SMIS_COPY_SESSION_INFO& record, VELDARO_StorageSynchronized*& out,
                         const Instance* source, bool farWhole, const VELDARO_RefTable& table);
 
+    // Which end of the relationship the last buildFromRecord with a source
+    // made from the source's own keys (the SLU entry whose keys were found
+    // to be the source's): UNKNOWN when neither was, or none is known yet.
+    enum class Source_End { UNKNOWN, SYSTEM, SYNCED };
+    Source_End lastSourceEnd() const { return _lastSourceEnd; }
+
     // Fills the relationship from the session values; the instance gets
     // copies of both ends. defaultRow: the default synchronisation values
     // and TargetAccessibility 0 instead of the row of (copy type, status,
@@ -103,6 +109,7 @@ private:
     String _storage;
     Source_Keys _source;
     Keys_By_Entry _keysByEntry;
+    Source_End _lastSourceEnd = Source_End::UNKNOWN;
 };
 
 }  // namespace cimple

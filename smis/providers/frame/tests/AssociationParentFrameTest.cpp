@@ -17,6 +17,7 @@
 #include "Association_End.h"
 #include "Association_Parent_Frame.h"
 #include "CIM_BasedOn.h"
+#include "CIM_StorageExtent.h"
 #include "CMTBuilder.h"
 #include "SMIS_CMTAccess.h"
 #include "SMIS_RequestContext.h"
@@ -78,6 +79,17 @@ public:
                                                      cimple::Enum_Associators_Handler<Instance>* h)
     {
         return associators(s, rc, r, rr, h);
+    }
+    cimple::Enum_Associator_Names_Status enum_associator_names(const Instance* s, const cimple::String& rc,
+                                                               const cimple::String& r, const cimple::String& rr,
+                                                               cimple::Enum_Associator_Names_Handler<Instance>* h)
+    {
+        return associatorNames(s, rc, r, rr, h);
+    }
+    cimple::Enum_References_Status enum_references(const Instance* s, const Instance*, const cimple::String& role,
+                                                   cimple::Enum_References_Handler<Instance>* h)
+    {
+        return references(s, role, h);
     }
 
 protected:
@@ -223,6 +235,87 @@ TEST_F(AssociationParentFrame, RoutesBySourceClassAndKeyAndHandsOnTheOtherEndOfO
     }
 }
 
+// A request answers only what leads from the source through its filters:
+// the source's end through Role, the far end through ResultRole and of
+// ResultClass (or a subclass), names compared without regard to case; the
+// source's end is found whether it comes first or second.
+TEST_F(AssociationParentFrame, RequestFiltersFollowTheSourcesEnd)
+{
+    Scripted_Parent_Provider p;
+    const struct {
+        const char* source;  // "4": the source is the Antecedent; "3": the Dependent
+        const char* resultClass;
+        const char* role;
+        const char* resultRole;
+        const char* far;  // "": nothing answered
+    } cases[] = {
+        {"4", "", "", "", "5"},
+        {"4", "", "Antecedent", "", "5"},
+        {"4", "", "antecedent", "DEPENDENT", "5"},
+        {"4", "", "Dependent", "", ""},
+        {"4", "", "", "Antecedent", ""},
+        {"4", "CIM_StorageExtent", "", "", "5"},
+        {"4", "veldaro_diskextent", "", "", "5"},
+        {"4", "VELDARO_StorageVolume", "", "", ""},
+        {"4", "CIM_BasedOn", "", "", ""},
+        {"3", "", "Dependent", "Antecedent", "4"},
+        {"3", "", "Antecedent", "", ""},
+        {"3", "", "", "Dependent", ""},
+        {"3", "CIM_ManagedElement", "Dependent", "", "4"},
+    };
+    for (const auto& c : cases) {
+        assoc_test::Held source(extent(A, c.source));
+        for (const bool names : {false, true}) {
+            Held_List out;
+            ASSERT_EQ(assoc_test::associators(p, source.get(), out, names, c.resultClass, c.role, c.resultRole), 0);
+            std::string far;
+            for (const auto& o : out)
+                far += assoc_test::text(o.get(), "DeviceID");
+            EXPECT_EQ(far, c.far) << c.source << " " << c.resultClass << " " << c.role << " " << c.resultRole
+                                  << (names ? " (names)" : "");
+        }
+    }
+    // References by role, and of a source no end is key-equal to.
+    const struct {
+        const char* source;
+        const char* role;
+        std::size_t count;
+    } references[] = {
+        {"4", "", 1}, {"4", "Antecedent", 1}, {"4", "Dependent", 0}, {"3", "dependent", 1}, {"3", "Antecedent", 0},
+    };
+    for (const auto& c : references) {
+        assoc_test::Held source(extent(A, c.source));
+        Held_List out;
+        ASSERT_EQ(assoc_test::references<Instance>(p, source.get(), out, c.role), 0);
+        EXPECT_EQ(out.size(), c.count) << c.source << " " << c.role;
+    }
+}
+
+// The route of a source is the first row its class is of, for each table
+// on its own, also when asked again (it is kept per table and class).
+TEST(AssociationProviderFrame, FirstRowOfTheSourcesClassPerTable)
+{
+    struct Row {
+        const cimple::Meta_Class* mc;
+    };
+    static const Row extentsFirst[] = {{nullptr}, {&cimple::CIM_StorageExtent::static_meta_class},
+                                       {&cimple::VELDARO_StorageVolume::static_meta_class}};
+    static const Row volumesFirst[] = {{&cimple::VELDARO_StorageVolume::static_meta_class},
+                                       {&cimple::CIM_StorageExtent::static_meta_class}};
+    assoc_test::Held volume(cimple::VELDARO_StorageVolume::create());
+    assoc_test::Held disk(extent(A, "1"));
+    assoc_test::Held association(cimple::CIM_BasedOn::create());
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(Association_Provider_Frame::firstRowOf(volume.get(), extentsFirst, 3), 1u);
+        EXPECT_EQ(Association_Provider_Frame::firstRowOf(volume.get(), volumesFirst, 2), 0u);
+        EXPECT_EQ(Association_Provider_Frame::firstRowOf(disk.get(), volumesFirst, 2), 1u);
+        EXPECT_EQ(Association_Provider_Frame::firstRowOf(association.get(), extentsFirst, 3), 3u);
+        EXPECT_EQ(Association_Provider_Frame::firstRowOf(nullptr, extentsFirst, 3), 3u);
+        // The same table seen shorter: its own answer.
+        EXPECT_EQ(Association_Provider_Frame::firstRowOf(volume.get(), extentsFirst, 1), 1u);
+    }
+}
+
 // Ends copied with copyEnd: whole only where a request may lend them to
 // associators as the far end; by their keys alone (in their name space)
 // where they are only written as references.
@@ -328,6 +421,61 @@ TEST_F(AssociationParentFrame, EndsOnlyWrittenAsReferencesAreCopiedByTheirKeys)
         expectOneCopiedPair(out, forAssociators);
     }
     EXPECT_FALSE(cimple::Whole_Ends_Scope::active()) << "a scope ends with its block";
+}
+
+// Near ends copied with copyNear are answered as the end they were copied
+// from: an end that is the source leads to its far ends, one that is not
+// (even when copied in between) leads nowhere, and an end copied otherwise
+// is compared on its own.
+class Near_Copying_Provider : public Copying_Parent_Provider {
+protected:
+    int _request(const Instance* source) override
+    {
+        static const Source_Route rows[] = {
+            {&cimple::VELDARO_DiskExtent::static_meta_class, Association_Provider_Frame::BY_SYSTEM_NAME, nullptr,
+             [](Association_Parent_Frame& frame, const Instance* s, int) {
+                 const std::string at = frame.storage().c_str();
+                 assoc_test::Held self(extent(at, Association_Provider_Frame::keyText(s, "DeviceID")));
+                 assoc_test::Held other(extent(at, "other"));
+                 static_cast<cimple::VELDARO_DiskExtent*>(self.get())->ElementName.set("near");
+                 const auto pair = [&](Instance* near, const char* far) {
+                     Instance* end = extent(at, far);
+                     frame.emit<cimple::CIM_BasedOn>(near, end, end);
+                 };
+                 pair(frame.copyNear(self.get()), "a1");
+                 pair(frame.copyNear(other.get()), "b1");
+                 pair(frame.copyNear(self.get()), "a2");
+                 pair(cimple::clone(other.get()), "b2");
+                 pair(frame.copyNear(other.get()), "b3");
+                 pair(cimple::key_clone(self.get()), "a3");
+                 return true;
+             }},
+        };
+        return route(source, rows);
+    }
+};
+
+TEST_F(AssociationParentFrame, NearEndCopiesAnswerAsTheirEnd)
+{
+    assoc_test::Held source(extent(A, "7"));
+    for (const bool names : {false, true}) {
+        Near_Copying_Provider p;
+        Held_List out;
+        ASSERT_EQ(assoc_test::associators(p, source.get(), out, names), 0);
+        std::vector<std::string> far;
+        for (const auto& o : out)
+            far.push_back(assoc_test::text(o.get(), "DeviceID"));
+        EXPECT_EQ(far, (std::vector<std::string>{"a1", "a2", "a3"})) << (names ? "names" : "associators");
+    }
+    Near_Copying_Provider p;
+    Held_List out;
+    ASSERT_EQ(assoc_test::references<Instance>(p, source.get(), out), 0);
+    std::vector<std::string> far;
+    for (const auto& o : out) {
+        far.push_back(assoc_test::text(assoc_test::end(o.get(), "Dependent"), "DeviceID"));
+        EXPECT_EQ(assoc_test::text(assoc_test::end(o.get(), "Antecedent"), "ElementName"), "") << "keys alone";
+    }
+    EXPECT_EQ(far, (std::vector<std::string>{"a1", "a2", "a3"}));
 }
 
 // A source of any class an instance row of the provider table serves, that
