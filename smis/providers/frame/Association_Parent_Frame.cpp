@@ -3,10 +3,7 @@
 
 #include "Association_Parent_Frame.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
-#include <utility>
 
 #include "CommonBase.h"
 #include "Deferring_Walk.h"
@@ -95,25 +92,6 @@ bool nearEndFound(const Instance* association, const Instance* farEnd, const cha
             return true;
     }
     return false;
-}
-
-// is_subclass(ancestor, mc), kept for the process: the builders of a
-// request ask it of the same few pairs of classes for every pair they emit.
-bool derivesFrom(const Meta_Class* mc, const Meta_Class* ancestor)
-{
-    static std::mutex lock;
-    static std::map<std::pair<const Meta_Class*, const Meta_Class*>, bool> answers;
-    const auto key = std::make_pair(mc, ancestor);
-    {
-        std::lock_guard<std::mutex> held(lock);
-        const auto found = answers.find(key);
-        if (found != answers.end())
-            return found->second;
-    }
-    const bool derives = is_subclass(ancestor, mc);
-    std::lock_guard<std::mutex> held(lock);
-    answers.emplace(key, derives);
-    return derives;
 }
 
 }  // namespace
@@ -267,7 +245,7 @@ Instance* Association_Parent_Frame::otherEnd(Instance* first, Instance* second) 
 {
     const Instance* from = source();
     if (from && first && second && from->meta_class && first->meta_class &&
-        derivesFrom(from->meta_class, second->meta_class) && !derivesFrom(from->meta_class, first->meta_class))
+        is_subclass(second->meta_class, from->meta_class) && !is_subclass(first->meta_class, from->meta_class))
         return first;
     return second;
 }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -202,7 +201,6 @@ std::size_t Association_Provider_Frame::firstRowOf(const Instance* source, const
     if (!source || !source->meta_class)
         return count;
     const Meta_Class* mc = source->meta_class;
-    // Kept for the process: a request's providers may run on any worker.
     struct Key {
         const void* rows;
         const Meta_Class* mc;
@@ -215,22 +213,18 @@ std::size_t Association_Provider_Frame::firstRowOf(const Instance* source, const
             return std::hash<const void*>()(k.rows) * 31 + std::hash<const void*>()(k.mc) + k.count;
         }
     };
-    static std::mutex lock;
-    static std::unordered_map<Key, std::size_t, Key_Hash> answers;
+    // Each thread keeps its own: no lock on the request's path, and a
+    // worker meets the same few tables and classes request after request.
+    thread_local std::unordered_map<Key, std::size_t, Key_Hash> answers;
     const Key key{rows, mc, count};
-    {
-        std::lock_guard<std::mutex> held(lock);
-        const auto found = answers.find(key);
-        if (found != answers.end())
-            return found->second;
-    }
+    if (const auto found = answers.find(key); found != answers.end())
+        return found->second;
     std::size_t row = 0;
     for (; row < count; ++row) {
         const Meta_Class* of = rowClass(rows, row);
         if (of && is_subclass(of, mc))
             break;
     }
-    std::lock_guard<std::mutex> held(lock);
     answers.emplace(key, row);
     return row;
 }
@@ -240,22 +234,17 @@ int Association_Provider_Frame::checkProviderClass(const Instance* source)
     if (!source || !source->meta_class)
         return -1;
     // The answer depends on the class alone: each class is looked up in the
-    // list once (a request about one element asks every association).
-    static std::mutex lock;
-    static std::unordered_map<const Meta_Class*, int> answers;
-    {
-        std::lock_guard<std::mutex> held(lock);
-        const auto found = answers.find(source->meta_class);
-        if (found != answers.end())
-            return found->second;
-    }
+    // list once per thread (a request about one element asks every
+    // association), without a lock shared by the workers.
+    thread_local std::unordered_map<const Meta_Class*, int> answers;
+    if (const auto found = answers.find(source->meta_class); found != answers.end())
+        return found->second;
     int answer = -1;
     for (const char* name : PROVIDER_CLASSES)
         if (classIsOrDerives(source->meta_class, name)) {
             answer = 0;
             break;
         }
-    std::lock_guard<std::mutex> held(lock);
     answers.emplace(source->meta_class, answer);
     return answer;
 }

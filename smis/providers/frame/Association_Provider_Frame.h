@@ -120,9 +120,9 @@ public:
     // The index of the first row of a request dispatch table whose class
     // (row.mc; a null one is passed over) the source is of, count when
     // none or for a null source. The answer depends on the source's class
-    // alone and dispatch tables are static: it is kept for the process by
-    // table and class, so the classes of each table are tested once, not on
-    // every request (which asks every association provider).
+    // alone and dispatch tables are static: each thread keeps it by table
+    // and class, so the classes of each table are tested once per thread,
+    // not on every request (which asks every association provider).
     template <class Row>
     static std::size_t firstRowOf(const Instance* source, const Row* rows, std::size_t count)
     {
