@@ -45,30 +45,11 @@ cimple::VELDARO_DiskExtent* extent(const std::string& system, const std::string&
     return e;
 }
 
-// Per array: "<array>/low" based on by "<array>/high", OrderIndex 7; the
-// pass of no array (when given) emits "fixed/low" under "fixed/high" with
-// the low end in the interop name space. A request for a disk extent emits
-// the source's pair with extent "<DeviceID>+1" (DeviceID a number), the
-// source first for an even number and second for an odd one.
-class Scripted_Parent_Provider : public Association_Parent_Frame {
+// The provider operations a request reaches, handed to the frame as a
+// generated provider class does.
+class Test_Parent_Provider : public Association_Parent_Frame {
 public:
-    explicit Scripted_Parent_Provider(First_Pass pass = nullptr) : Association_Parent_Frame(pass) {}
-
-    Held_List enumerateAll(int& status)
-    {
-        Held_List out;
-        status = assoc_test::enumerate<cimple::Instance>(*this, out);
-        return out;
-    }
-
-    static void pair(Association_Parent_Frame& frame, Instance* low, Instance* high)
-    {
-        frame.emit<cimple::CIM_BasedOn>(low, high, frame.otherEndByKey(low, high), true,
-                                        [](cimple::CIM_BasedOn& a) { a.OrderIndex.set(7); });
-    }
-
-    std::vector<std::string> visited;
-    std::vector<int> routed;
+    explicit Test_Parent_Provider(First_Pass pass = nullptr) : Association_Parent_Frame(pass) {}
 
     cimple::Enum_Instances_Status enum_instances(const Instance*, cimple::Enum_Instances_Handler<Instance>* h)
     {
@@ -91,6 +72,33 @@ public:
     {
         return references(s, role, h);
     }
+};
+
+// Per array: "<array>/low" based on by "<array>/high", OrderIndex 7; the
+// pass of no array (when given) emits "fixed/low" under "fixed/high" with
+// the low end in the interop name space. A request for a disk extent emits
+// the source's pair with extent "<DeviceID>+1" (DeviceID a number), the
+// source first for an even number and second for an odd one.
+class Scripted_Parent_Provider : public Test_Parent_Provider {
+public:
+    explicit Scripted_Parent_Provider(First_Pass pass = nullptr) : Test_Parent_Provider(pass) {}
+
+    Held_List enumerateAll(int& status)
+    {
+        Held_List out;
+        status = assoc_test::enumerate<cimple::Instance>(*this, out);
+        return out;
+    }
+
+    static void pair(Association_Parent_Frame& frame, Instance* low, Instance* high)
+    {
+        frame.emit<cimple::CIM_BasedOn>(low, high, frame.otherEndByKey(low, high), true,
+                                        [](cimple::CIM_BasedOn& a) { a.OrderIndex.set(7); });
+    }
+
+    std::vector<std::string> visited;
+    std::vector<int> routed;
+
 
 protected:
     bool _enumPairs() override
@@ -319,25 +327,7 @@ TEST(AssociationProviderFrame, FirstRowOfTheSourcesClassPerTable)
 // Ends copied with copyEnd: whole only where a request may lend them to
 // associators as the far end; by their keys alone (in their name space)
 // where they are only written as references.
-class Copying_Parent_Provider : public Association_Parent_Frame {
-public:
-    cimple::Enum_Associators_Status enum_associators(const Instance* s, const cimple::String& rc,
-                                                     const cimple::String& r, const cimple::String& rr,
-                                                     cimple::Enum_Associators_Handler<Instance>* h)
-    {
-        return associators(s, rc, r, rr, h);
-    }
-    cimple::Enum_References_Status enum_references(const Instance* s, const Instance*, const cimple::String& role,
-                                                   cimple::Enum_References_Handler<Instance>* h)
-    {
-        return references(s, role, h);
-    }
-
-    cimple::Enum_Instances_Status enum_instances(const Instance*, cimple::Enum_Instances_Handler<Instance>* h)
-    {
-        return enumerate(h);
-    }
-
+class Copying_Parent_Provider : public Test_Parent_Provider {
 protected:
     // Near "<id>" (in root/kestris) and "far", both copied with copyEnd.
     static bool pairOf(Association_Parent_Frame& frame, const char* id)
