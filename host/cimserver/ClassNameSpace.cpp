@@ -24,6 +24,22 @@ bool class_in_name_space(const Meta_Class* mc, const std::string& ns)
     return eqi(ClassNameSpace::home_of(mc), ns.c_str());
 }
 
+// The offset of an association's end: a single reference (not an embedded
+// object); 0 for any other feature (no end lies at offset 0, the instance's
+// header does).
+uint32 end_offset(const Meta_Feature* mf)
+{
+    if (!(mf->flags & CIMPLE_FLAG_REFERENCE) || (mf->flags & CIMPLE_FLAG_EMBEDDED_OBJECT))
+        return 0;
+    auto* mr = reinterpret_cast<const Meta_Reference*>(mf);
+    return mr->subscript == 0 ? mr->offset : 0;
+}
+
+const Instance* end_at(const Instance* association, uint32 offset)
+{
+    return *static_cast<Instance* const*>(field_of(association, offset));
+}
+
 // An association is looked at through its ends; the ends themselves by
 // their own name space or class (depth 1).
 bool in_name_space(const Instance* inst, const std::string& ns, int depth)
@@ -35,13 +51,8 @@ bool in_name_space(const Instance* inst, const std::string& ns, int depth)
         return class_in_name_space(mc, ns);
     bool any_end = false;
     for (size_t i = 0; i < mc->num_meta_features; ++i) {
-        const Meta_Feature* mf = mc->meta_features[i];
-        if (!(mf->flags & CIMPLE_FLAG_REFERENCE) || (mf->flags & CIMPLE_FLAG_EMBEDDED_OBJECT))
-            continue;
-        auto* mr = reinterpret_cast<const Meta_Reference*>(mf);
-        if (mr->subscript != 0)
-            continue;
-        auto* end = *static_cast<Instance* const*>(field_of(inst, mr->offset));
+        const uint32 offset = end_offset(mc->meta_features[i]);
+        const Instance* end = offset ? end_at(inst, offset) : nullptr;
         if (!end)
             continue;
         any_end = true;
@@ -121,18 +132,13 @@ bool ClassNameSpace::Check::association_served(const Instance* inst)
     if (mc != _association) {
         _association = mc;
         _ends.clear();
-        for (size_t i = 0; i < mc->num_meta_features; ++i) {
-            const Meta_Feature* mf = mc->meta_features[i];
-            if (!(mf->flags & CIMPLE_FLAG_REFERENCE) || (mf->flags & CIMPLE_FLAG_EMBEDDED_OBJECT))
-                continue;
-            auto* mr = reinterpret_cast<const Meta_Reference*>(mf);
-            if (mr->subscript == 0)
-                _ends.push_back(mr->offset);
-        }
+        for (size_t i = 0; i < mc->num_meta_features; ++i)
+            if (const uint32 offset = end_offset(mc->meta_features[i]))
+                _ends.push_back(offset);
     }
     bool any_end = false;
     for (const uint32 offset : _ends) {
-        auto* end = *static_cast<Instance* const*>(field_of(inst, offset));
+        const Instance* end = end_at(inst, offset);
         if (!end)
             continue;
         any_end = true;

@@ -262,9 +262,8 @@ std::size_t HttpAnswer::part_capacity() const
     return _options.part + _options.part / 4;
 }
 
-void HttpAnswer::to_part_buffer()
+void HttpAnswer::to_part_buffer(AnswerText buffer)
 {
-    AnswerText buffer = _pool.take(part_capacity());
     buffer.append(_text.view());
     _text.swap(buffer);
 }
@@ -391,19 +390,16 @@ void HttpAnswer::grew()
         return;
     const std::size_t grown = std::min(GROWN, _options.part / 4);
     if (_text.size() >= grown) {
-        to_part_buffer();
+        to_part_buffer(_pool.take(part_capacity()));
     } else if (_text.size() >= grown / 4 && _text.capacity() < 2 * grown) {
         // A text this far on is likely to reach a part. A part's buffer the
         // pool keeps free takes it now, its pages already in, so the text is
         // not copied again on its way there; without one the text grows
         // once, not by doubling and copying itself through every size below.
-        AnswerText kept = _pool.take_kept(part_capacity());
-        if (kept.capacity() == 0) {
+        if (AnswerText kept = _pool.take_kept(part_capacity()); kept.capacity() != 0)
+            to_part_buffer(std::move(kept));
+        else
             _text.reserve(2 * grown);
-            return;
-        }
-        kept.append(_text.view());
-        _text.swap(kept);
     }
 }
 

@@ -120,9 +120,9 @@ private:
     // Waits a moment for the client to take bytes and sends what it takes;
     // false when the answer is lost.
     bool await_client();
-    // Moves the text into a buffer with room for a part, once it is large
-    // enough to become one, so it never grows by copying itself.
-    void to_part_buffer();
+    // Moves the text into the buffer (one with room for a part), once it is
+    // large enough to become one, so it never grows by copying itself.
+    void to_part_buffer(AnswerText buffer);
     std::size_t part_capacity() const;
     // Text size from which a streamed answer writes into a part's buffer
     // (a quarter of a part when that is less).

@@ -110,27 +110,39 @@ inline std::size_t same_instance_hash(const Instance* inst)
     return instance_keys_detail::mix(h) + instance_keys_detail::keys_hash(inst, 0);
 }
 
-// True when one of the association's single references (the one named
-// role, or any when role is null or empty) points to an instance that is
-// the same instance as inst (same_instance).
-inline bool refers_to(const Instance* inst, const Instance* association, const char* role)
+// Calls visit(reference, end) for the association's single references
+// (embedded objects and reference arrays aside), in the order of its
+// class's features, until one returns true; true when one did.
+template <class Visit>
+bool any_reference(const Instance* association, Visit visit)
 {
-    if (!inst || !association)
-        return false;
     const Meta_Class* mc = association->meta_class;
     for (size_t i = 0; i < mc->num_meta_features; i++) {
         const Meta_Feature* mf = mc->meta_features[i];
         if (!(mf->flags & CIMPLE_FLAG_REFERENCE) || (mf->flags & CIMPLE_FLAG_EMBEDDED_OBJECT))
             continue;
         auto* mr = reinterpret_cast<const Meta_Reference*>(mf);
-        if (mr->subscript || (role && *role && !eqi(mr->name, role)))
-            continue;
-        const Instance* end =
-            *reinterpret_cast<Instance* const*>(reinterpret_cast<const char*>(association) + mr->offset);
-        if (same_instance(end, inst))
+        if (mr->subscript == 0 &&
+            visit(mr, *reinterpret_cast<Instance* const*>(reinterpret_cast<const char*>(association) + mr->offset)))
             return true;
     }
     return false;
+}
+
+// True when the reference is the one named role, or role is null or empty.
+inline bool reference_is(const Meta_Reference* mr, const char* role)
+{
+    return !role || !*role || eqi(mr->name, role);
+}
+
+// True when one of the association's single references (the one named
+// role, or any when role is null or empty) points to an instance that is
+// the same instance as inst (same_instance).
+inline bool refers_to(const Instance* inst, const Instance* association, const char* role)
+{
+    return inst && association && any_reference(association, [&](const Meta_Reference* mr, const Instance* end) {
+               return reference_is(mr, role) && same_instance(end, inst);
+           });
 }
 
 } // namespace cimple

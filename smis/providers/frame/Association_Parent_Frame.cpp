@@ -32,39 +32,6 @@ bool enumerationWantsWholeEnds()
 #endif
 }
 
-// The single references of an association (embedded objects aside), in
-// the order of the class's features.
-template <class Visit>
-bool anyReference(const Instance* association, Visit visit)
-{
-    const Meta_Class* mc = association->meta_class;
-    for (std::size_t i = 0; i < mc->num_meta_features; ++i) {
-        const Meta_Feature* mf = mc->meta_features[i];
-        if (!(mf->flags & CIMPLE_FLAG_REFERENCE) || (mf->flags & CIMPLE_FLAG_EMBEDDED_OBJECT))
-            continue;
-        const auto* mr = reinterpret_cast<const Meta_Reference*>(mf);
-        if (mr->subscript == 0 &&
-            visit(mr, *reinterpret_cast<Instance* const*>(reinterpret_cast<const char*>(association) + mr->offset)))
-            return true;
-    }
-    return false;
-}
-
-bool roleIs(const Meta_Reference* mr, const char* role)
-{
-    return !role || !*role || eqi(mr->name, role);
-}
-
-bool classIsA(const Meta_Class* mc, const char* name)
-{
-    if (!name || !*name)
-        return true;
-    for (; mc; mc = mc->super_meta_class)
-        if (eqi(mc->name, name))
-            return true;
-    return false;
-}
-
 // Whether some end of the association through role is the source (match)
 // while, when other is given, other(reference, end) holds for another end.
 // The ends other than the far end are tried first, since a builder makes
@@ -79,10 +46,10 @@ bool nearEndFound(const Instance* association, const Instance* farEnd, const cha
                   const Other* other = nullptr)
 {
     for (const bool farPass : {false, true}) {
-        const bool found = anyReference(association, [&](const Meta_Reference* near, const Instance* end) {
-            if ((end == farEnd) != farPass || !roleIs(near, role))
+        const bool found = any_reference(association, [&](const Meta_Reference* near, const Instance* end) {
+            if ((end == farEnd) != farPass || !reference_is(near, role))
                 return false;
-            if (other && !anyReference(association, [&](const Meta_Reference* mr, const Instance* e) {
+            if (other && !any_reference(association, [&](const Meta_Reference* mr, const Instance* e) {
                     return mr != near && (*other)(mr, e);
                 }))
                 return false;
@@ -312,7 +279,9 @@ void Association_Parent_Frame::deliver(Instance* association, Instance* farEnd, 
     // the result role of the result class: the far end leads from the
     // source.
     const auto throughResult = [&](const Meta_Reference* mr, const Instance* end) {
-        return end && roleIs(mr, _resultRole) && classIsA(end->meta_class, _resultClass);
+        return end && reference_is(mr, _resultRole) &&
+               (!_resultClass || !*_resultClass ||
+                Association_Provider_Frame::classIsOrDerives(end->meta_class, _resultClass));
     };
     if (!nearEndFound(
             held.get(), farEnd, _role,

@@ -146,15 +146,6 @@ const char* const PROVIDER_CLASSES[] = {
     "VELDARO_LayerixSubCapabilities",
 };
 
-// True when the class or one of its superclasses has that name.
-bool classIsOrDerives(const Meta_Class* mc, const char* name)
-{
-    for (; mc; mc = mc->super_meta_class)
-        if (mc->name && strcasecmp(mc->name, name) == 0)
-            return true;
-    return false;
-}
-
 }  // namespace
 
 void Association_Provider_Frame::logError(const char* file, unsigned line)
@@ -193,6 +184,14 @@ bool Association_Provider_Frame::hostServesEnds(const Instance* association)
 bool Association_Provider_Frame::isOf(const Instance* source, const Meta_Class& mc)
 {
     return source && source->meta_class && is_subclass(&mc, source->meta_class);
+}
+
+bool Association_Provider_Frame::classIsOrDerives(const Meta_Class* mc, const char* name)
+{
+    for (; mc; mc = mc->super_meta_class)
+        if (mc->name && strcasecmp(mc->name, name) == 0)
+            return true;
+    return false;
 }
 
 std::size_t Association_Provider_Frame::firstRowOf(const Instance* source, const void* rows, std::size_t count,

@@ -116,6 +116,9 @@ public:
     // True when source is of the class or of a subclass of it; false for
     // a null source.
     static bool isOf(const Instance* source, const Meta_Class& mc);
+    // True when the class or one of its superclasses has that name (names
+    // compared without regard to case).
+    static bool classIsOrDerives(const Meta_Class* mc, const char* name);
 
     // The index of the first row of a request dispatch table whose class
     // (row.mc; a null one is passed over) the source is of, count when

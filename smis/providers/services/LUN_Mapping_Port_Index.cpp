@@ -14,18 +14,12 @@ LUN_Mapping_Port_Index::LUN_Mapping_Port_Index(const VELDARO_RefTable& table) : 
 {
     for (std::uint32_t entry = 0; entry < VELDARO_RefTable::getCAMaxCount(); ++entry) {
         const int ca = int(entry);
-        if (table.getCAStatus(ca) == 0)
-            continue;
-        const std::uint16_t type = table.getMaskCARealType(ca);
-        const bool iscsi = type == 0x2000 || type == 0x3000;
-        if (!iscsi && type != 0x0000 && type != 0x5000 && type != 0xA000)
+        bool iscsi = false;
+        if (!adapterServes(table, ca, iscsi))
             continue;
         const std::uint8_t moduleId = table.getCAModuleId(ca);
         for (std::uint32_t p = 0; p < VELDARO_RefTable::getCAPortMaxCount(); ++p) {
-            if (table.getCAPortStatus(ca, int(p)) == 0 || table.getCAPortSecurityMode(ca, int(p)) == 0x80)
-                continue;
-            const std::uint8_t ra = table.getCAPortRAMode(ca, int(p));
-            if (ra != 0 && ra != 4)
+            if (!portServes(table, ca, int(p)))
                 continue;
             const std::uint8_t portNo = table.getCAPortNo(ca, int(p));
             const CA_Port_Name name = CA_Port_Name::of(moduleId, portNo);
@@ -34,12 +28,34 @@ LUN_Mapping_Port_Index::LUN_Mapping_Port_Index(const VELDARO_RefTable& table) : 
             if (!name.valid() || name.port > 3 || (moduleId & 0x3F) != (name.moduleId() & 0x3F) ||
                 !name.onModule(moduleId))
                 continue;
-            const bool missing = iscsi ? RefTable_Text(table.getCAPortAliasName(ca, int(p))).missing() ||
-                                             RefTable_Text(table.getCAPortiSCSIName(ca, int(p))).missing()
-                                       : RefTable_Text(table.getCAPortWwn(ca, int(p))).missing();
-            _ports[keyOf(name)].push_back(Entry{ca, int(p), moduleId, portNo, iscsi, missing});
+            _ports[keyOf(name)].push_back(
+                Entry{ca, int(p), moduleId, portNo, iscsi, textsMissing(table, ca, int(p), iscsi)});
         }
     }
+}
+
+bool LUN_Mapping_Port_Index::adapterServes(const VELDARO_RefTable& table, int ca, bool& iscsi)
+{
+    if (table.getCAStatus(ca) == 0)
+        return false;
+    const std::uint16_t type = table.getMaskCARealType(ca);
+    iscsi = type == 0x2000 || type == 0x3000;
+    return iscsi || type == 0x0000 || type == 0x5000 || type == 0xA000;
+}
+
+bool LUN_Mapping_Port_Index::portServes(const VELDARO_RefTable& table, int ca, int p)
+{
+    if (table.getCAPortStatus(ca, p) == 0 || table.getCAPortSecurityMode(ca, p) == 0x80)
+        return false;
+    const std::uint8_t ra = table.getCAPortRAMode(ca, p);
+    return ra == 0 || ra == 4;
+}
+
+bool LUN_Mapping_Port_Index::textsMissing(const VELDARO_RefTable& table, int ca, int p, bool iscsi)
+{
+    return iscsi ? RefTable_Text(table.getCAPortAliasName(ca, p)).missing() ||
+                       RefTable_Text(table.getCAPortiSCSIName(ca, p)).missing()
+                 : RefTable_Text(table.getCAPortWwn(ca, p)).missing();
 }
 
 const std::vector<LUN_Mapping_Port_Index::Entry>& LUN_Mapping_Port_Index::on(const CA_Port_Name& port) const

@@ -35,6 +35,16 @@ public:
     // The entries of the port (none for a port no controller stands on).
     const std::vector<Entry>& on(const CA_Port_Name& port) const;
 
+    // What every build of the controllers asks of the table's entries:
+    // whether the adapter is live and of a kind controllers stand on (FC,
+    // SAS or iSCSI; iscsi tells the last) ...
+    static bool adapterServes(const VELDARO_RefTable& table, int ca, bool& iscsi);
+    // ... whether its port is live, outside security mode 0x80 and in RA
+    // mode 0 or 4 ...
+    static bool portServes(const VELDARO_RefTable& table, int ca, int p);
+    // ... and whether a text the port's controller is named by is missing.
+    static bool textsMissing(const VELDARO_RefTable& table, int ca, int p, bool iscsi);
+
 private:
     static std::uint32_t keyOf(const CA_Port_Name& port)
     {

@@ -71,11 +71,7 @@ int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only, const
         const auto add = [&](int ca, int p, std::uint8_t moduleId, std::uint8_t portNo, bool iscsi,
                              const bool* known = nullptr) {
             if (keysAlone) {
-                const bool missing = known ? *known
-                                     : iscsi ? RefTable_Text(table.getCAPortAliasName(ca, p)).missing() ||
-                                                   RefTable_Text(table.getCAPortiSCSIName(ca, p)).missing()
-                                             : RefTable_Text(table.getCAPortWwn(ca, p)).missing();
-                if (missing)
+                if (known ? *known : LUN_Mapping_Port_Index::textsMissing(table, ca, p, iscsi))
                     throw 1;
                 const CA_Port_Name name = CA_Port_Name::of(moduleId, portNo);
                 made = VELDARO_LUNMappingController::create(true);
@@ -117,23 +113,16 @@ int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only, const
             const std::uint8_t moduleId = table.getCAModuleId(int(ca));
             if (only && !only->onModule(moduleId))
                 continue;
-            if (table.getCAStatus(int(ca)) == 0)
-                continue;
-            const std::uint16_t type = table.getMaskCARealType(int(ca));
-            const bool iscsi = type == 0x2000 || type == 0x3000;
-            if (!iscsi && type != 0x0000 && type != 0x5000 && type != 0xA000)
+            bool iscsi = false;
+            if (!LUN_Mapping_Port_Index::adapterServes(table, ca, iscsi))
                 continue;
             for (std::uint32_t p = 0; p < VELDARO_RefTable::getCAPortMaxCount(); ++p) {
-                if (table.getCAPortStatus(int(ca), int(p)) == 0 ||
-                    table.getCAPortSecurityMode(int(ca), int(p)) == 0x80)
+                if (!LUN_Mapping_Port_Index::portServes(table, ca, int(p)))
                     continue;
-                const std::uint8_t ra = table.getCAPortRAMode(int(ca), int(p));
-                if (ra != 0 && ra != 4)
-                    continue;
-                const std::uint8_t portNo = table.getCAPortNo(int(ca), int(p));
+                const std::uint8_t portNo = table.getCAPortNo(ca, int(p));
                 if (only && CA_Port_Name::of(moduleId, portNo) != *only)
                     continue;
-                add(int(ca), int(p), moduleId, portNo, iscsi);
+                add(ca, int(p), moduleId, portNo, iscsi);
             }
         }
         return 0;
