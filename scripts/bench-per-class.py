@@ -12,6 +12,11 @@ enumeration answers, instances per second of server CPU of each server
 server CPU per request (OTHER / SERVER; for a class without instances the
 only ratio there is), and the median server CPU per request of each. A
 measure that failed shows its error.
+
+When the run holds `Floor/max` (a fixed empty answer, what a request costs
+any server on the machine), its median is printed and each class gets the
+ratio a server paying only that would reach (OTHER / floor): no server
+measured on that machine can do better than it.
 """
 import json
 import statistics
@@ -30,6 +35,18 @@ def rounds_of(results, server):
         if len(name) != 4 or name[0] != 'PerClass' or name[2] != 'max' or name[3] != server:
             continue
         out.setdefault(name[1], []).append(entry)
+    return out
+
+
+def floor_of(results):
+    """The Floor/max entries, one per round."""
+    out = []
+    for entry in results['benchmarks']:
+        name = entry['name'].split('/')
+        if name[0].startswith('r') and name[0][1:].isdigit():
+            name = name[1:]
+        if name[:2] == ['Floor', 'max']:
+            out.append(entry)
     return out
 
 
@@ -63,10 +80,15 @@ def main():
     other = sys.argv[3] if len(sys.argv) > 3 else 'openpegasus_in'
     ours, theirs = rounds_of(results, server), rounds_of(results, other)
     rounds = max((len(entries) for entries in ours.values()), default=0)
+    floor = spread(floor_of(results), 'server_cpu_ms')
     print(f'Rounds: {rounds}\n')
+    if floor:
+        print('The floor, a fixed empty answer: ' + ' / '.join(f'{v:.3f}' for v in floor) +
+              ' ms of server CPU a request (min / median / max)\n')
+    bound_head, bound_rule = (' at most (floor) |', '---|') if floor else ('', '')
     print(f'| Class | instances | {server}: instances/s of server CPU, min / median / max '
-          f'| {other}: the same | ratio | server CPU ms per request, median: {server} / {other} |')
-    print('|---|---|---|---|---|---|')
+          f'| {other}: the same | ratio |{bound_head} server CPU ms per request, median: {server} / {other} |')
+    print(f'|---|---|---|---|---|{bound_rule}---|')
     for cls, entries in ours.items():
         peers = theirs.get(cls, [])
         counts = {int(e['instances']) for e in entries + peers if not e.get('error_occurred')}
@@ -74,8 +96,11 @@ def main():
         ms, peer_ms = spread(entries, 'server_cpu_ms'), spread(peers, 'server_cpu_ms')
         ratio = f'{peer_ms[1] / ms[1]:.1f}×' if ms and peer_ms and ms[1] > 0 else '—'
         median_ms = ' / '.join(f'{m[1]:.3f}' if m else '—' for m in (ms, peer_ms))
+        bound = ''
+        if floor:
+            bound = f' {peer_ms[1] / floor[1]:.1f}× |' if peer_ms and floor[1] > 0 else ' — |'
         print(f'| `{cls}` | {instances} | {column(entries)} | {column(peers) if peers else "not run"} '
-              f'| {ratio} | {median_ms} |')
+              f'| {ratio} |{bound} {median_ms} |')
 
 
 if __name__ == '__main__':

@@ -33,6 +33,12 @@
 //                             name space) on every server side by side: the
 //                             instances, instances per second of server CPU
 //                             and server CPU per request
+//   Floor/<scenario>          the same enumeration answered by a process
+//                             that sends one fixed empty answer through the
+//                             same system calls and does nothing else: what
+//                             a request costs any server on this machine
+//                             (the client paced as it is with cimserver
+//                             on the scenario)
 //   OpenPegasus/Enumerate/<class>/max/<in|out>_process
 //                             the same enumeration of the same module served
 //                             by the real OpenPegasus through CIMPLE (the
@@ -53,6 +59,7 @@
 
 #include "CimClient.h"
 #include "CimserverProcess.h"
+#include "FloorAnswerer.h"
 #include "OpenPegasusServer.h"
 #include "RawHttp.h"
 
@@ -285,6 +292,19 @@ struct Served : Target {
     std::string first_volume;
 };
 
+// The fixed empty answerer: what any server pays a request here.
+struct Floor : Target {
+    int port() const override { return answerer.port(); }
+    std::vector<pid_t> pids() const override { return {answerer.pid()}; }
+    const std::string& volume() const override
+    {
+        static const std::string none;
+        return none;
+    }
+
+    FloorAnswerer answerer;
+};
+
 // The same module under OpenPegasus on the `max` scenario, in or out of
 // the server's process, once it has polled every array.
 struct ServedByOpenPegasus : Target {
@@ -405,12 +425,11 @@ Target* targetOf(benchmark::State& state, const std::string& scenario, const std
 // second of server CPU. CPU is counted over the calls only. The client only
 // counts the instances as they arrive, so its own work is small beside the
 // server's.
-void enumerateIn(benchmark::State& state, const std::string& scenario, const std::string& label,
-                 const std::string& className, int gap, const std::string& nameSpace)
+// paced: a server whose CPU is sampled too (and the samples dropped) with
+// each request, so that requests come at the pace they come to it.
+void enumerateOn(benchmark::State& state, Target* t, const std::string& className, int gap,
+                 const std::string& nameSpace, const Target* paced = nullptr)
 {
-    Target* t = targetOf(state, scenario, label);
-    if (!t)
-        return;
     std::string object = nameSpace;
     for (size_t at = 0; (at = object.find('/', at)) != std::string::npos;)
         object.replace(at, 1, "%2F");
@@ -433,6 +452,8 @@ void enumerateIn(benchmark::State& state, const std::string& scenario, const std
                 http.emplace(t->port());
             state.ResumeTiming();
         }
+        if (paced)
+            paced->cpu();
         const CpuSample before = t->cpu();
         HttpResponse r;
         Marker_Count named("<VALUE.NAMEDINSTANCE>");
@@ -444,6 +465,8 @@ void enumerateIn(benchmark::State& state, const std::string& scenario, const std
         const bool read = http->send(request) && http->read(r, std::chrono::minutes(5), piece);
         each.push_back(cpuBetween(before, t->cpu()));
         cpu += each.back();
+        if (paced)
+            paced->cpu();
         if (!read || r.status != 200 || failed.count() > 0) {
             const std::string why = !read ? "no answer" : r.status != 200 ? "HTTP " + std::to_string(r.status)
                                                                             : "answered an error";
@@ -466,6 +489,13 @@ void enumerateIn(benchmark::State& state, const std::string& scenario, const std
         state.counters["per_server_cpu_s_median"] = median > 0 ? per_request / median : 0;
     }
     state.counters["load1"] = loadAverage();
+}
+
+void enumerateIn(benchmark::State& state, const std::string& scenario, const std::string& label,
+                 const std::string& className, int gap, const std::string& nameSpace)
+{
+    if (Target* t = targetOf(state, scenario, label))
+        enumerateOn(state, t, className, gap, nameSpace);
 }
 
 void enumerate(benchmark::State& state, const std::string& scenario, const std::string& label,
@@ -510,6 +540,23 @@ void perClass(benchmark::State& state, const std::string& scenario, const std::s
               const std::string& className)
 {
     enumerateIn(state, scenario, label, className, 0, nameSpaceOf(scenario, className));
+}
+
+// An enumeration answered by the fixed empty answerer, measured as the
+// per-class enumerations are: the server CPU a request costs any server on
+// this machine, however little it does. The client reads this build's
+// cimserver's CPU too with each request, as it does when measuring it: a
+// client that comes back later lets the processors sleep deeper, and a
+// deeper sleep makes each wake-up dearer.
+void answerFloor(benchmark::State& state, const std::string& scenario)
+{
+    static Floor floor;
+    if (floor.port() < 0) {
+        state.SkipWithError("the floor answerer did not start");
+        return;
+    }
+    if (Target* paced = targetOf(state, scenario, ""))
+        enumerateOn(state, &floor, "CIM_IsSpare", 0, "root/kestris", paced);
 }
 
 // The request of one call about the volume, or empty when it cannot be made.
@@ -750,6 +797,7 @@ void registerRound(const std::string& prefix, const std::string& scenario, const
                 perClass, scenario, label, className)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+    add(prefix + "Floor/" + scenario, answerFloor, scenario)->Unit(benchmark::kMillisecond)->UseRealTime();
     for (const char* operation : OPERATIONS)
         for (const std::string& label : labels)
             if (!isPegasus(label))
