@@ -17,7 +17,11 @@
 //
 // While requests come, the relief thread looks every `after`; once none has
 // been answered in the poll thread for `watch`, it sleeps until the next one
-// begins (which wakes it), so an idle server costs nothing.
+// begins (which wakes it), so an idle server costs nothing. A look wakes the
+// relief thread on a processor that is likely idle, which on a virtual
+// machine costs about what a small request does: `watch` is a few looks, so
+// that requests that follow close on each other keep it awake, and a lone
+// request (a polling client's) costs a few looks, not hundreds.
 #ifndef HOST_CIMSERVER_POLL_RELIEF_H
 #define HOST_CIMSERVER_POLL_RELIEF_H
 
@@ -35,7 +39,7 @@ public:
     // rounds: runs the poll rounds on the relief thread until wanted_back()
     // (or the server stops).
     PollRelief(std::function<void()> rounds, std::chrono::milliseconds after,
-               std::chrono::milliseconds watch = std::chrono::seconds(1));
+               std::chrono::milliseconds watch = std::chrono::milliseconds(30));
     ~PollRelief();
     PollRelief(const PollRelief&) = delete;
     PollRelief& operator=(const PollRelief&) = delete;
