@@ -110,7 +110,7 @@ int VELDARO_LUNMappingController_Resource::build(const CA_Port_Name* only, const
             for (std::uint32_t ca = 0; ca < VELDARO_RefTable::getCAMaxCount(); ++ca)
                 every.push_back(int(ca));
         for (const int ca : slots ? slots->adaptersOf(*only) : every) {
-            const std::uint8_t moduleId = table.getCAModuleId(int(ca));
+            const std::uint8_t moduleId = table.getCAModuleId(ca);
             if (only && !only->onModule(moduleId))
                 continue;
             bool iscsi = false;

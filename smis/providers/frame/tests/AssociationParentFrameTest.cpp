@@ -99,7 +99,6 @@ public:
     std::vector<std::string> visited;
     std::vector<int> routed;
 
-
 protected:
     bool _enumPairs() override
     {
