@@ -35,6 +35,11 @@ public:
     // it back for now): a sink may give the text more room at once, so that
     // it does not grow by copying itself. The text stays as it is.
     virtual void grew() {}
+    // Many pieces are likely to follow (the instances of an association
+    // request, each some kilobytes): a sink may give the text a part's room
+    // now from what it keeps, so that it does not grow by copying itself on
+    // the way there. The text stays as it is.
+    virtual void expect_pieces() {}
     // The request is about to wait (on an array): a sink that streams may
     // send the whole pieces written so far now. Nothing by default.
     virtual void send_so_far() {}

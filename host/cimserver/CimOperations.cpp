@@ -769,6 +769,9 @@ void CimOperations::associators(Call& c, bool references, bool names_only) const
     Far_End_Writer far_ends(*c.sink, c.host, c.name_space, c.texts, result_class, names_only, filter);
     ClassNameSpace::Check served(c.name_space);
     w.out() += "<IRETURNVALUE>";
+    // Whole instances: several kilobytes each, often tens of them.
+    if (!names_only)
+        c.sink->expect_pieces();
     // Only associations with a reference that can point at the source
     // (through the given role, when one is given) are asked: of those the
     // module worked out for the source's class, with a reference that can.

@@ -403,6 +403,16 @@ void HttpAnswer::grew()
     }
 }
 
+void HttpAnswer::expect_pieces()
+{
+    if (!_options.may_stream || _text.capacity() >= _options.part)
+        return;
+    // Only a buffer the pool keeps, its pages already in: a new one would
+    // cost more to fault in than an answer that stays small saves.
+    if (AnswerText kept = _pool.take_kept(part_capacity()); kept.capacity() != 0)
+        to_part_buffer(std::move(kept));
+}
+
 void HttpAnswer::offer()
 {
     if (!_options.may_stream)

@@ -99,6 +99,7 @@ public:
 protected:
     void offer() override;
     void grew() override;
+    void expect_pieces() override;
 
 private:
     HttpAnswer(std::unique_ptr<Transport> own, Transport* transport, Options options, AnswerBudget* budget,

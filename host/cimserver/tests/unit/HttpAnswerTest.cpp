@@ -170,14 +170,17 @@ TEST(HttpAnswer, PiecesWrittenSoFarLeaveBeforeAWait)
 // Text written and held back (grew() instead of piece_done()) is given room
 // a few times, not at every doubling, and arrives as written. With a part's
 // buffer free in the pool, the text moves into it once it passes 16 KiB and
-// grows no more.
+// grows no more; told that many pieces follow, it moves there at once (and
+// stays where it is when the pool has none).
 TEST(HttpAnswer, HeldBackTextGrowsInAFewStepsAndArrivesWhole)
 {
     AnswerBufferPool& pool = AnswerBufferPool::server();
-    for (const bool kept : {false, true}) {
+    enum class Room { GROWN, KEPT, EXPECTED, EXPECTED_NONE_KEPT };
+    for (const Room room : {Room::GROWN, Room::KEPT, Room::EXPECTED, Room::EXPECTED_NONE_KEPT}) {
+        SCOPED_TRACE(static_cast<int>(room));
         pool.clear();
         const char* kept_memory = nullptr;
-        if (kept) {
+        if (room == Room::KEPT || room == Room::EXPECTED) {
             const HttpAnswer::Options o;
             AnswerText free_part = pool.take(o.part + o.part / 4);
             kept_memory = free_part.data();
@@ -188,6 +191,15 @@ TEST(HttpAnswer, HeldBackTextGrowsInAFewStepsAndArrivesWhole)
         test::HttpResponse r;
         bool read = false;
         std::thread reader([&] { read = p.client->read(r); });
+        const bool expected_pieces = room == Room::EXPECTED || room == Room::EXPECTED_NONE_KEPT;
+        if (expected_pieces) {
+            const char* before = a.text().data();
+            static_cast<AnswerSink&>(a).expect_pieces();
+            if (room == Room::EXPECTED)
+                EXPECT_EQ(a.text().data(), kept_memory);
+            else
+                EXPECT_EQ(a.text().data(), before);
+        }
         std::string expected;
         std::set<const char*> buffers;
         for (int i = 0; i < 200; i++) {
@@ -195,10 +207,10 @@ TEST(HttpAnswer, HeldBackTextGrowsInAFewStepsAndArrivesWhole)
             a.text() += piece;
             expected += piece;
             static_cast<AnswerSink&>(a).grew();
-            if (a.text().size() > (16u << 10))
+            if (room == Room::EXPECTED || a.text().size() > (16u << 10))
                 buffers.insert(a.text().data());
         }
-        if (kept)
+        if (kept_memory)
             EXPECT_EQ(buffers, std::set<const char*>{kept_memory});
         else
             EXPECT_LE(buffers.size(), 3u); // room for the rest, then a part's buffer
@@ -207,7 +219,7 @@ TEST(HttpAnswer, HeldBackTextGrowsInAFewStepsAndArrivesWhole)
         EXPECT_EQ(send_rest(a, p.server), HttpAnswer::Progress::Done);
         reader.join();
         ASSERT_TRUE(read);
-        EXPECT_EQ(r.body, expected) << (kept ? "into a kept buffer" : "grown");
+        EXPECT_EQ(r.body, expected);
     }
 }
 
