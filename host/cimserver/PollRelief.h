@@ -15,13 +15,15 @@
 //       take_back(nudge);
 //   }
 //
-// While requests come, the relief thread looks every `after`; once none has
-// been answered in the poll thread for `watch`, it sleeps until the next one
-// begins (which wakes it), so an idle server costs nothing. A look wakes the
-// relief thread on a processor that is likely idle, which on a virtual
-// machine costs about what a small request does: `watch` is a few looks, so
-// that requests that follow close on each other keep it awake, and a lone
-// request (a polling client's) costs a few looks, not hundreds.
+// How the relief thread learns that an answer has lasted `after` depends on
+// how densely answers come. A look wakes the relief thread on a processor
+// that is likely idle, which on a virtual machine costs about what a small
+// request does (some 35 µs); a timer set when an answer begins and cleared
+// when it ends costs two system calls (some 3 µs) and wakes nobody unless the
+// answer lasts. So while many answers begin between two looks (DENSE or
+// more), the relief looks every `after`; otherwise it sleeps, each answer
+// sets the timer, and an idle server, a lone request or a client that paces
+// its requests costs no look at all.
 #ifndef HOST_CIMSERVER_POLL_RELIEF_H
 #define HOST_CIMSERVER_POLL_RELIEF_H
 
@@ -36,10 +38,13 @@ namespace cimserver {
 
 class PollRelief {
 public:
+    // Answers begun between two looks from which looking is cheaper than a
+    // timer per answer.
+    static constexpr unsigned DENSE = 12;
+
     // rounds: runs the poll rounds on the relief thread until wanted_back()
     // (or the server stops).
-    PollRelief(std::function<void()> rounds, std::chrono::milliseconds after,
-               std::chrono::milliseconds watch = std::chrono::milliseconds(30));
+    PollRelief(std::function<void()> rounds, std::chrono::milliseconds after);
     ~PollRelief();
     PollRelief(const PollRelief&) = delete;
     PollRelief& operator=(const PollRelief&) = delete;
@@ -64,18 +69,31 @@ private:
     enum Role : int { POLL_THREAD, ANSWERING, RELIEF };
     using Clock = std::chrono::steady_clock;
     void watch();
+    // Sleeps until the timer fires, wake() is called or `until` passes
+    // (none: no time bound).
+    void sleep(const Clock::time_point* until);
+    void wake();
+    void set_timer(Clock::duration in);
+    void clear_timer();
 
     std::function<void()> _rounds;
     const std::chrono::milliseconds _after;
-    const std::chrono::milliseconds _watch;
     std::atomic<int> _role{POLL_THREAD};
-    std::atomic<Clock::rep> _began{0}; // when the poll thread last began answering
-    std::atomic<bool> _asleep{false};  // the relief sleeps until the next begin()
+    std::atomic<Clock::rep> _began{0};  // when the poll thread last began answering
+    std::atomic<unsigned> _begins{0};   // answers begun since the relief's last look
+    std::atomic<bool> _asleep{false};   // the relief sleeps: each answer sets the timer
     std::atomic<bool> _want_back{false};
+    std::atomic<bool> _stop{false};
+    // The poll thread's own: whether the timer is set for its answer, and
+    // the answers begun since `_window` (to wake a sleeping relief once they
+    // come densely).
+    bool _armed = false;
+    Clock::time_point _window{};
+    unsigned _window_begins = 0;
+    int _timer = -1; // timerfd the relief sleeps on
+    int _wakeup = -1; // eventfd that wakes it at once
     std::mutex _mutex;
-    std::condition_variable _called;   // the relief thread waits on it
     std::condition_variable _returned; // the poll thread waits for its rounds on it
-    bool _stop = false;                // under _mutex
     std::thread _thread;
 };
 

@@ -1,13 +1,15 @@
 // The relief of a poll thread that answers a request itself: quick answers
 // keep the rounds where they are; a long one has the relief thread run them
-// until the poll thread takes them back, after the relief had gone to sleep
-// on an idle server too, and again on the next long one.
+// until the poll thread takes them back, whether the relief was looking or
+// sleeping on a timer, and again on the next long one.
 #include "PollRelief.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <iterator>
 #include <thread>
 
 namespace cimserver {
@@ -48,7 +50,7 @@ bool within(Pred pred)
 TEST(PollRelief, QuickAnswersKeepTheRoundsAndALongOneIsRelievedUntilTakenBack)
 {
     Rounds rounds;
-    PollRelief relief([&rounds] { rounds.run(); }, 100ms, 20ms);
+    PollRelief relief([&rounds] { rounds.run(); }, 100ms);
     rounds.relief = &relief;
     relief.start();
     for (int i = 0; i < 50; i++) {
@@ -56,11 +58,32 @@ TEST(PollRelief, QuickAnswersKeepTheRoundsAndALongOneIsRelievedUntilTakenBack)
         EXPECT_TRUE(relief.end()) << i;
     }
     EXPECT_EQ(rounds.started, 0);
-    // Long answers: at once after quick ones, and after the relief has
-    // slept through an idle time.
-    for (const auto idle : {0ms, 200ms}) {
-        SCOPED_TRACE("idle " + std::to_string(idle.count()) + " ms");
-        std::this_thread::sleep_for(idle);
+    // Long answers: at once after quick ones; after the relief has slept
+    // through an idle time; after quick answers far apart (each set the
+    // timer and cleared it); and after quick ones back to back that woke the
+    // sleeping relief to look again.
+    const auto quick = [&relief](int n, std::chrono::milliseconds apart) {
+        for (int i = 0; i < n; i++) {
+            std::this_thread::sleep_for(apart);
+            relief.begin();
+            EXPECT_TRUE(relief.end()) << i;
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<void()> before;
+    } cases[] = {
+        {"at once", [] {}},
+        {"after an idle time", [] { std::this_thread::sleep_for(200ms); }},
+        {"after quick answers far apart", [&] { quick(5, 20ms); }},
+        {"after quick answers back to back", [&] {
+             std::this_thread::sleep_for(200ms);
+             quick(3 * PollRelief::DENSE, 0ms);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
         const int before = rounds.started;
         relief.begin();
         ASSERT_TRUE(within([&] { return rounds.running == 1; }));
@@ -75,7 +98,7 @@ TEST(PollRelief, QuickAnswersKeepTheRoundsAndALongOneIsRelievedUntilTakenBack)
         EXPECT_TRUE(relief.end());
         EXPECT_EQ(rounds.started, before + 1);
     }
-    EXPECT_EQ(rounds.nudges, 2);
+    EXPECT_EQ(rounds.nudges, static_cast<int>(std::size(cases)));
     relief.stop();
 }
 
