@@ -349,7 +349,6 @@ bool SMIS_PollingService::stopService()
         return true;
     if (_events[0])
         _events[0]->set();
-    _wakeMain();
     const auto deadline = std::chrono::steady_clock::now() + timing().stopWait;
     while (!_mainFinished.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -434,7 +433,6 @@ void SMIS_PollingService::_threadExecProc()
             task->thread = std::thread([this, task] {
                 _runTask(task);
                 task->finished = true;
-                _wakeMain();
                 --_liveThreads;
             });
             SMIS_TraceLog::peg_trace(__FILE__, __LINE__, Tracer::LEVEL4, "[%s-%d]:thread started(hwnd=%x,id=%x)",
@@ -501,34 +499,13 @@ void SMIS_PollingService::missedChange(const char* address)
         return;
     _stale.watch(address, SMIS_StaleRefresh::TABLE, MISSED_CHANGE_WATCH);
     _stale.watch(address, SMIS_StaleRefresh::COPY_SESSIONS, MISSED_CHANGE_WATCH);
-    _wakeMain();
 }
 
 int SMIS_PollingService::_settled(const char* address, SMIS_StaleRefresh::Kind kind, int result)
 {
-    if (address) {
+    if (address)
         _stale.settle(address, kind, result, SMIS_StaleRefresh::marksHere());
-        if (result != 0)
-            _wakeMain();
-    }
     return result;
-}
-
-void SMIS_PollingService::_wakeMain()
-{
-    {
-        std::lock_guard<std::mutex> lock(_wakeMutex);
-        _woken = true;
-    }
-    _wake.notify_one();
-}
-
-bool SMIS_PollingService::_waitMain(SMIS_EventHandle stop, std::chrono::milliseconds slice)
-{
-    std::unique_lock<std::mutex> lock(_wakeMutex);
-    _wake.wait_for(lock, slice, [&] { return _woken || (stop && stop->isSet()); });
-    _woken = false;
-    return stop && stop->isSet();
 }
 
 void SMIS_PollingService::pollingServiceMain()
@@ -555,16 +532,9 @@ void SMIS_PollingService::pollingServiceMain()
             _threadExecProc();
             continue;
         }
-        // Sleeps until the next task is due or the next stale mark's retry,
-        // unless a task ends, a mark is set or the service stops first
-        // (_wakeMain). The stop event set by its name alone is seen within a
-        // second.
-        const auto now = SMIS_StaleRefresh::Clock::now();
-        const auto staleDue = _stale.nextDueAfter(now);
-        auto slice = std::min(wait, std::chrono::milliseconds(1000));
-        if (staleDue != SMIS_StaleRefresh::Clock::time_point::max())
-            slice = std::min(slice, std::chrono::ceil<std::chrono::milliseconds>(staleDue - now));
-        if (_waitMain(stop, slice)) {
+        // Wake at least every 50 ms to collect finished tasks.
+        const auto slice = std::min(wait, std::chrono::milliseconds(50));
+        if (stop && stop->wait(slice)) {
             SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION, "event(%s) is signaled",
                                    STOP_EVENT_NAME);
             stop->reset();

@@ -387,10 +387,8 @@ int SMIS_PollingService::getConfigManagementInfo(SMIS_Vorpak& vpk, const char* a
         return installed;
     // The copy-session task waited for this table (_proc_CopySessionInfo):
     // the running service refreshes them at once.
-    if (firstTable) {
+    if (firstTable)
         _stale.dueNow(address, SMIS_StaleRefresh::COPY_SESSIONS);
-        _wakeMain();
-    }
     SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION, "getConfigManagementInfo end");
     return 0;
 } catch (...) {

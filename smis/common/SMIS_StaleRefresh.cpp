@@ -64,16 +64,6 @@ bool SMIS_StaleRefresh::marked(const std::string& address, Kind kind) const
     return _marks.count(std::make_pair(address, kind)) != 0;
 }
 
-SMIS_StaleRefresh::Clock::time_point SMIS_StaleRefresh::nextDueAfter(Clock::time_point after) const
-{
-    std::lock_guard<std::mutex> lock(_mutex);
-    Clock::time_point next = Clock::time_point::max();
-    for (const auto& [key, mark] : _marks)
-        if (mark.due > after && mark.due < next)
-            next = mark.due;
-    return next;
-}
-
 SMIS_StaleRefresh::PollingTaskScope::PollingTaskScope() : _previous(pollingTaskThread) { pollingTaskThread = true; }
 
 SMIS_StaleRefresh::PollingTaskScope::~PollingTaskScope() { pollingTaskThread = _previous; }

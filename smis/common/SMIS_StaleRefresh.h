@@ -65,9 +65,6 @@ public:
     }
 
     bool marked(const std::string& address, Kind kind) const;
-    // The earliest due time of a mark after `after`, or Clock::time_point::max()
-    // when none is. (Marks due by then wait for their task to end.)
-    Clock::time_point nextDueAfter(Clock::time_point after) const;
 
     // Whether a failed refresh on this thread sets a mark: not on a polling
     // task's thread (PollingTaskScope), nor within a LookScope.

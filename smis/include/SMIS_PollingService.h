@@ -197,12 +197,6 @@ private:
     void _pullStaleTasks();
     // Records a refresh's outcome in the stale marks.
     int _settled(const char* address, SMIS_StaleRefresh::Kind kind, int result);
-    // Wakes the main thread to look again at once: a task ended, a stale
-    // mark was set, or the service stops.
-    void _wakeMain();
-    // The main thread waits up to `slice` for the stop event or _wakeMain();
-    // true when the stop event is set.
-    bool _waitMain(SMIS_EventHandle stop, std::chrono::milliseconds slice);
     static void _runTask(SMIS_POLLINGTASK* task);
 
     int _proc_DeviceStatus(const char* address);
@@ -223,9 +217,6 @@ private:
     FetchHook _fetchHook;
     std::mutex _lifecycle;
     SMIS_StaleRefresh _stale;
-    std::mutex _wakeMutex;
-    std::condition_variable _wake;
-    bool _woken = false;  // under _wakeMutex
 };
 
 }  // namespace cimple
