@@ -34,6 +34,10 @@ bool Method_Reference::names(const Instance* given, const Instance* built)
 {
     if (!given || !given->meta_class || !built || !built->meta_class || !servedNameSpace(given))
         return false;
+    // Keyed by InstanceID alone, a thin pool's reference carrying a RAID
+    // group's key would otherwise name the group.
+    if (!is_subclass(given->meta_class, built->meta_class))
+        return false;
     const Meta_Class* mc = built->meta_class;
     for (std::size_t i = 0; i < mc->num_meta_features; ++i) {
         const Meta_Feature* f = mc->meta_features[i];

@@ -21,7 +21,9 @@ public:
     // name space of the arrays' elements, without regard to case.
     static bool servedNameSpace(const Instance* given);
 
-    // True when given is in a served name space and every string key of
+    // True when given is in a served name space, of built's class or of a
+    // class built's derives from (a reference to another class with the
+    // same key values names another element), and every string key of
     // built's class holds built's value: the class-name keys
     // (CreationClassName, SystemCreationClassName) are compared, without
     // regard to case, only when given; every other key must be given.

@@ -81,7 +81,7 @@ CIM_StoragePool* Storage_Pool_Work::thinPoolInstance(const CIM_StoragePool* pool
             destroy(built);
         return nullptr;
     }
-    if (built->InstanceID.null || !(built->InstanceID.value == pool->InstanceID.value)) {
+    if (!Method_Reference::names(pool, built)) {
         destroy(built);
         return nullptr;
     }
@@ -263,7 +263,7 @@ CIM_StoragePool* Storage_Pool_Work::raidPoolInstance(const CIM_StoragePool* pool
     }
     VELDARO_RAIDStoragePool* built = nullptr;
     if (VELDARO_RAIDStoragePool_Resource(_storage).createInstance(built, r) != 0 || !built ||
-        built->InstanceID.null || !(built->InstanceID.value == pool->InstanceID.value)) {
+        !Method_Reference::names(pool, built)) {
         if (built)
             destroy(built);
         severe(__FILE__, __LINE__, missing);

@@ -4,7 +4,8 @@
 // them. A request is a thin one when its pool or goal setting is a thin
 // pool's ("TPP" in the InstanceID); the pool engines choose the disks, run
 // the array command and refresh the table. Pool references are resolved
-// against this array: the pool built here must have the reference's key.
+// against this array: the pool built here must have the reference's key
+// and be of the reference's class (or of one derived from it).
 //
 //   Storage_Pool_Work work(address);
 //   std::uint64_t size = bytes;

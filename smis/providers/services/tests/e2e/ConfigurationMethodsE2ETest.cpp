@@ -27,6 +27,7 @@
 #include "VELDARO_AffinityGroupController.h"
 #include "VELDARO_ControllerConfigurationService_Provider.h"
 #include "VELDARO_FreeExtent.h"
+#include "VELDARO_PrimordialStoragePool.h"
 #include "VELDARO_RAIDStoragePool.h"
 #include "VELDARO_ReplicationService_Provider.h"
 #include "VELDARO_StorageSynchronized.h"
@@ -34,6 +35,7 @@
 #include "VELDARO_StorageHardwareID.h"
 #include "VELDARO_StorageHardwareIDManagementService_Provider.h"
 #include "VELDARO_StorageVolume_Provider.h"
+#include "VELDARO_ThinProvisioningPool.h"
 
 using namespace cimple;
 using Clock = std::chrono::steady_clock;
@@ -358,6 +360,34 @@ TEST_F(ConfigurationMethods, PoolKeysNotExactlyTheArraysAreRefusedWithNothingSen
         destroy(goal);
         EXPECT_TRUE(commandLines().empty()) << commandLines().dump();
     }
+    // The RAID group's exact key under another pool class names no pool of
+    // the array: no volume is made in the group and the group stays.
+    const auto keyed = [&](auto* other) -> Instance* {
+        other->InstanceID.set(poolKey().c_str());
+        return other;
+    };
+    const std::pair<const char*, Instance*> others[] = {
+        {"thin pool class", keyed(Instance_Provider_Frame::newInstance<VELDARO_ThinProvisioningPool>())},
+        {"primordial pool class", keyed(Instance_Provider_Frame::newInstance<VELDARO_PrimordialStoragePool>())},
+    };
+    for (const auto& [what, other] : others) {
+        SCOPED_TRACE(what);
+        clearCommandLines();
+        CIM_LogicalElement* made = nullptr;
+        EXPECT_EQ(create(other, "BAD", made), 5u);
+        EXPECT_EQ(made, nullptr);
+        if (made)
+            destroy(made);
+        VELDARO_StorageConfigurationService_Provider provider;
+        CIM_ConcreteJob* job = nullptr;
+        Property<uint32> rc;
+        provider.DeleteStoragePool(storage_, job, cast<const CIM_StoragePool*>(other), rc);
+        EXPECT_EQ(rc.value, 5u);
+        EXPECT_TRUE(commandLines().empty()) << commandLines().dump();
+        destroy(other);
+    }
+    EXPECT_EQ(sim_->model(0)["raid_groups"].size(), 1u);
+
     // The exact key still makes the volume.
     VELDARO_RAIDStoragePool* in = pool(poolKey());
     CIM_LogicalElement* made = nullptr;
