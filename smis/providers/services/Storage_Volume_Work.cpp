@@ -108,8 +108,35 @@ bool Storage_Volume_Work::namesFreeExtent(const CIM_StorageExtent* extent, bool 
     std::uint16_t number = 0;
     int ordinal = 0;
     const char* key = extent->DeviceID.value.c_str();
-    return thin ? VELDARO_ThinProvisioningFreeExtent_Resource::divide_DeviceID(key, &number, &ordinal)
-                : VELDARO_FreeExtent_Resource::divide_DeviceID(key, &number, &ordinal);
+    // The key must name an extent the array has now, with the reference's
+    // class-name keys: a range the group does not have (any more) names
+    // nothing, though its group number would pick the pool. The extents are
+    // built on this one view, which builders opening their own would nest.
+    VELDARO_RefTable table(_storage.c_str());
+    if (thin) {
+        if (!VELDARO_ThinProvisioningFreeExtent_Resource::divide_DeviceID(key, &number, &ordinal))
+            return false;
+        const int t = table.searchPoolNoFromTppTable(number);
+        VELDARO_ThinProvisioningFreeExtent* built = nullptr;
+        if (t >= 0)
+            VELDARO_ThinProvisioningFreeExtent_Resource(_storage).createInstance(built, t, table);
+        const bool named = built && Method_Reference::names(extent, built);
+        if (built)
+            destroy(built);
+        return named;
+    }
+    if (!VELDARO_FreeExtent_Resource::divide_DeviceID(key, &number, &ordinal))
+        return false;
+    const int r = table.searchRlunFromRluTable(number);
+    Array<VELDARO_FreeExtent*> built;
+    if (r >= 0)
+        VELDARO_FreeExtent_Resource(_storage).createKeys(built, r, table);
+    bool named = false;
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        named = named || Method_Reference::names(extent, built[i]);
+        destroy(built[i]);
+    }
+    return named;
 }
 
 bool Storage_Volume_Work::checkElementName(const String& name)

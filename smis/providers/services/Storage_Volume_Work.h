@@ -93,8 +93,8 @@ public:
     // True when the reference is served in the arrays' name space and its
     // SystemName is this array.
     bool onThisArray(const Instance* reference) const;
-    // True when the free extent reference (standard or thin) is a key of this
-    // array in its exact form.
+    // True when the free extent reference (standard or thin) names, key for
+    // key, a free extent the array has now.
     bool namesFreeExtent(const CIM_StorageExtent* extent, bool thin) const;
 
 private:

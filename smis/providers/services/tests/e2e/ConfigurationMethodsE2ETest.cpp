@@ -434,21 +434,27 @@ TEST_F(ConfigurationMethods, VolumeExtentViewAndIdentifierKeysNotExactlyTheArray
     EXPECT_EQ(sim_->model(0)["volumes"].size(), 2u);
 
     // CreateOrModifyElementFromElements from a free extent of group 0.
-    const auto extent = [&](const char* id, const std::string& system) {
+    const auto extent = [&](const char* id, const std::string& system, const char* cls = "VELDARO_FreeExtent",
+                            const char* systemCls = "VELDARO_StorageComputerSystem") {
         auto* e = Instance_Provider_Frame::newInstance<VELDARO_FreeExtent>();
         e->DeviceID.set(id);
         e->SystemName.set(system.c_str());
-        e->CreationClassName.set("VELDARO_FreeExtent");
-        e->SystemCreationClassName.set("VELDARO_StorageComputerSystem");
+        e->CreationClassName.set(cls);
+        e->SystemCreationClassName.set(systemCls);
         return e;
     };
     struct ExtentCase {
         const char* what;
         VELDARO_FreeExtent* reference;
     };
+    // The group's one free range is F000.
     const ExtentCase extents[] = {
         {"trailing text", extent("FE0000_F000x", a)},
         {"another array's system", extent("FE0000_F000", "10.9.9.9")},
+        {"a range the group does not have", extent("FE0000_F009", a)},
+        {"a group the array does not have", extent("FE0007_F000", a)},
+        {"a longer class name", extent("FE0000_F000", a, "VELDARO_FreeExtentOther")},
+        {"another system class", extent("FE0000_F000", a, "VELDARO_FreeExtent", "VELDARO_Other")},
     };
     for (const ExtentCase& c : extents) {
         SCOPED_TRACE(c.what);
