@@ -3,7 +3,9 @@
 
 #include "Controller_Configuration_Request.h"
 
+#include "Method_Reference.h"
 #include "SMIS_TraceLog.h"
+#include "VELDARO_LUNMappingController_Resource.h"
 #include "VELDARO_RefTable.h"
 
 namespace cimple {
@@ -88,6 +90,21 @@ std::uint32_t Controller_Configuration_Request::checkDefaultClass(const CIM_SCSI
     return checkViewArray(spc);
 }
 
+std::uint32_t Controller_Configuration_Request::checkNamesDefaultView(const CIM_SCSIProtocolController* spc) const
+{
+    VELDARO_LUNMappingController_Resource views(_storageAddress);
+    const CA_Port_Name port = CA_Port_Name::of(std::uint8_t(_logicalID >> 8), std::uint8_t(_logicalID & 0xFF));
+    bool named = false;
+    if (views.createLUNMappingControllerOn(port) == 0)
+        for (std::size_t i = 0; i < views.list().size() && !named; ++i)
+            named = Method_Reference::names(spc, views.list()[i]);
+    if (!named) {
+        severe("Invalid SPC: no such default view");
+        return RC_INVALID_PARAMETER;
+    }
+    return RC_OK;
+}
+
 std::uint32_t Controller_Configuration_Request::checkParameterOfDeviceEPDefault(SMISProviderLUNConfiguration& lc)
 {
     std::uint32_t rc = RC_OK;
@@ -99,7 +116,9 @@ std::uint32_t Controller_Configuration_Request::checkParameterOfDeviceEPDefault(
     }
     if ((rc = checkDefaultClass(_protocolControllers[0])) != RC_OK)
         return rc;
-    return checkPort(lc, _logicalID, true);
+    if ((rc = checkPort(lc, _logicalID, true)) != RC_OK)
+        return rc;
+    return checkNamesDefaultView(_protocolControllers[0]);
 }
 
 std::uint32_t Controller_Configuration_Request::checkParameterOfDeviceHPDefault(SMISProviderLUNConfiguration& lc)
@@ -112,6 +131,8 @@ std::uint32_t Controller_Configuration_Request::checkParameterOfDeviceHPDefault(
     if ((rc = checkDefaultClass(_protocolControllers[0])) != RC_OK)
         return rc;
     if ((rc = checkPort(lc, _logicalID, true)) != RC_OK)
+        return rc;
+    if ((rc = checkNamesDefaultView(_protocolControllers[0])) != RC_OK)
         return rc;
     _acceptedSPCList.push_back(_protocolControllers[0]);
     return RC_OK;

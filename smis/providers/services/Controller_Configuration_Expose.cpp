@@ -5,6 +5,7 @@
 
 #include "Method_Reference.h"
 #include "SMIS_TraceLog.h"
+#include "VELDARO_AffinityGroupController_Resource.h"
 #include "VELDARO_RefTable.h"
 
 namespace cimple {
@@ -134,6 +135,25 @@ std::uint32_t Controller_Configuration_Request::checkViewArray(const CIM_SCSIPro
     return RC_OK;
 }
 
+std::uint32_t Controller_Configuration_Request::checkNamesHostView(const CIM_SCSIProtocolController* spc,
+                                                                   int affinityEntry) const
+{
+    std::uint16_t cm = 0, ca = 0, port = 0;
+    VELDARO_AffinityGroupController* view = nullptr;
+    if (!spc->DeviceID.null &&
+        VELDARO_AffinityGroupController_Resource::divide_DeviceID(spc->DeviceID.value.c_str(), nullptr, &cm, &ca,
+                                                                  &port))
+        VELDARO_AffinityGroupController_Resource(_storageAddress).createInstance(view, affinityEntry, cm, ca, port);
+    const bool named = view && Method_Reference::names(spc, view);
+    if (view)
+        destroy(view);
+    if (!named) {
+        severe("Invalid SPC: no such view");
+        return RC_INVALID_PARAMETER;
+    }
+    return RC_OK;
+}
+
 std::uint32_t Controller_Configuration_Request::checkParameterOfDeviceEP(SMISProviderLUNConfiguration& lc)
 {
     for (std::size_t i = 0; i < _luNames.size(); ++i) {
@@ -171,14 +191,17 @@ std::uint32_t Controller_Configuration_Request::checkParameterOfDeviceEP(SMISPro
         severe("Unsupport Affinity");
         return RC_UNSUPPORTED_AFFINITY;
     }
+    int entry = -1;
     {
         VELDARO_RefTable table(_storageAddress.c_str());
-        const int entry = table.searchAffinityNumberFromAffinityTable(zone);
+        entry = table.searchAffinityNumberFromAffinityTable(zone);
         if (entry < 0 || table.getAffinityDefinition(entry) == 0) {
             severe("Not found Affinity");
             return RC_INTERNAL;
         }
     }
+    if ((rc = checkNamesHostView(spc, entry)) != RC_OK)
+        return rc;
     std::vector<std::uint16_t> ids;
     if ((rc = getLogicalIDListFromSPC(spc, ids)) != RC_OK)
         return rc;

@@ -118,14 +118,17 @@ std::uint32_t Controller_Configuration_Request::checkParameterOfDeviceHP(SMISPro
             severe("Unsupport Affinity");
             return RC_UNSUPPORTED_AFFINITY;
         }
+        int entry = -1;
         {
             VELDARO_RefTable table(_storageAddress.c_str());
-            const int entry = table.searchAffinityNumberFromAffinityTable(zone);
+            entry = table.searchAffinityNumberFromAffinityTable(zone);
             if (entry < 0 || table.getAffinityDefinition(entry) == 0) {
                 severe("Not found Affinity");
                 return RC_INTERNAL;
             }
         }
+        if ((rc = checkNamesHostView(spc, entry)) != RC_OK)
+            return rc;
         std::vector<std::uint16_t> ids;
         if ((rc = getLogicalIDListFromSPC(spc, ids)) != RC_OK)
             return rc;

@@ -123,12 +123,19 @@ private:
     // RC_OK when the view reference is served in the arrays' name space and
     // its SystemName is this request's array, else 5.
     std::uint32_t checkViewArray(const CIM_SCSIProtocolController* spc) const;
+    // RC_OK when the host view reference names, key for key, a view the
+    // array has: its group (the affinity table's entry) bound on its port;
+    // else 5. A group named on a port it is not bound on is no view.
+    std::uint32_t checkNamesHostView(const CIM_SCSIProtocolController* spc, int affinityEntry) const;
     std::uint32_t removeHost(SMISProviderLUNConfiguration& lc);
     std::uint32_t removeLUN(SMISProviderLUNConfiguration& lc);
     // Default views
     std::uint32_t checkParameterEPDefault();
     std::uint32_t checkParameterHPDefault();
     std::uint32_t checkDefaultClass(const CIM_SCSIProtocolController* spc);
+    // RC_OK when the default view reference names, key for key, the default
+    // view of the request's port; else 5.
+    std::uint32_t checkNamesDefaultView(const CIM_SCSIProtocolController* spc) const;
     std::uint32_t checkParameterOfDeviceEPDefault(SMISProviderLUNConfiguration& lc);
     std::uint32_t checkParameterOfDeviceHPDefault(SMISProviderLUNConfiguration& lc);
     std::uint16_t defaultViewNumber();

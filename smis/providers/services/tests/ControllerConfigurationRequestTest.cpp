@@ -76,7 +76,7 @@ protected:
         m.CAModuleID(0x52).CAPortNo(1).ValidCnt(1);
         for (std::size_t s = 0; s < 256; ++s)
             m.HostWWNTableNo(s, 0xFFFF).AffinityTableNo(s, 0xFFFF);
-        m.HostWWNTableNo(0, 0).AffinityTableNo(0, 0);
+        m.HostWWNTableNo(0, 0).AffinityTableNo(0, 3);  // group 3's entry
         b.installCmf(A);
         dir.writeEnv({std::string("StorageIP=") + A});
     }

@@ -23,10 +23,12 @@
 #include "MaskingArguments.h"
 #include "NamedMutex.h"
 #include "SMIS_MethodLock.h"
+#include "SMIS_PollingService.h"
 #include "SimulatedArrays.h"
 #include "VELDARO_AffinityGroupController.h"
 #include "VELDARO_ControllerConfigurationService_Provider.h"
 #include "VELDARO_FreeExtent.h"
+#include "VELDARO_LUNMappingController.h"
 #include "VELDARO_PrimordialStoragePool.h"
 #include "VELDARO_RAIDStoragePool.h"
 #include "VELDARO_ReplicationService_Provider.h"
@@ -506,6 +508,99 @@ TEST_F(ConfigurationMethods, VolumeExtentViewAndIdentifierKeysNotExactlyTheArray
         EXPECT_TRUE(commandLines().empty()) << commandLines().dump();
     }
     EXPECT_EQ(sim_->model(0)["hosts"].size(), 1u);
+}
+
+// A view reference names a view only when its group is bound on the port
+// it names and its keys are the view's: ExposePaths, HidePaths and the
+// default-view methods refuse any other with 5 before any command, and
+// every group, binding and mapping stays as it was.
+TEST_F(ConfigurationMethods, ViewKeysThatNameNoViewOfTheArrayAreRefusedWithNothingSent)
+{
+    smis::test::Collected<VELDARO_StorageVolume> volumes;
+    ASSERT_EQ(VELDARO_StorageVolume_Provider().enum_instances(nullptr, &volumes), ENUM_INSTANCES_OK);
+    ASSERT_GE(volumes.got.size(), 2u);
+    const std::string v0 = volumes.got[0]->Name.value.c_str(), v1 = volumes.got[1]->Name.value.c_str();
+
+    // The view of group 0 on port 0, with both volumes.
+    Array<CIM_SCSIProtocolController*> exposed;
+    {
+        VELDARO_ControllerConfigurationService_Provider provider;
+        CIM_ConcreteJob* job = nullptr;
+        Property<uint32> rc;
+        provider.ExposePaths(controller_, job, texts({v0, v1}), texts({"2000000000000F01"}), texts({TARGET_PORT}),
+                             texts({}), accesses(2), exposed, rc);
+        ASSERT_EQ(rc.value, 0u);
+        ASSERT_EQ(exposed.size(), 1u);
+        ASSERT_STREQ(exposed[0]->DeviceID.value.c_str(), "AFG0000_CM00CA00P00");
+    }
+    // A second host-affinity port (module 0x48: CM00 CA00 P02) with its map
+    // entry, on which group 0 is not bound.
+    const nlohmann::json port = {{"index", 0}, {"security_mode", 128}, {"wwn", "500000E0D0000A00"}};
+    const nlohmann::json adapter = {{"index", 1}, {"module_id", 0x48}, {"ports", nlohmann::json::array({port})}};
+    const nlohmann::json map = {{"index", 2}, {"ca_module_id", 0x48}, {"port_no", 2}, {"lun_map", 2}};
+    const nlohmann::json lunMap = {{"number", 2}, {"luns", nlohmann::json::array()}};
+    ASSERT_TRUE(sim_->control({{"op", "patch"},
+                               {"array", 0},
+                               {"patch",
+                                {{{"op", "add"}, {"path", "/cas/-"}, {"value", adapter}},
+                                 {{"op", "add"}, {"path", "/lun_maps/-"}, {"value", lunMap}},
+                                 {{"op", "add"}, {"path", "/host_maps/-"}, {"value", map}}}}})["ok"]);
+    ASSERT_EQ(SMIS_PollingService::getInstance()->getConfigManagementInfo(address_.c_str(), 0), 0);
+
+    struct Case {
+        const char* what;
+        const char* cls;
+        const char* id;
+        const char* systemClass;
+    };
+    const Case cases[] = {
+        {"a port the group is not bound on", "VELDARO_AffinityGroupController", "AFG0000_CM00CA00P02",
+         "VELDARO_StorageComputerSystem"},
+        {"another system class", "VELDARO_AffinityGroupController", "AFG0000_CM00CA00P00", "VELDARO_Other"},
+        {"a default view of another system class", "VELDARO_LUNMappingController", "LM_CM00CA00P01",
+         "VELDARO_Other"},
+    };
+    const nlohmann::json before = sim_->model(0);
+    for (const Case& c : cases) {
+        const bool hostView = std::string(c.cls) == "VELDARO_AffinityGroupController";
+        for (const bool hiding : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (hiding ? ": hiding" : ": exposing"));
+            clearCommandLines();
+            Array<CIM_SCSIProtocolController*> named;
+            CIM_SCSIProtocolController* ref =
+                hostView ? cast<CIM_SCSIProtocolController*>(VELDARO_AffinityGroupController::create(true))
+                         : cast<CIM_SCSIProtocolController*>(VELDARO_LUNMappingController::create(true));
+            ref->CreationClassName.set(c.cls);
+            ref->DeviceID.set(c.id);
+            ref->SystemName.set(address_.c_str());
+            ref->SystemCreationClassName.set(c.systemClass);
+            named.append(ref);
+            VELDARO_ControllerConfigurationService_Provider provider;
+            CIM_ConcreteJob* job = nullptr;
+            Property<uint32> rc;
+            if (hostView && hiding)
+                provider.HidePaths(controller_, job, texts({v0}), texts({}), texts({}), named, rc);
+            else if (hostView)
+                provider.ExposePaths(controller_, job, texts({}), texts({"2000000000000F02"}), texts({}), texts({}),
+                                     accesses(0), named, rc);
+            else if (hiding)
+                provider.HideDefaultLUs(controller_, job, texts({v0}), texts({}), named, rc);
+            else
+                provider.ExposeDefaultLUs(controller_, job, texts({v0}), texts({}), texts({}), accesses(1), named,
+                                          rc);
+            EXPECT_EQ(rc.value, 5u);
+            EXPECT_EQ(named.size(), 0u);
+            clear(named);
+            EXPECT_TRUE(commandLines().empty()) << commandLines().dump();
+        }
+    }
+    const nlohmann::json after = sim_->model(0);
+    for (const char* part : {"affinity_groups", "host_maps", "hosts", "lun_maps"})
+        EXPECT_EQ(after[part], before[part]) << part;
+
+    // The view's own key still hides it.
+    EXPECT_EQ(hide(v0, exposed), 0u);
+    clear(exposed);
 }
 
 TEST_F(ConfigurationMethods, ExposePathsChecksEveryInitiatorBeforeAnyCommand)
