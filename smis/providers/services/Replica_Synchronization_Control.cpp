@@ -433,6 +433,18 @@ std::uint32_t Replica_Synchronization_Control::modifyList(const Request& request
         for (std::size_t i = 0; i < syncs.size(); ++i)
             if (const std::uint32_t rc = checkModifyParameter(request, syncs[i], waitForCopyState, entries[i]))
                 return rc;
+        // A session named twice would run twice: the second run fails on
+        // what the first did, or takes it back (a reverse), once the array
+        // has changed.
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            for (std::size_t j = i + 1; j < entries.size(); ++j)
+                if (entries[i].session == entries[j].session) {
+                    Replication_Log::failure(__FILE__, __LINE__,
+                                             "Invalid Parameter (Synchronization): entries %d and %d name copy "
+                                             "session %d",
+                                             int(i + 1), int(j + 1), int(entries[i].session));
+                    return INVALID;
+                }
         // A caller that will wait while every wait is taken is answered at
         // once, before it asks the array anything. The slot is taken under
         // the lock and only once the request's own wait is settled, so that

@@ -581,6 +581,36 @@ TEST_F(ReplicationService, ListStopsAtABusyEntryAndLeavesTheRestUntouched)
     EXPECT_EQ(modifyList(0, 15, {b.sync.get(), sc.get()}), 0x8021u);
 }
 
+// A list that names one relationship twice (as created, or as enumeration
+// publishes it) would run its commands twice on one session: the second
+// run undoes a reverse or fails on what the first did. It is refused with
+// 5 before any command, and the session stays as it was.
+TEST_F(ReplicationService, AListNamingOneRelationshipTwiceIsRefusedWithNothingSent)
+{
+    auto v14 = volume(0, 14), v15 = volume(0, 15);
+    Created m = create(0, 6, v14.get(), v15.get());
+    ASSERT_EQ(m.rc, 0u);
+    auto published = between(0, 14, 15);
+    ASSERT_NE(published, nullptr);
+    const std::uint16_t state = published->CopyState.value;
+    const std::pair<const char*, std::vector<const Instance*>> lists[] = {
+        {"the same reference twice", {m.sync.get(), m.sync.get()}},
+        {"the created and the published reference", {m.sync.get(), published.get()}},
+    };
+    for (const auto& [what, list] : lists) {
+        for (const std::uint16_t operation : {12, 20}) {
+            SCOPED_TRACE(std::string(what) + ", operation " + std::to_string(operation));
+            sim_->control({{"op", "cli_clear_log"}});
+            EXPECT_EQ(modifyList(0, operation, list), 5u);
+            EXPECT_TRUE(cliCommands(0).empty());
+            auto now = between(0, 14, 15);
+            ASSERT_NE(now, nullptr) << "the mirror's direction changed";
+            EXPECT_EQ(now->CopyState.value, state);
+        }
+    }
+    EXPECT_EQ(modifyList(0, 12, {m.sync.get()}), 0u);
+}
+
 TEST_F(ReplicationService, GetReplicationRelationshipsFilters)
 {
     auto v16 = volume(0, 16), v17 = volume(0, 17);
