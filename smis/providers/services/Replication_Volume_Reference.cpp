@@ -86,19 +86,25 @@ std::uint32_t resolveOn(const String& storage, const Instance* reference, const 
 }
 
 // A remote volume on an array this server manages as well: the access
-// point must name that array's box, and the volume must be in its table
-// when the table is loaded (an array not yet read is taken as named).
-std::uint32_t checkOnConfigured(const String& storage, const Instance* accessPoint,
-                                const Replication_Volume_Reference::Volume& v)
+// point must name that array's box, and when the table is loaded (an array
+// not yet read is taken as named) the volume must be in it: named in the
+// short form, by its kind and number; in the full form, with exactly the
+// reference's keys, as a volume of this array is.
+std::uint32_t checkOnConfigured(const String& storage, const Instance* reference, const Instance* accessPoint,
+                                const Replication_Volume_Reference::Volume& v, bool shortForm)
 {
     const String* box = Association_Provider_Frame::stringValue(accessPoint, "Name");
     const String boxId = Replication_Array_Lookup::boxIdOf(storage);
     if (boxId.size() != 0 && !(box && *box == boxId))
         return INVALID;
-    VELDARO_RefTable table(storage.c_str());
-    if (table.isValidCMT() && table.searchLunByLuTypeFromSluTable(v.luKind, v.number) < 0)
-        return INVALID;
-    return OK;
+    {
+        VELDARO_RefTable table(storage.c_str());
+        if (!table.isValidCMT())
+            return OK;
+        if (table.searchLunByLuTypeFromSluTable(v.luKind, v.number) < 0)
+            return INVALID;
+    }
+    return shortForm ? OK : resolveOn(storage, reference, v);
 }
 
 }  // namespace
@@ -174,7 +180,9 @@ std::uint32_t Replication_Volume_Reference::getElementLUN(const String& storage,
             if (!accessPoint)
                 return INVALID;
             if (Replication_Array_Lookup::isConfigured(*system)) {
-                const std::uint32_t checked = checkOnConfigured(*system, accessPoint, v);
+                const String* id = Association_Provider_Frame::stringValue(reference, "DeviceID");
+                const bool shortForm = id && id->size() <= SHORT_LENGTH;
+                const std::uint32_t checked = checkOnConfigured(*system, reference, accessPoint, v, shortForm);
                 if (checked != OK)
                     return checked;
             }

@@ -36,7 +36,9 @@ struct Replication_Volume_Reference {
     // storage. Without an access point the reference must be a volume of
     // that array; with one it must be a volume of the configured array whose
     // box ID is the access point's Name. Either way the volume must exist
-    // there with exactly the reference's keys.
+    // there with exactly the reference's keys (a remote one named in the
+    // short form: with its kind and number). An array this server does not
+    // manage, or has not read yet, is taken at its word.
     static std::uint32_t getElementLUN(const String& storage, const Instance* reference, const Instance* accessPoint,
                                        std::uint16_t& number);
 };

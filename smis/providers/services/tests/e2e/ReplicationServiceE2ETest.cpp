@@ -276,6 +276,10 @@ TEST_F(ReplicationService, RefusesWhatItCannotCopyBeforeAnyCommand)
     stale->SystemName.set(String(address(1).c_str()));  // array 1 has no volume 15
     auto thin = volume(0, 6);
     thin->DeviceID.set("TPPV00006");
+    // Volume 0 of array 1 under another class or system class.
+    auto otherClass = volume(1, 0), otherSystemClass = volume(1, 0);
+    otherClass->CreationClassName.set("VELDARO_Other");
+    otherSystemClass->SystemCreationClassName.set("VELDARO_Other");
     struct Case {
         const char* what;
         std::uint16_t syncType;
@@ -292,6 +296,9 @@ TEST_F(ReplicationService, RefusesWhatItCannotCopyBeforeAnyCommand)
         {"local volume with an access point", 6, v14.get(), v15.get(), nullptr, ap1.get(), 5},
         {"volume of another array without access point", 6, v14.get(), stale.get(), nullptr, nullptr, 5},
         {"volume the other array does not have", 6, v14.get(), stale.get(), nullptr, ap1.get(), 5},
+        {"other array's volume under another class", 6, v14.get(), otherClass.get(), nullptr, ap1.get(), 5},
+        {"other array's volume under another system class", 6, v14.get(), otherSystemClass.get(), nullptr,
+         ap1.get(), 5},
         {"thin pool volume", 6, thin.get(), v15.get(), nullptr, nullptr, 0x8025},
     };
     for (const Case& c : cases) {
