@@ -13,6 +13,11 @@ namespace {
 
 // Reference keys that point to references that point to ... stop here.
 constexpr int MAX_REFERENCE_DEPTH = 8;
+// Embedded instances inside embedded instances stop here too: each one is
+// parsed from a copy of its text while the ones around it are held, so
+// without a bound a body of a few megabytes, escaped level after level,
+// would take gigabytes.
+constexpr int MAX_EMBEDDED_DEPTH = 8;
 
 std::string text_of(pugi::xml_node value)
 {
@@ -149,7 +154,8 @@ Instance_Ptr CimXmlReader::from_reference(pugi::xml_node ref, const Meta_Class* 
     return inst;
 }
 
-bool CimXmlReader::set_feature(Instance* inst, const Meta_Feature* mf, pugi::xml_node holder, CimError& error) const
+bool CimXmlReader::set_feature(Instance* inst, const Meta_Feature* mf, pugi::xml_node holder, CimError& error,
+                               int depth) const
 {
     pugi::xml_node v;
     for (auto c : holder.children())
@@ -198,13 +204,18 @@ bool CimXmlReader::set_feature(Instance* inst, const Meta_Feature* mf, pugi::xml
             error = invalid(std::string(mf->name) + ": an embedded instance is expected");
             return false;
         }
+        if (depth >= MAX_EMBEDDED_DEPTH) {
+            error = invalid(std::string(mf->name) + ": embedded instances nest too deep");
+            return false;
+        }
+        // Parsed in place: the text is the document's only copy.
         std::string text = text_of(v);
         pugi::xml_document doc;
-        if (!doc.load_buffer(text.data(), text.size())) {
+        if (!doc.load_buffer_inplace(text.data(), text.size())) {
             error = invalid(std::string(mf->name) + ": the embedded instance is not XML");
             return false;
         }
-        Instance_Ptr embedded = from_instance(doc.first_child(), error);
+        Instance_Ptr embedded = from_instance(doc.first_child(), error, depth + 1);
         if (!embedded)
             return false;
         if (mr->meta_class && !is_subclass(mr->meta_class, embedded->meta_class)) {
@@ -261,7 +272,7 @@ bool CimXmlReader::set_feature(Instance* inst, const Meta_Feature* mf, pugi::xml
     return true;
 }
 
-Instance_Ptr CimXmlReader::from_instance(pugi::xml_node node, CimError& error) const
+Instance_Ptr CimXmlReader::from_instance(pugi::xml_node node, CimError& error, int depth) const
 {
     if (!named(node, "INSTANCE")) {
         error = invalid("an instance is expected");
@@ -285,7 +296,7 @@ Instance_Ptr CimXmlReader::from_instance(pugi::xml_node node, CimError& error) c
             error = invalid(std::string(mc->name) + " has no property " + pname);
             return nullptr;
         }
-        if (!set_feature(inst.get(), mf, p, error))
+        if (!set_feature(inst.get(), mf, p, error, depth))
             return nullptr;
     }
     return inst;

@@ -31,14 +31,15 @@ public:
     cimple::Instance_Ptr from_instance_name(pugi::xml_node name, const cimple::Meta_Class* declared,
                                             CimError& error, int depth = 0) const;
 
-    // An instance from an INSTANCE element.
-    cimple::Instance_Ptr from_instance(pugi::xml_node inst, CimError& error) const;
+    // An instance from an INSTANCE element. depth: the embedded instances
+    // it lies in (each is read from the text of a value of the one around it).
+    cimple::Instance_Ptr from_instance(pugi::xml_node inst, CimError& error, int depth = 0) const;
 
     // Stores the value that the children of holder carry (VALUE,
     // VALUE.ARRAY, VALUE.REFERENCE, VALUE.REFARRAY, or nothing for null)
-    // into the feature's field of inst.
+    // into the feature's field of inst. depth: as for from_instance.
     bool set_feature(cimple::Instance* inst, const cimple::Meta_Feature* mf, pugi::xml_node holder,
-                     CimError& error) const;
+                     CimError& error, int depth = 0) const;
 
 private:
     cimple::Instance_Ptr from_reference(pugi::xml_node value_reference, const cimple::Meta_Class* declared,
