@@ -236,9 +236,8 @@ bool HttpFrontEnd::authorized(const Credentials& credentials, const std::string&
 {
     if (!starts_with_nocase(authorization, "Basic "))
         return false;
-    std::string encoded = authorization.substr(6);
-    while (!encoded.empty() && encoded.front() == ' ')
-        encoded.erase(0, 1);
+    const std::size_t from = authorization.find_first_not_of(' ', 6);
+    const std::string encoded = from == std::string::npos ? std::string() : authorization.substr(from);
     std::string decoded;
     if (!decode_base64(encoded, decoded))
         return false;

@@ -126,12 +126,21 @@ bool from_text(const std::string& raw, T& out)
                 out = char16(p[0]);
                 return true;
             }
+            // One character in its shortest UTF-8 form, not a surrogate
+            // half: anything else would be written back as a different
+            // character or as text that is not UTF-8.
             if (raw.size() == 2 && (p[0] & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
-                out = char16(static_cast<uint16>(((p[0] & 0x1F) << 6) | (p[1] & 0x3F)));
+                const uint16 c = static_cast<uint16>(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+                if (c < 0x80)
+                    return false;
+                out = char16(c);
                 return true;
             }
             if (raw.size() == 3 && (p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-                out = char16(static_cast<uint16>(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)));
+                const uint16 c = static_cast<uint16>(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+                if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
+                    return false;
+                out = char16(c);
                 return true;
             }
             return false;

@@ -27,6 +27,8 @@ TEST(HttpFrontEnd, BasicAuthenticationGrantsOnlyTheConfiguredLogin)
         {"Basic dGVzdGVyczNjcmV0", false},           // no colon
         {"Basic !!!!", false},                       // not base64
         {"Basic dGVzdGVy", false},                   // tester, without a colon
+        {"Basic    dGVzdGVyOnMzY3JldA==", true},     // spaces before the credentials
+        {"Basic      ", false},                      // nothing but spaces
         {"Bearer dGVzdGVyOnMzY3JldA==", false},
         {"", false},
     };

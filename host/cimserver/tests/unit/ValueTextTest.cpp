@@ -118,6 +118,9 @@ TEST(ValueText, TextsThatDoNotFitAreRefusedAndLeaveTheFieldNull)
     EXPECT_TRUE(refused<real64>(REAL64, "nan"));
     EXPECT_TRUE(refused<Datetime>(DATETIME, "2020"));
     EXPECT_TRUE(refused<char16>(CHAR16, "ab"));
+    EXPECT_TRUE(refused<char16>(CHAR16, "\xC1\x81"));     // "A" in two bytes
+    EXPECT_TRUE(refused<char16>(CHAR16, "\xE0\x81\x81")); // "A" in three bytes
+    EXPECT_TRUE(refused<char16>(CHAR16, "\xED\xA0\x80")); // a surrogate half
 }
 
 TEST(ValueText, ArraysKeepTheirShape)
