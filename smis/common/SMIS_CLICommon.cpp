@@ -188,13 +188,17 @@ unsigned char SMIS_CLICommon::_login(const std::string& user, const std::string&
     }
 
     // The whole login is bounded by the read time-out as well, so a client
-    // that keeps talking without ever showing the prompt is ended too.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(_readTimeoutMs);
+    // that keeps talking without ever showing the prompt is ended too, even
+    // when what it sends never completes a line.
+    struct DeadlineEnd {
+        std::optional<std::chrono::steady_clock::time_point>& deadline;
+        ~DeadlineEnd() { deadline.reset(); }
+    } deadlineEnd{_loginDeadline};
+    _loginDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(_readTimeoutMs);
     for (;;) {
         std::string text;
         bool isPrompt = false;
         unsigned char r = _recvLine(text, isPrompt, true);
-        if (r == CLI_OK && !isPrompt && std::chrono::steady_clock::now() > deadline) r = CLI_ERR_RECV;
         if (r != CLI_OK) {
             _exitProcess(END_GRACE_MS);
             CLI_LOG_SEVERE("Authentication error  occurred.");
@@ -259,6 +263,18 @@ void SMIS_CLICommon::_endAfterReadFailure()
 
 unsigned char SMIS_CLICommon::_readByte(char& c)
 {
+    // While logging in, no read outlasts the login's deadline.
+    unsigned timeoutMs = _readTimeoutMs;
+    if (_loginDeadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*_loginDeadline -
+                                                                                std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::WARNING,
+                                   "The CLI client did not show its prompt within %u ms.", _readTimeoutMs);
+            return CLI_ERR_RECV;
+        }
+        timeoutMs = static_cast<unsigned>(std::min<long long>(left.count(), timeoutMs));
+    }
     if (_bufferPos < _bufferLen) {
         c = _buffer[_bufferPos++];
         return CLI_OK;
@@ -273,14 +289,14 @@ unsigned char SMIS_CLICommon::_readByte(char& c)
             SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION, "Cancel Event");
             return CLI_ERR_RECV;
         }
-        const unsigned slice = std::min(_readTimeoutMs - waited, READ_SLICE_MS);
+        const unsigned slice = std::min(timeoutMs - waited, READ_SLICE_MS);
         n = _child->readOutput(_buffer, sizeof _buffer, static_cast<int>(slice));
         waited += slice;
-    } while (n == smis::platform::ChildProcess::READ_TIMEOUT && waited < _readTimeoutMs);
+    } while (n == smis::platform::ChildProcess::READ_TIMEOUT && waited < timeoutMs);
     if (n <= 0) {
         if (n == smis::platform::ChildProcess::READ_TIMEOUT)
             SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::WARNING,
-                                   "No reply from the CLI client within %u ms.", _readTimeoutMs);
+                                   "No reply from the CLI client within %u ms.", timeoutMs);
         return CLI_ERR_RECV;
     }
     _bufferPos = 0;

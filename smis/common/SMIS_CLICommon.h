@@ -34,6 +34,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,8 @@ private:
     char _buffer[512];
     std::size_t _bufferPos = 0;
     std::size_t _bufferLen = 0;
+    // While logging in: when the whole login must have reached the prompt.
+    std::optional<std::chrono::steady_clock::time_point> _loginDeadline;
     bool _questionAnswered = false;
 
     WaitFunction _busyWait;

@@ -156,6 +156,7 @@ TEST_F(SMIS_CLICommonTest, LoginFailures)
     const std::vector<Case> cases = {
         {"no prompt before the time-out", {"silent-login"}, ADDRESS, SMIS_CLICommon::CLI_ERR_AUTH},
         {"lines but never a prompt", {"chatter-login"}, ADDRESS, SMIS_CLICommon::CLI_ERR_AUTH},
+        {"carriage returns but never a line", {"drip-login \\r"}, ADDRESS, SMIS_CLICommon::CLI_ERR_AUTH},
         {"client ends at once", {"password wrong"}, ADDRESS, SMIS_CLICommon::CLI_ERR_AUTH},
         {"no stored login", {}, "10.1.2.4", SMIS_CLICommon::CLI_ERR_NO_USER},
     };

@@ -17,6 +17,8 @@
 //   hostkey-crlf        the same question with CR LF line ends
 //   silent-login        never show the prompt
 //   chatter-login       print a line every 10 ms and never show the prompt
+//   drip-login <text>   write the text (escapes as for reply) every 10 ms
+//                       and never show the prompt
 // then the replies, one per command received (after them: success):
 //   reply <text>        \r \n \t \\ escapes; %E stands for the command echo
 //   silent              no reply at all; wait until killed
@@ -163,6 +165,12 @@ int main(int argc, char** argv)
             hostKeyQuestion("\r\n");
         } else if (w == "silent-login") {
             for (;;) ::pause();
+        } else if (w == "drip-login") {
+            const std::string text = unescape(rest(d), "");
+            for (;;) {
+                out(text);
+                ::usleep(10000);
+            }
         } else if (w == "chatter-login") {
             for (;;) {
                 out("Still connecting...\r\n");
