@@ -173,6 +173,7 @@ unsigned char SMIS_CLICommon::_login(const std::string& user, const std::string&
 
     _child = std::make_unique<smis::platform::ChildProcess>();
     _bufferPos = _bufferLen = 0;
+    _replyBytes = 0;
     _questionAnswered = false;
     int rc = _child->start(clientArguments(user), {{pw[0], PASSWORD_FD}});
     if (rc != 0) {
@@ -263,6 +264,11 @@ void SMIS_CLICommon::_endAfterReadFailure()
 
 unsigned char SMIS_CLICommon::_readByte(char& c)
 {
+    if (_replyBytes >= MAX_REPLY) {
+        SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::WARNING,
+                               "The CLI client sent more than %zu bytes without its prompt.", MAX_REPLY);
+        return CLI_ERR_RECV;
+    }
     // While logging in, no read outlasts the login's deadline.
     unsigned timeoutMs = _readTimeoutMs;
     if (_loginDeadline) {
@@ -277,6 +283,7 @@ unsigned char SMIS_CLICommon::_readByte(char& c)
     }
     if (_bufferPos < _bufferLen) {
         c = _buffer[_bufferPos++];
+        ++_replyBytes;
         return CLI_OK;
     }
     if (!_child) return CLI_ERR_RECV;
@@ -302,6 +309,7 @@ unsigned char SMIS_CLICommon::_readByte(char& c)
     _bufferPos = 0;
     _bufferLen = static_cast<std::size_t>(n);
     c = _buffer[_bufferPos++];
+    ++_replyBytes;
     return CLI_OK;
 }
 
@@ -497,6 +505,7 @@ unsigned char SMIS_CLICommon::sendCommand(const String& text)
     CLI_TRACE("[SMIS-CLI]send:%s\n", text.c_str());
     smis::platform::LockRegister::exchange("command-line command");
     std::string line = std::string(text.c_str(), text.size()) + "\r\n";
+    _replyBytes = 0;
     if (!_child || _child->writeInput(line.data(), line.size()) != 0) {
         CLI_LOG_SEVERE("Data transmitting error occurred.");
         return CLI_ERR_SEND;

@@ -72,6 +72,10 @@ public:
     static constexpr unsigned END_GRACE_MS = 200;
     // Longest line taken from the client; a longer one fails the read.
     static constexpr std::size_t MAX_LINE = 64 * 1024;
+    // Most bytes taken from the client for one login or one command, up to
+    // its prompt; more fail the read. Output that never reaches the prompt
+    // (empty lines, bare line ends) thus cannot keep a session reading.
+    static constexpr std::size_t MAX_REPLY = 4 * 1024 * 1024;
 
     // Binds the session to the array and reads its command-line port and
     // stored login (both empty when there is no record).
@@ -154,6 +158,7 @@ private:
     char _buffer[512];
     std::size_t _bufferPos = 0;
     std::size_t _bufferLen = 0;
+    std::size_t _replyBytes = 0;  // taken since the login or the last command sent
     // While logging in: when the whole login must have reached the prompt.
     std::optional<std::chrono::steady_clock::time_point> _loginDeadline;
     bool _questionAnswered = false;

@@ -103,6 +103,29 @@ TEST_F(SMIS_CLICommonTest, MalformedRepliesGiveUnexpectedAndKeepTheSession)
     EXPECT_EQ(records("CMD").size(), replies.size());
 }
 
+TEST_F(SMIS_CLICommonTest, ReplyWithoutEndFailsTheReadAndEndsTheClient)
+{
+    // Output that arrives faster than the read time-out but never reaches
+    // the prompt: the reply's size bounds the exchange.
+    const std::vector<std::string> replies = {
+        "flood \\r\\n",           // empty lines where the echo is expected
+        "flood \\n",              // bare line feeds
+        "flood \\r",              // carriage returns
+        "flood %E\\r\\n0\\r\\n",  // a good status, then never the prompt
+    };
+    for (const std::string& r : replies) {
+        SCOPED_TRACE(r);
+        dir.writeFile("fake.log", "");
+        script({r});
+        auto cli = session();
+        ASSERT_EQ(cli->login(nullptr, nullptr), 0);
+        unsigned short numbers[] = {4};
+        EXPECT_EQ(cli->deleteLogicalVolume(numbers, 1), SMIS_CLICommon::CLI_ERR_RECV);
+        EXPECT_FALSE(cli->isLoggedIn());
+        EXPECT_TRUE(clientGone());
+    }
+}
+
 TEST_F(SMIS_CLICommonTest, CommandsWithControlCharactersOrQuestionMarkAreNeverSent)
 {
     script({});

@@ -21,6 +21,7 @@
 //                       and never show the prompt
 // then the replies, one per command received (after them: success):
 //   reply <text>        \r \n \t \\ escapes; %E stands for the command echo
+//   flood <text>        repeat the text (as for reply) without end
 //   silent              no reply at all; wait until killed
 //   close               end without replying
 
@@ -82,6 +83,17 @@ std::string unescape(const std::string& text, const std::string& echo)
         }
     }
     return result;
+}
+
+// Writes the text again and again until the reader goes away.
+[[noreturn]] void flood(const std::string& text)
+{
+    std::string chunk;
+    while (!text.empty() && chunk.size() < 4096) chunk += text;
+    for (;;) {
+        if (chunk.empty()) ::pause();
+        else out(chunk);
+    }
 }
 
 void hostKeyQuestion(const char* eol)
@@ -149,7 +161,7 @@ int main(int argc, char** argv)
     while (!script.empty()) {
         const std::string& d = script.front();
         std::string w = word(d);
-        if (w == "reply" || w == "silent" || w == "close") break;
+        if (w == "reply" || w == "flood" || w == "silent" || w == "close") break;
         if (w == "password") {
             bool ok = rest(d) == password;
             logLine("PASSWORD", ok ? "ok" : "bad");
@@ -198,6 +210,7 @@ int main(int argc, char** argv)
             for (;;) ::pause();
         }
         if (word(reply) == "close") return 0;
+        if (word(reply) == "flood") flood(unescape(rest(reply), command));
         out(unescape(rest(reply), command));
     }
     return 0;
