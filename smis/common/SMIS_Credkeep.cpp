@@ -102,6 +102,47 @@ bool writeAll(int fd, const char* data, std::size_t length)
     return true;
 }
 
+// Opens the credential file itself: never through a symbolic link (an append
+// would write the record into, and change the mode of, whatever file the link
+// names; a rewrite would replace the link anyway) and never anything but a
+// regular file (opening a FIFO would wait for a writer forever). -1 with
+// errno set otherwise: ELOOP for a link, EINVAL for another kind of file.
+int openCredentialFile(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// The credential file opened for reading, or null with errno set.
+FilePtr openCredentialFileToRead(const std::string& path)
+{
+    const int fd = openCredentialFile(path, O_RDONLY);
+    if (fd < 0)
+        return nullptr;
+    FilePtr file(::fdopen(fd, "rb"));
+    if (!file) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return file;
+}
+
 }  // namespace
 
 SMIS_Credkeep::SMIS_Credkeep()
@@ -330,7 +371,7 @@ int SMIS_Credkeep::getCredkeep(const String& storage, String& user,
 int SMIS_Credkeep::_readRecord(const std::string& storage, std::string& user, std::string& password)
 {
     const std::string path = _getCredkeepPath();
-    FilePtr file(std::fopen(path.c_str(), "rbe"));
+    FilePtr file(openCredentialFileToRead(path));
     if (!file) {
         const int err = errno;
         if (err == ENOENT)
@@ -365,7 +406,7 @@ int SMIS_Credkeep::showCredkeep()
 {
     try {
         const std::string path = _getCredkeepPath();
-        FilePtr file(std::fopen(path.c_str(), "rbe"));
+        FilePtr file(openCredentialFileToRead(path));
         if (!file) {
             const int err = errno;
             if (err == ENOENT)
@@ -446,7 +487,7 @@ int SMIS_Credkeep::setCredkeep(int type, const String& storage, const String& us
 
 int SMIS_Credkeep::_appendRecord(const std::string& path, const std::string& record)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = openCredentialFile(path, O_RDWR | O_APPEND | O_CREAT);
     if (fd < 0) {
         _logFileError(__LINE__, "File Open Error(%d):%s", errno, path);
         return CREDKEEP_ERR_OPEN;
@@ -480,7 +521,7 @@ int SMIS_Credkeep::_appendRecord(const std::string& path, const std::string& rec
 int SMIS_Credkeep::_rewrite(int type, const std::string& path, const std::string& storage,
                             const std::string& record)
 {
-    FilePtr in(std::fopen(path.c_str(), "rbe"));
+    FilePtr in(openCredentialFileToRead(path));
     if (!in) {
         _logFileError(__LINE__, "File Open Error(%d):%s", errno, path);
         return CREDKEEP_ERR_OPEN;

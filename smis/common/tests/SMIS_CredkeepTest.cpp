@@ -212,6 +212,47 @@ TEST_F(CredkeepTest, AFailedRewriteLeavesTheFileAsItWas)
     EXPECT_EQ(content(), before);
 }
 
+TEST_F(CredkeepTest, OnlyARegularFileIsReadOrWritten)
+{
+    // Another file holding a record: a link must neither show it nor write to it.
+    const std::string elsewhere = dir.file("elsewhere");
+    dir.writeFile("elsewhere", "10.0.0.1,admin,2E64\n");
+    ::chmod(elsewhere.c_str(), 0644);
+    const std::string path = dir.file(FILE_NAME);
+    struct Case {
+        const char* kind;
+        bool (*make)(const std::string& path, const std::string& target);
+    } cases[] = {
+        {"symbolic link", [](const std::string& p, const std::string& t) { return ::symlink(t.c_str(), p.c_str()) == 0; }},
+        {"dangling link", [](const std::string& p, const std::string& t) {
+             return ::symlink((t + ".none").c_str(), p.c_str()) == 0;
+         }},
+        {"FIFO", [](const std::string& p, const std::string&) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+        {"directory", [](const std::string& p, const std::string&) { return ::mkdir(p.c_str(), 0700) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(c.make(path, elsewhere));
+        smis::test::LogCapture logs;
+        // A FIFO opened for reading would wait for a writer: every call returns.
+        EXPECT_EQ(get("10.0.0.1").first, SMIS_Credkeep::CREDKEEP_ERR_OPEN);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(keep.showCredkeep(), SMIS_Credkeep::CREDKEEP_ERR_OPEN);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(add("10.0.0.2", "root", "pw"), SMIS_Credkeep::CREDKEEP_ERR_OPEN);
+        EXPECT_EQ(replace("10.0.0.1", "admin", "pw"), SMIS_Credkeep::CREDKEEP_ERR_OPEN);
+        EXPECT_EQ(remove("10.0.0.1"), SMIS_Credkeep::CREDKEEP_ERR_OPEN);
+        EXPECT_TRUE(logs.hasLog(Pegasus::Logger::ERROR_LOG, "File Open Error("));
+
+        EXPECT_EQ(dir.readFile("elsewhere"), "10.0.0.1,admin,2E64\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(elsewhere.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_EQ(::access((elsewhere + ".none").c_str(), F_OK), -1);
+        ASSERT_EQ(::remove(path.c_str()), 0);
+    }
+}
+
 TEST_F(CredkeepTest, RemoveDropsARecordWhosePasswordCannotBeDecoded)
 {
     std::string garbage(700, 'Z');
