@@ -497,16 +497,27 @@ int SMIS_Credkeep::_appendRecord(const std::string& path, const std::string& rec
     // earlier version may be readable by all).
     ::fchmod(fd, 0600);
 
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        _logFileError(__LINE__, "File Open Error(%d):%s", err, path);
+        return CREDKEEP_ERR_OPEN;
+    }
     // A last line without its line feed would run into the new record.
     std::string data = record;
-    struct stat st {};
     char last = '\n';
-    if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 &&
-        last != '\n')
+    if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
         data.insert(data.begin(), '\n');
 
     if (!writeAll(fd, data.data(), data.size()) || ::fsync(fd) != 0) {
         const int err = errno;
+        // A part of the record (the disk full, the file size limit reached)
+        // would read as a record of the address with a cut password, and
+        // every later add would find the address taken: cut the file back
+        // to the records it held.
+        if (::ftruncate(fd, st.st_size) == 0)
+            ::fsync(fd);
         ::close(fd);
         _logFileError(__LINE__, "File write error(%d):%s", err, path);
         return CREDKEEP_ERR_OPEN;

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -251,6 +253,33 @@ TEST_F(CredkeepTest, OnlyARegularFileIsReadOrWritten)
         EXPECT_EQ(::access((elsewhere + ".none").c_str(), F_OK), -1);
         ASSERT_EQ(::remove(path.c_str()), 0);
     }
+}
+
+TEST_F(CredkeepTest, AnAppendCutShortLeavesTheStoredLoginsWhole)
+{
+    ASSERT_EQ(0, add("10.0.0.1", "admin", "pw"));
+    const std::string before = content();
+
+    // The file may not grow by more than a part of the record, as on a full
+    // disk: the add fails and takes the part back.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(before.size() + 20), RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(add("10.0.0.2", "root", std::string(64, 'x')));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), SMIS_Credkeep::CREDKEEP_ERR_OPEN);
+    EXPECT_EQ(content(), before);
+
+    // The address is free to be added whole.
+    EXPECT_EQ(get("10.0.0.2").first, SMIS_Credkeep::CREDKEEP_ERR_NOT_FOUND);
+    ASSERT_EQ(0, add("10.0.0.2", "root", std::string(64, 'x')));
+    EXPECT_EQ(get("10.0.0.2"), std::make_pair(0, "root/" + std::string(64, 'x')));
 }
 
 TEST_F(CredkeepTest, RemoveDropsARecordWhosePasswordCannotBeDecoded)
