@@ -102,6 +102,12 @@ bool writeAll(int fd, const char* data, std::size_t length)
     return true;
 }
 
+// A password in clear, wiped from memory when it goes out of scope.
+struct ClearText {
+    std::string text;
+    ~ClearText() { OPENSSL_cleanse(text.data(), text.size()); }
+};
+
 // Opens the credential file itself: never through a symbolic link (an append
 // would write the record into, and change the mode of, whatever file the link
 // names; a rewrite would replace the link anyway) and never anything but a
@@ -449,7 +455,8 @@ int SMIS_Credkeep::setCredkeep(int type, const String& storage, const String& us
         }
         const std::string address = toStd(storage);
         const std::string userName = toStd(user);
-        const std::string secret = toStd(password);
+        const ClearText clear{toStd(password)};
+        const std::string& secret = clear.text;
         std::string record;
         if (type != CREDKEEP_REMOVE) {
             // A field that would break the line apart, or an address that
