@@ -71,7 +71,9 @@ namespace {
 
 int readFile(const std::string& path, SMIS_CMTPtr& out) {
     using S = SMIS_CMTFile;
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: a FIFO in the file's place must not hold the reader until
+    // some writer opens it; anything but a regular file is refused below.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT) {
             SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::INFORMATION, "File is not exist");
@@ -84,6 +86,11 @@ int readFile(const std::string& path, SMIS_CMTPtr& out) {
     if (::fstat(fd.get(), &st) != 0) {
         SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::WARNING, "File seek error(%d)", errno);
         return S::SEEK_ERROR;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::WARNING, "File read error(%d): %s: not a regular file",
+                               EINVAL, path.c_str());
+        return S::READ_ERROR;
     }
     if (st.st_size < 0 || std::uint64_t(st.st_size) > S::MAX_FILE_SIZE) {
         SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::WARNING, "File read error(%d)", EFBIG);

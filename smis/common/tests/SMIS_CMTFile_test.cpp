@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "CMTBuilder.h"
@@ -91,6 +92,28 @@ TEST(SMIS_CMTFile, CorruptOrTruncatedFilesAreRefused) {
         EXPECT_EQ(out, nullptr) << name;
     }
     EXPECT_TRUE(logs.hasLog("File read error"));
+}
+
+TEST(SMIS_CMTFile, OnlyARegularFileIsRead) {
+    smis::test::TempInstallDir dir;
+    const std::string path = dir.file("data/other.cmf");
+    struct Case {
+        const char* kind;
+        bool (*make)(const std::string& path);
+    } cases[] = {
+        // A FIFO would hold the reader until a writer came: the read returns.
+        {"FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+        {"directory", [](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }},
+    };
+    smis::test::LogCapture logs;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.make(path)) << c.kind;
+        SMIS_CMTPtr out;
+        EXPECT_EQ(SMIS_CMTFile::ReadCMTFilePath(path, out), SMIS_CMTFile::READ_ERROR) << c.kind;
+        EXPECT_EQ(out, nullptr) << c.kind;
+        ASSERT_EQ(::remove(path.c_str()), 0) << c.kind;
+    }
+    EXPECT_TRUE(logs.hasLog("not a regular file"));
 }
 
 TEST(SMIS_CMTFile, WriteFailuresLeaveNoTemporaryFile) {
