@@ -164,8 +164,20 @@ void SMIS_EnvAccess::_setValue(const std::string& key, const std::string& value)
     else if (key == "DeviceStatusInterval")
         _deviceStatusInterval = static_cast<uint16_t>(toInt(v));
     else if (key == "StorageIP") {
-        if (std::find(_storageList.begin(), _storageList.end(), value) == _storageList.end())
-            _storageList.push_back(value);
+        // Blanks around a comma only lay the line out: "10.0.0.1 , 2000" is
+        // the array 10.0.0.1 on port 2000. Kept, they would end the address
+        // with a blank that no connection and no credential record matches.
+        std::string entry;
+        for (size_t start = 0;;) {
+            const size_t comma = value.find(',', start);
+            entry += trimBlanks(value.substr(start, comma == std::string::npos ? comma : comma - start));
+            if (comma == std::string::npos)
+                break;
+            entry += ',';
+            start = comma + 1;
+        }
+        if (std::find(_storageList.begin(), _storageList.end(), entry) == _storageList.end())
+            _storageList.push_back(entry);
     } else if (key == "PortLinkStatus")
         _portLinkStatus = static_cast<uint32_t>(toInt(v));
     else if (key == "Session")

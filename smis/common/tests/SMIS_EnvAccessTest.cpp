@@ -205,6 +205,28 @@ TEST(SMIS_EnvAccess, StorageIPFormsAndPorts)
     EXPECT_TRUE(capture.hasLog(Logger::STANDARD_LOG, "getStorageIP::It is an error to an index"));
 }
 
+TEST(SMIS_EnvAccess, BlanksAroundTheCommasOfAStorageIPAreNotPartOfItsFields)
+{
+    smis::test::TempInstallDir dir;
+    dir.writeEnv({
+        "StorageIP=10.0.0.1 ,2000",
+        "StorageIP = 10.0.0.2 , 2001 , 2222 ",
+        "StorageIP=10.0.0.3 , , 2223",
+        "StorageIP=10.0.0.1, 2000",  // the same array and port once the blanks go
+    });
+    const SMIS_EnvAccess& env = *SMIS_EnvAccess::getInstance();
+    EXPECT_EQ(addresses(env), (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
+    struct Case {
+        const char* address;
+        uint16_t port;
+        uint16_t cliPort;
+    } cases[] = {{"10.0.0.1", 2000, 22}, {"10.0.0.2", 2001, 2222}, {"10.0.0.3", 1372, 2223}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(env.getPortNumber(c.address), c.port) << c.address;
+        EXPECT_EQ(env.getCLIPortNumber(c.address), c.cliPort) << c.address;
+    }
+}
+
 TEST(SMIS_EnvAccess, MaxStorageIPKeepsTheFirstArraysOfTheFile)
 {
     smis::test::TempInstallDir dir;
