@@ -555,6 +555,13 @@ int SMIS_Credkeep::_rewrite(int type, const std::string& path, const std::string
         return CREDKEEP_ERR_TMP_OPEN;
     }
     WorkFileGuard guard(workPath);
+    // The new file keeps the old one's owner and group: a file kept for a
+    // service that runs under its own account stays readable by it after the
+    // superuser changes a login. Where that is not permitted the owner could
+    // not have differed from this process without the file being unreadable.
+    struct stat old {};
+    if (::fstat(::fileno(in.get()), &old) == 0)
+        (void)!::fchown(fd, old.st_uid, old.st_gid);
 
     // Every line is copied as read plus a line feed, except the first record
     // of the address: replace puts the new record in its place, remove drops it.

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <fcntl.h>
 #include <sstream>
 #include <string>
@@ -198,6 +199,30 @@ TEST_F(CredkeepTest, TheFileIsReadableByItsOwnerOnly)
     ::chmod(dir.file(FILE_NAME).c_str(), 0644);
     ASSERT_EQ(0, add("10.0.0.2", "admin", "pw"));
     EXPECT_EQ(mode(), 0600u);
+}
+
+TEST_F(CredkeepTest, EveryWriteKeepsTheFilesOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving the file to another owner needs the superuser";
+    ASSERT_EQ(0, add("10.0.0.1", "admin", "pw"));
+    const uid_t owner = 65534;
+    const gid_t group = 65533;
+    ASSERT_EQ(::chown(dir.file(FILE_NAME).c_str(), owner, group), 0);
+    const std::function<int()> writes[] = {
+        [&] { return add("10.0.0.2", "root", "pw"); },
+        [&] { return replace("10.0.0.1", "admin", "pw2"); },
+        [&] { return remove("10.0.0.2"); },
+    };
+    for (const auto& write : writes) {
+        ASSERT_EQ(write(), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.file(FILE_NAME).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, group);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    EXPECT_EQ(get("10.0.0.1"), std::make_pair(0, std::string("admin/pw2")));
 }
 
 TEST_F(CredkeepTest, AFailedRewriteLeavesTheFileAsItWas)
