@@ -4,6 +4,7 @@
 #include "SMIS_Credkeep.h"
 
 #include <cctype>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -87,18 +88,29 @@ bool fits(const cimple::String& value, std::size_t limit, bool commaAllowed)
            cimple::SMIS_Credkeep::isStorableField(std::string(value.c_str(), value.size()), commaAllowed);
 }
 
+// Overwrites a password given on the command line once it is copied: the
+// arguments stay readable by every local user (ps, /proc/<pid>/cmdline) for
+// as long as the tool runs, which includes any wait for the file's lock.
+void eraseText(char* text)
+{
+    std::memset(text, 0, std::strlen(text));
+}
+
 }  // namespace
 
 bool parseOptions(int argc, char* argv[], CredkeepOptions& options)
 {
     int pending = NONE;
     for (int n = 1; n < argc; ++n) {
-        const char* arg = argv[n] ? argv[n] : "";
+        char* arg = argv[n] ? argv[n] : const_cast<char*>("");
         if (arg[0] == '-' || arg[0] == '/') {
             if (pending != NONE || !readOption(arg + 1, options, pending)) {
                 printLine(INVALID_PARAMETER);
                 return false;
             }
+            const char letter = lower(arg[1]);
+            if ((letter == 'w' || letter == 'n') && arg[2] != '\0')
+                eraseText(arg + 2);
         } else {
             cimple::String* target = field(options, pending);
             if (!target) {
@@ -106,6 +118,8 @@ bool parseOptions(int argc, char* argv[], CredkeepOptions& options)
                 return false;
             }
             *target = cimple::String(arg);
+            if (pending == PASSWORD || pending == NEW_PASSWORD)
+                eraseText(arg);
             pending = NONE;
         }
     }

@@ -24,5 +24,6 @@ constexpr unsigned CREDKEEP_MAX_PASSWORD = 64;
 // Reads the arguments after the program name into options. Options match
 // without regard to case and may begin with '/' in place of '-'; a value
 // follows its option or is attached to it. Prints the reason and answers
-// false when the command line is not legal.
+// false when the command line is not legal. The passwords of -w and -n are
+// wiped from argv once read.
 bool parseOptions(int argc, char* argv[], CredkeepOptions& options);

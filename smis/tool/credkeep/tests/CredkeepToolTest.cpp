@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -221,16 +226,19 @@ TEST_F(CredkeepToolTest, AddStartsTheFileAndListWithoutOneIsEmpty)
     EXPECT_EQ(stored("10.0.0.1"), "admin/pw");
 }
 
-// Runs the credkeep program; its exit status, standard output and error.
-Outcome runProgram(const smis::test::TempInstallDir& dir, std::vector<std::string> args, bool asNobody = false,
-                   const std::string& opensslConf = "")
+// The process ended by pid, with what it wrote to program.out and program.err.
+Outcome waitProgram(const smis::test::TempInstallDir& dir, pid_t pid)
 {
-    std::vector<std::string> command;
-    if (asNobody)
-        command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    command.push_back(testsupport::BuildTree::program("credkeep"));
-    command.insert(command.end(), args.begin(), args.end());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.readFile("program.err"),
+            dir.readFile("program.out")};
+}
 
+// Starts command with its output into program.out and program.err of dir.
+pid_t startProgram(const smis::test::TempInstallDir& dir, std::vector<std::string> command,
+                   const std::string& opensslConf)
+{
     const std::string outPath = dir.file("program.out");
     const std::string errPath = dir.file("program.err");
     const pid_t pid = ::fork();
@@ -248,10 +256,20 @@ Outcome runProgram(const smis::test::TempInstallDir& dir, std::vector<std::strin
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.readFile("program.err"),
-            dir.readFile("program.out")};
+    return pid;
+}
+
+// Runs the credkeep program; its exit status, standard output and error.
+Outcome runProgram(const smis::test::TempInstallDir& dir, std::vector<std::string> args, bool asNobody = false,
+                   const std::string& opensslConf = "")
+{
+    std::vector<std::string> command;
+    if (asNobody)
+        command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    command.push_back(testsupport::BuildTree::program("credkeep"));
+    command.insert(command.end(), args.begin(), args.end());
+
+    return waitProgram(dir, startProgram(dir, command, opensslConf));
 }
 
 TEST_F(CredkeepToolTest, TheProcessExitsWithTheLowEightBitsOfTheResult)
@@ -288,6 +306,63 @@ TEST_F(CredkeepToolTest, TheProcessExitsWithTheLowEightBitsOfTheResult)
     const std::string logs = dir.readFile("log/standard.log") + dir.readFile("log/error.log");
     EXPECT_NE(logs.find(" cimserver: "), std::string::npos) << logs;
     EXPECT_EQ(logs.find(" credkeep: "), std::string::npos) << logs;
+}
+
+// The command line of a running process, its arguments separated by '\n'.
+std::string commandLine(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::replace(text.begin(), text.end(), '\0', '\n');
+    return text;
+}
+
+// Passwords are gone from the process's arguments while the tool still
+// waits for the file's lock, given apart from their option or attached to it.
+TEST_F(CredkeepToolTest, PasswordsLeaveTheCommandLineBeforeTheLockIsTaken)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> secrets;
+        std::string stored;
+    };
+    const std::vector<Case> cases = {
+        {{"-a", "10.0.0.1", "-u", "root", "-WAdd-Secret3"}, {"Add-Secret3"}, "root/Add-Secret3"},
+        {{"/m", "10.0.0.1", "-w", "Add-Secret3", "-n", "New-Secret4"}, {"Add-Secret3", "New-Secret4"},
+         "root/New-Secret4"},
+    };
+    const std::string program = testsupport::BuildTree::program("credkeep");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(describe(c.args));
+        SMIS_Credkeep keep;
+        void* lock = keep.lockCredkeep();
+        ASSERT_NE(lock, nullptr);
+        std::vector<std::string> command{program};
+        command.insert(command.end(), c.args.begin(), c.args.end());
+        const pid_t pid = startProgram(dir, command, "");
+        ASSERT_GT(pid, 0);
+
+        // Once the program runs (its own name first), wait for it to have
+        // read its options; the time bound only ends a wait that would never end.
+        auto wiped = [&](const std::string& line) {
+            if (line.rfind(program + "\n", 0) != 0)
+                return false;
+            for (const std::string& secret : c.secrets)
+                if (line.find(secret) != std::string::npos)
+                    return false;
+            return true;
+        };
+        std::string line;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!wiped(line = commandLine(pid)) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(wiped(line)) << line;
+
+        keep.unlockCredkeep(lock);
+        const Outcome outcome = waitProgram(dir, pid);
+        EXPECT_EQ(outcome.code, 0) << outcome.err;
+        EXPECT_EQ(stored("10.0.0.1"), c.stored);
+    }
 }
 
 // A record whose password cannot be read is not removed: the tool reports
