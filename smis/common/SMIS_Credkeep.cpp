@@ -557,8 +557,8 @@ int SMIS_Credkeep::_rewrite(int type, const std::string& path, const std::string
     WorkFileGuard guard(workPath);
     // The new file keeps the old one's owner and group: a file kept for a
     // service that runs under its own account stays readable by it after the
-    // superuser changes a login. Where that is not permitted the owner could
-    // not have differed from this process without the file being unreadable.
+    // superuser changes a login. A process that may not give the file away
+    // leaves it its own, as it always did.
     struct stat old {};
     if (::fstat(::fileno(in.get()), &old) == 0)
         (void)!::fchown(fd, old.st_uid, old.st_gid);
