@@ -129,7 +129,14 @@ int writeFile(const std::string& path, SMIS_CMT& cmt) {
         return S::NO_MEMORY;
     }
     const std::string tmp = path + ".tmp";
-    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // The temporary name is the writer's own: a symbolic link found there is
+    // removed, never written through (the table would land in whatever file
+    // it names).
+    constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+    int opened = ::open(tmp.c_str(), flags, 0644);
+    if (opened < 0 && errno == ELOOP && ::unlink(tmp.c_str()) == 0)
+        opened = ::open(tmp.c_str(), flags, 0644);
+    Fd fd(opened);
     if (fd.get() < 0) {
         SMIS_TraceLog::peg_log(__FILE__, __LINE__, Logger::WARNING, "File open error(%d)", errno);
         return S::OPEN_ERROR;

@@ -130,6 +130,20 @@ TEST(SMIS_CMTFile, WriteFailuresLeaveNoTemporaryFile) {
     EXPECT_TRUE(fs::is_directory(path + "/inside"));
 }
 
+TEST(SMIS_CMTFile, ALinkAtTheTemporaryNameIsNotWrittenThrough) {
+    smis::test::TempInstallDir dir;
+    const std::string path = dir.file("data/linked.cmf");
+    const std::string elsewhere = dir.file("elsewhere");
+    writeBytes(elsewhere, Bytes{'k', 'e', 'e', 'p'});
+    fs::create_directories(fs::path(path).parent_path());
+    fs::create_symlink(elsewhere, path + ".tmp");
+    SMIS_CMT cmt = sampleTable().container();
+    ASSERT_EQ(SMIS_CMTFile::WriteCMTFilePath(path, cmt), SMIS_CMTFile::OK);
+    EXPECT_EQ(readBytes(elsewhere), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(readBytes(path), sampleTable().bytes());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".tmp")));
+}
+
 TEST(SMIS_CMTFile, ReplacingAFileKeepsTheOldOneUntilTheNewOneIsComplete) {
     smis::test::TempInstallDir dir;
     const std::string path = sampleTable().installCmf("10.0.0.2");
