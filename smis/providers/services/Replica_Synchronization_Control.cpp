@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 #include "Association_Provider_Frame.h"
 #include "CIM_ManagedElement.h"
@@ -436,15 +437,18 @@ std::uint32_t Replica_Synchronization_Control::modifyList(const Request& request
         // A session named twice would run twice: the second run fails on
         // what the first did, or takes it back (a reverse), once the array
         // has changed.
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            for (std::size_t j = i + 1; j < entries.size(); ++j)
-                if (entries[i].session == entries[j].session) {
-                    Replication_Log::failure(__FILE__, __LINE__,
-                                             "Invalid Parameter (Synchronization): entries %d and %d name copy "
-                                             "session %d",
-                                             int(i + 1), int(j + 1), int(entries[i].session));
-                    return INVALID;
-                }
+        std::unordered_map<decltype(Entry::session), std::size_t> firstEntry;
+        firstEntry.reserve(entries.size());
+        for (std::size_t j = 0; j < entries.size(); ++j) {
+            const auto [seen, fresh] = firstEntry.emplace(entries[j].session, j);
+            if (!fresh) {
+                Replication_Log::failure(__FILE__, __LINE__,
+                                         "Invalid Parameter (Synchronization): entries %d and %d name copy "
+                                         "session %d",
+                                         int(seen->second + 1), int(j + 1), int(entries[j].session));
+                return INVALID;
+            }
+        }
         // A caller that will wait while every wait is taken is answered at
         // once, before it asks the array anything. The slot is taken under
         // the lock and only once the request's own wait is settled, so that
