@@ -66,8 +66,13 @@ unsigned char SMIS_Vorpak::_command(NTC_packet& ntcp)
         if (code & 0x4000)
             freeBuffer(&ntcp);
         ntcp.dataBuf = nullptr;
-        // A reply to another command is no answer to this one.
-        return ntcp.cmdStatus != 0 ? ntcp.cmdStatus : static_cast<unsigned char>(PACKET_ERROR);
+        // A reply to another command is no answer to this one. A refusal
+        // whose status byte equals the channel's own code for a held channel
+        // is no busy channel either: the last kept answer would be served in
+        // its place.
+        if (ntcp.cmdStatus == 0 || ntcp.cmdStatus == CHANNEL_BUSY)
+            return static_cast<unsigned char>(PACKET_ERROR);
+        return ntcp.cmdStatus;
     }
     return RESULT_OK;
 }
@@ -526,7 +531,8 @@ unsigned char SMIS_Vorpak::_copySessions(std::uint16_t mode, std::uint16_t id, u
     smis::storeLE16(ntcp.param + 2, id);
     unsigned char rc = _command(ntcp);
     if (rc != RESULT_OK) {
-        refused = ntcp.cmdStatus != 0 && rc == ntcp.cmdStatus;
+        // Only an exchange that brought a reply leaves a status byte.
+        refused = ntcp.cmdStatus != 0;
         return rc;
     }
     std::uint16_t next = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -30,11 +31,12 @@ struct Freed {
 
 class ScriptedReplies : public ::testing::Test {
 protected:
-    void start(ScriptedArray::Script script)
+    void start(ScriptedArray::Script script, std::vector<std::string> env = {})
     {
         peer_ = std::make_unique<ScriptedArray>(std::move(script));
         dir_ = std::make_unique<TempInstallDir>();
-        dir_->writeEnv({"StorageIP=127.0.0.1," + std::to_string(peer_->port())});
+        env.push_back("StorageIP=127.0.0.1," + std::to_string(peer_->port()));
+        dir_->writeEnv(env);
         SMIS_CMTAccess::destroy();
         cache_ = SMIS_CMTAccess::getInstance();
         ASSERT_NE(cache_, nullptr);
@@ -144,6 +146,56 @@ TEST_F(ScriptedReplies, CountsAreCheckedIn64Bits)
     // 16-bit counts: a list shorter than its count says.
     Freed<CMM_RSP_GET_POOL_INFO> sdp;
     EXPECT_EQ(vpk.getSnapTirnPoolInfomation(sdp.p, count), 4);
+}
+
+// The array's refusal of a command whose status byte happens to equal the
+// channel's own code for a held channel (134) is a refusal: never answered
+// with the last kept answer nor as "channel busy", and a copy session it
+// refuses is a session not found.
+TEST_F(ScriptedReplies, AStatusByteEqualToTheBusyChannelCodeIsARefusal)
+{
+    auto linksAnswered = std::make_shared<std::atomic<int>>(0);
+    start(
+        [linksAnswered](std::uint16_t code, const Bytes& params) -> std::vector<ScriptedArray::Packet> {
+            if (code == 0x4021 && (*linksAnswered)++ == 0) {
+                Bytes link(64, 0);
+                smis::storeLE32(link.data(), 7);
+                smis::storeLE16(link.data() + 8, 4);
+                return ScriptedArray::answer(code, std::move(link));
+            }
+            if (code == 0x4199 && params.size() >= 4 && smis::loadLE16(params.data() + 2) == 2) {
+                Bytes list(16 + 208, 0);
+                smis::storeLE16(list.data() + 4, 1);
+                smis::storeLE16(list.data() + 16, 2);
+                return ScriptedArray::answer(code, std::move(list));
+            }
+            std::vector<ScriptedArray::Packet> p = ScriptedArray::answer(code, {});
+            p.back().status = SMIS_Vorpak::CHANNEL_BUSY;
+            return p;
+        },
+        {"PortLinkStatus=0"});
+    SMIS_Vorpak vpk("127.0.0.1");
+    Freed<CMM_RSP_GET_CA_PORT_LINK_STS> first;
+    ASSERT_EQ(vpk.getCAPortLinkStatus(7, first.p), 0);
+    ASSERT_NE(first.p, nullptr);
+
+    // Port 7's first answer is kept (expired); port 9 has none.
+    for (const unsigned long port : {7ul, 9ul}) {
+        SCOPED_TRACE(port);
+        Freed<CMM_RSP_GET_CA_PORT_LINK_STS> link;
+        EXPECT_EQ(vpk.getCAPortLinkStatus(port, link.p), 133);
+        EXPECT_EQ(link.p, nullptr);
+    }
+    EXPECT_EQ(peer_->exchanges(), 3);
+
+    Array<unsigned short> ids;
+    ids.append(1);
+    ids.append(2);
+    Freed<CMM_RSP_ADV_SSN_INFO> sessions;
+    unsigned short count = 0;
+    ASSERT_EQ(vpk.getCopySessionList(ids, nullptr, sessions.p, count), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(smis::loadLE16(sessions.p->bytes), 2);
 }
 
 TEST_F(ScriptedReplies, AcknowledgeBodiesAreReadAndDropped)
