@@ -31,6 +31,15 @@ bool notReached(SMIS_CMTAccess* cache, const char* address)
 // The array's status for statistics asked of a session that keeps none.
 constexpr unsigned char STATUS_NO_STATISTICS = 0x70;
 
+// An array's status byte that would read as the channel's own cancel,
+// time-out or busy channel: callers stop, mark the array unavailable or
+// serve the last kept answer on those.
+bool takenForChannelState(unsigned char status)
+{
+    return status == SMIS_Vorpak::CANCEL_EVENT || status == SMIS_Vorpak::TIMEOUT_ERROR ||
+           status == SMIS_Vorpak::CHANNEL_BUSY;
+}
+
 // Count of width 2 or 4 at an offset (the caller checked the length).
 std::uint64_t loadCount(const std::uint8_t* p, unsigned width)
 {
@@ -67,10 +76,10 @@ unsigned char SMIS_Vorpak::_command(NTC_packet& ntcp)
             freeBuffer(&ntcp);
         ntcp.dataBuf = nullptr;
         // A reply to another command is no answer to this one. A refusal
-        // whose status byte equals the channel's own code for a held channel
-        // is no busy channel either: the last kept answer would be served in
-        // its place.
-        if (ntcp.cmdStatus == 0 || ntcp.cmdStatus == CHANNEL_BUSY)
+        // whose status byte equals one of the channel's own codes that
+        // callers act on is reported as no answer too: the array answered,
+        // so it was neither cancelled, nor silent, nor held by others.
+        if (ntcp.cmdStatus == 0 || takenForChannelState(ntcp.cmdStatus))
             return static_cast<unsigned char>(PACKET_ERROR);
         return ntcp.cmdStatus;
     }

@@ -932,6 +932,44 @@ TEST_F(ScriptedRefresh, OnlyUnsupportedSessionsGiveAnEmptyTable)
     EXPECT_EQ(ids.size(), 0u);
 }
 
+// An array that refuses the model query with a status byte equal to the
+// channel's own code for cancel (128) or time-out (132) answered: it is
+// neither marked unavailable (its status readers would answer "unreachable"
+// without asking it) nor taken for the server's stop.
+TEST_F(ScriptedRefresh, ARefusalWithTheCancelOrTimeOutCodeIsNoSilence)
+{
+    auto refusal = std::make_shared<std::atomic<std::uint8_t>>(0);
+    start([refusal](std::uint16_t code, const std::vector<std::uint8_t>&) {
+        std::vector<std::uint8_t> data;
+        if (code == 0x4021) {
+            data.assign(64, 0);
+            smis::storeLE32(data.data(), 7);
+        }
+        std::vector<ScriptedArray::Packet> p = ScriptedArray::answer(code, data);
+        if (code == 0x400A)
+            p.back().status = *refusal;
+        return p;
+    });
+    for (const std::uint8_t status : {std::uint8_t(128), std::uint8_t(132)}) {
+        SCOPED_TRACE(static_cast<int>(status));
+        *refusal = status;
+        int reason = 0;
+        EXPECT_FALSE(service_->isSupportedModel("127.0.0.1", reason));
+        EXPECT_EQ(reason, 2);
+        EXPECT_EQ(cache_->GetDeviceAvailable("127.0.0.1"), 0);
+        CMM_RSP_RD_MODEL_INFO model{};
+        EXPECT_EQ(service_->getModelInformation("127.0.0.1", model), 133);
+    }
+    // The array is asked, not answered for as unreachable.
+    SMIS_Vorpak vpk("127.0.0.1");
+    CMM_RSP_GET_CA_PORT_LINK_STS* link = nullptr;
+    const int asked = peer_->exchanges();
+    EXPECT_EQ(vpk.getCAPortLinkStatus(7, link), 0);
+    EXPECT_NE(link, nullptr);
+    EXPECT_EQ(peer_->exchanges(), asked + 1);
+    std::free(link);
+}
+
 // A copy-session list whose continuation number does not advance ends the
 // refresh with a failure instead of asking for ever.
 TEST(CopySessionPaging, AContinuationThatDoesNotAdvanceEndsTheRefresh)
