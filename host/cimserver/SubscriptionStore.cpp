@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 namespace cimserver {
 
@@ -87,14 +89,14 @@ long number(const Instance* inst, const char* name, long dflt)
     }
 }
 
-// A journal record: the operation around the instance as the files keep
-// it, on one line (line ends inside values are written as character
-// references, which read the same).
-std::string record(const char* op, const std::string& written)
+// The text on one line: line ends inside values are written as character
+// references, which read back the same (a carriage return written as it is
+// would read back as a line feed).
+std::string one_line(std::string_view text)
 {
-    std::string r = std::string("<") + op + ">";
-    r.reserve(written.size() + 32);
-    for (char c : written) {
+    std::string r;
+    r.reserve(text.size() + 32);
+    for (char c : text) {
         if (c == '\n')
             r += "&#10;";
         else if (c == '\r')
@@ -102,7 +104,37 @@ std::string record(const char* op, const std::string& written)
         else
             r += c;
     }
-    return r + "</" + op + ">\n";
+    return r;
+}
+
+// A journal record: the operation around the instance as the files keep
+// it, on one line.
+std::string record(const char* op, const std::string& written)
+{
+    return std::string("<") + op + ">" + one_line(written) + "</" + op + ">\n";
+}
+
+// True when both carry the same values: every property alike (null or
+// with the same texts), and the same ends.
+bool same_values(const Instance* a, const Instance* b)
+{
+    if (a->meta_class != b->meta_class || !key_eq(a, b))
+        return false;
+    const Meta_Class* mc = a->meta_class;
+    for (size_t i = 0; i < mc->num_meta_features; i++) {
+        const Meta_Feature* mf = mc->meta_features[i];
+        if (!(mf->flags & CIMPLE_FLAG_PROPERTY))
+            continue;
+        auto* mp = reinterpret_cast<const Meta_Property*>(mf);
+        std::vector<std::string> x, y;
+        if (property_texts(a, mp, x) != property_texts(b, mp, y) || x != y)
+            return false;
+    }
+    for (const char* role : {"Filter", "Handler"})
+        if (end_of(a, role) || end_of(b, role))
+            if (!same(end_of(a, role), end_of(b, role)))
+                return false;
+    return true;
 }
 
 constexpr const char* SET = "SET";
@@ -303,6 +335,23 @@ std::string SubscriptionStore::written(const Instance* inst) const
     return std::string(w.out().view());
 }
 
+bool SubscriptionStore::reads_back(const Instance* inst, const std::string& written, CimError& error) const
+{
+    const std::string kept = one_line(written);
+    pugi::xml_document doc;
+    CimError unread;
+    Instance_Ptr again = doc.load_buffer(kept.data(), kept.size())
+                             ? _reader.from_instance(doc.child("INSTANCE"), unread)
+                             : nullptr;
+    if (again && same_values(again.get(), inst))
+        return true;
+    error = {CIM_ERR_INVALID_PARAMETER,
+             std::string("the ") + inst->meta_class->name +
+                 " holds a value the subscription files cannot keep as it is (a control character, or a "
+                 "value of blanks alone)"};
+    return false;
+}
+
 bool SubscriptionStore::create(Instance* inst, Instance_Ptr& name, CimError& error)
 {
     std::lock_guard<std::mutex> g(_lock);
@@ -328,7 +377,7 @@ bool SubscriptionStore::create(Instance* inst, Instance_Ptr& name, CimError& err
     }
     // Bounded before anything else reads it.
     const std::string kept_text = written(inst);
-    if (!check_size(inst, kept_text, error) || !check(inst, list, error))
+    if (!check_size(inst, kept_text, error) || !check(inst, list, error) || !reads_back(inst, kept_text, error))
         return false;
     if (find(inst)) {
         error = {CIM_ERR_ALREADY_EXISTS, std::string("that ") + inst->meta_class->name + " exists already"};
@@ -498,7 +547,7 @@ bool SubscriptionStore::write_snapshot(std::string& message)
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<" + std::string(FILE_ROOT) + ">\n";
     for (const Instance_List* list : {&_filters, &_destinations, &_subscriptions})
         for (const Instance_Ptr& i : *list)
-            text += written(i.get()) + "\n";
+            text += one_line(written(i.get())) + "\n";
     text += "</" + std::string(FILE_ROOT) + ">\n";
     return _file.replace(text, message);
 }

@@ -2,13 +2,13 @@
 // own instances: filters (CIM_IndicationFilter), listener destinations
 // (CIM_ListenerDestinationCIMXML) and the subscriptions that tie one to the
 // other (CIM_IndicationSubscription). Every change is checked (a filter
-// must be one the server can evaluate; a subscription's ends must exist;
-// nothing in use is deleted; no instance and no store grows past its
-// bound), written to the subscription files before it is answered (its own
-// record, in proportion to the change: see SubscriptionFile), and handed to
-// delivery as the routes of the enabled subscriptions. The store's lock
-// covers memory and the files only: it is never held while a listener is
-// talked to.
+// must be one the server can evaluate; the files must give the instance
+// back as it is; a subscription's ends must exist; nothing in use is
+// deleted; no instance and no store grows past its bound), written to the
+// subscription files before it is answered (its own record, in proportion
+// to the change: see SubscriptionFile), and handed to delivery as the
+// routes of the enabled subscriptions. The store's lock covers memory and
+// the files only: it is never held while a listener is talked to.
 #ifndef HOST_CIMSERVER_SUBSCRIPTION_STORE_H
 #define HOST_CIMSERVER_SUBSCRIPTION_STORE_H
 
@@ -96,8 +96,14 @@ private:
     // Room in the list and the store for one more of size bytes.
     bool room_for(const cimple::Instance_List* list, const cimple::Instance* inst, std::size_t size,
                   CimError& error) const;
-    // The instance as the files keep it.
+    // The instance as CIM-XML; the files put it on one line, line ends in
+    // values written as character references.
     std::string written(const cimple::Instance* inst) const;
+    // True when the files give the instance back as it is (written: the
+    // instance as kept); a value that CIM-XML cannot carry as it is (a
+    // control character becomes "?", a value of blanks alone reads empty)
+    // would make another instance, or one no longer served, of it.
+    bool reads_back(const cimple::Instance* inst, const std::string& written, CimError& error) const;
     const cimple::Instance* find(const cimple::Instance* name) const; // _lock held
     // Keeps the journal records of a change made in memory; false (error
     // set) when they could not be kept.

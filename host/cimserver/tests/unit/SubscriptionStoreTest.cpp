@@ -1,8 +1,8 @@
 // The subscriptions the server keeps, as its files hold them: a change
 // costs its own record, no instance or store grows past its bound (and a
-// refusal writes nothing), files that cannot be read are kept aside and
-// never overwritten, and files that cannot be trusted are neither read nor
-// written.
+// refusal writes nothing), what is taken reads back the same, files that
+// cannot be read are kept aside and never overwritten, and files that
+// cannot be trusted are neither read nor written.
 #include "SubscriptionStore.h"
 
 #include <LogCapture.h>
@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace cimserver {
 namespace {
@@ -197,6 +198,69 @@ TEST_F(SubscriptionStoreTest, WhatIsOverItsBoundIsRefusedAndWritesNothing)
     EXPECT_EQ(create(*store, filter_xml("more", "SELECT * FROM CIM_InstIndication", big)), CIM_ERR_FAILED);
     EXPECT_EQ(files(), full);
     EXPECT_EQ(count(*store, "CIM_IndicationFilter"), static_cast<std::size_t>(made) + 1);
+}
+
+// A filter is taken only when the files give it back as it was: one with a
+// value CIM-XML cannot carry as it is (a control character is written as
+// "?", a value of blanks alone reads empty) is refused, as it would read
+// back as another filter (two of them as one) or as one no longer served.
+// What is taken reads the same again, by the name the client gave it, from
+// the journal and from the snapshot it is folded into.
+TEST_F(SubscriptionStoreTest, WhatIsCreatedReadsTheSameAgainFromTheFiles)
+{
+    const std::string query = "SELECT * FROM CIM_InstIndication";
+    struct Filter {
+        std::string name, query, more; // as XML text; more: further properties
+        bool taken;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Filter> filters;
+    } cases[] = {
+        {"names with a control character", {{"a&#1;b", query, "", false}, {"a&#2;b", query, "", false}}},
+        {"names of blanks alone", {{"&#32;", query, "", false}, {"&#32;&#32;", query, "", false}}},
+        {"a query with a vertical tab", {{"v", "SELECT&#11;* FROM CIM_InstIndication", "", false}}},
+        {"names with a carriage return and a line feed", {{"a&#13;b", query, "", true}, {"a&#10;b", query, "", true}}},
+        {"blanks around a name, an empty description",
+         {{"&#32;a&#32;", query, "", true},
+          {"b", query, "<PROPERTY NAME=\"Description\" TYPE=\"string\"><VALUE></VALUE></PROPERTY>", true}}},
+    };
+    const auto named = [&](const std::string& name) {
+        pugi::xml_document doc;
+        doc.load_string(end_name("CIM_IndicationFilter", name).c_str());
+        CimError error;
+        Instance_Ptr inst = reader.from_instance_name(doc.select_node("//INSTANCENAME").node(), nullptr, error);
+        EXPECT_TRUE(inst) << error.description;
+        return inst;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(install.path() + "/data");
+        std::size_t taken = 0;
+        {
+            auto store = open();
+            ASSERT_EQ(create(*store, filter_xml("kept")), 0) << last_error;
+            for (const Filter& f : c.filters) {
+                std::string xml = filter_xml(f.name, f.query);
+                xml.insert(xml.rfind("</INSTANCE>"), f.more);
+                EXPECT_EQ(create(*store, xml),
+                          f.taken ? 0 : CIM_ERR_INVALID_PARAMETER)
+                    << f.name << ": " << last_error;
+                taken += f.taken;
+            }
+        }
+        for (const char* from : {"the journal", "the snapshot"}) {
+            SCOPED_TRACE(from);
+            auto again = open(); // reads without a loss
+            EXPECT_EQ(aside_of("subscriptions.xml"), "(none)");
+            EXPECT_EQ(count(*again, "CIM_IndicationFilter"), 1u + taken);
+            for (const Filter& f : c.filters) {
+                Instance_Ptr found;
+                CimError error;
+                EXPECT_EQ(again->get(named(f.name).get(), found, error), f.taken) << f.name;
+            }
+        }
+    }
 }
 
 // Whatever the files hold, the server starts: what cannot be read goes
