@@ -2,6 +2,7 @@
 
 #include "ClassNameSpace.h"
 #include "CimXmlWriter.h"
+#include "ListenerExchange.h"
 #include "ValueText.h"
 
 #include <Pegasus/Logger.h>
@@ -379,6 +380,14 @@ bool SubscriptionStore::create(Instance* inst, Instance_Ptr& name, CimError& err
     const std::string kept_text = written(inst);
     if (!check_size(inst, kept_text, error) || !check(inst, list, error) || !reads_back(inst, kept_text, error))
         return false;
+    // A new destination must be one delivery can reach (kept ones are read
+    // again as they were taken).
+    ListenerExchange::Address address;
+    if (list == &_destinations && !ListenerExchange::Address::parse(text(inst, "Destination"), address)) {
+        error = {CIM_ERR_INVALID_PARAMETER, "Destination must be a listener URL http[s]://host[:port][/path], not \"" +
+                                                text(inst, "Destination") + "\""};
+        return false;
+    }
     if (find(inst)) {
         error = {CIM_ERR_ALREADY_EXISTS, std::string("that ") + inst->meta_class->name + " exists already"};
         return false;

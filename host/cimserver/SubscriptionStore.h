@@ -2,13 +2,14 @@
 // own instances: filters (CIM_IndicationFilter), listener destinations
 // (CIM_ListenerDestinationCIMXML) and the subscriptions that tie one to the
 // other (CIM_IndicationSubscription). Every change is checked (a filter
-// must be one the server can evaluate; the files must give the instance
-// back as it is; a subscription's ends must exist; nothing in use is
-// deleted; no instance and no store grows past its bound), written to the
-// subscription files before it is answered (its own record, in proportion
-// to the change: see SubscriptionFile), and handed to delivery as the
-// routes of the enabled subscriptions. The store's lock covers memory and
-// the files only: it is never held while a listener is talked to.
+// must be one the server can evaluate; a new destination's URL one
+// delivery can use; the files must give the instance back as it is; a
+// subscription's ends must exist; nothing in use is deleted; no instance
+// and no store grows past its bound), written to the subscription files
+// before it is answered (its own record, in proportion to the change: see
+// SubscriptionFile), and handed to delivery as the routes of the enabled
+// subscriptions. The store's lock covers memory and the files only: it is
+// never held while a listener is talked to.
 #ifndef HOST_CIMSERVER_SUBSCRIPTION_STORE_H
 #define HOST_CIMSERVER_SUBSCRIPTION_STORE_H
 

@@ -43,10 +43,10 @@ std::string filter_xml(const std::string& name, const std::string& query = "SELE
            (description.empty() ? "" : property("Description", "string", description)) + "</INSTANCE>";
 }
 
-std::string destination_xml(const std::string& name)
+std::string destination_xml(const std::string& name, const std::string& url = "http://127.0.0.1:5990/in")
 {
     return "<INSTANCE CLASSNAME=\"CIM_ListenerDestinationCIMXML\">" + property("Name", "string", name) +
-           property("Destination", "string", "http://127.0.0.1:5990/in") + "</INSTANCE>";
+           property("Destination", "string", url) + "</INSTANCE>";
 }
 
 std::string end_name(const char* cls, const std::string& name)
@@ -198,6 +198,40 @@ TEST_F(SubscriptionStoreTest, WhatIsOverItsBoundIsRefusedAndWritesNothing)
     EXPECT_EQ(create(*store, filter_xml("more", "SELECT * FROM CIM_InstIndication", big)), CIM_ERR_FAILED);
     EXPECT_EQ(files(), full);
     EXPECT_EQ(count(*store, "CIM_IndicationFilter"), static_cast<std::size_t>(made) + 1);
+}
+
+// A destination is taken only with a URL delivery can use: one it could
+// never reach is refused when it is created, not found out indication by
+// indication later, and the refusal writes nothing.
+TEST_F(SubscriptionStoreTest, ADestinationIsTakenOnlyWithAUrlDeliveryCanUse)
+{
+    struct Case {
+        const char* url; // as XML text
+        int code;
+    } cases[] = {
+        {"http://127.0.0.1:5990/in", 0},
+        {"https://[::1]:5989", 0},
+        {"http://listener.example/cim?x=1", 0},
+        {"http://listener.example:70000/in", CIM_ERR_INVALID_PARAMETER},
+        {"http://listener.example:0/in", CIM_ERR_INVALID_PARAMETER},
+        {"http://listener.example:/in", CIM_ERR_INVALID_PARAMETER},
+        {"http://:5990/in", CIM_ERR_INVALID_PARAMETER},
+        {"http://user@listener.example/in", CIM_ERR_INVALID_PARAMETER},
+        {"http://[::1/in", CIM_ERR_INVALID_PARAMETER},
+        {"http://listener.example/a&#127;b", CIM_ERR_INVALID_PARAMETER},
+        {"listener.example:5990", CIM_ERR_INVALID_PARAMETER},
+    };
+    auto store = open();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const auto before = files();
+        EXPECT_EQ(create(*store, destination_xml("d" + std::to_string(n++), c.url)), c.code) << last_error;
+        if (c.code != 0) {
+            EXPECT_NE(last_error.find("Destination must be a listener URL"), std::string::npos) << last_error;
+            EXPECT_EQ(files(), before);
+        }
+    }
 }
 
 // A filter is taken only when the files give it back as it was: one with a
