@@ -209,8 +209,11 @@ bool SubscriptionFile::keep_aside(std::string& message)
 bool SubscriptionFile::open_journal(std::string& message)
 {
     const std::string path = journal_path();
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    // A folder made here is synced into its parent, as the journal into it.
+    if (std::filesystem::create_directories(folder, ec))
+        sync_folder(folder.string());
     _journal = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     struct stat st {};
     std::string why = _journal < 0 ? error_text(errno) : ::fstat(_journal, &st) != 0 ? error_text(errno) : distrust(st);
@@ -221,6 +224,9 @@ bool SubscriptionFile::open_journal(std::string& message)
         _journal = -1;
         return false;
     }
+    // The journal's name reaches the disk before the first change it
+    // holds is answered as kept.
+    sync_folder(path);
     return true;
 }
 

@@ -533,6 +533,10 @@ int SMIS_Credkeep::_appendRecord(const std::string& path, const std::string& rec
         _logFileError(__LINE__, "File write error(%d):%s", errno, path);
         return CREDKEEP_ERR_OPEN;
     }
+    // The file's first record: its name (the file may have just been made)
+    // reaches the disk with it.
+    if (st.st_size == 0)
+        syncDirectoryOf(path);
     return CREDKEEP_OK;
 }
 
