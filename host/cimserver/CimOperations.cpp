@@ -415,6 +415,7 @@ void CimOperations::get_class(Call& c) const
     options.local_only = c.flag("LocalOnly", true);
     options.include_qualifiers = c.flag("IncludeQualifiers", true);
     options.include_class_origin = c.flag("IncludeClassOrigin", false);
+    options.properties = property_filter(c.param("PropertyList"));
     if (c.failed)
         return;
     const Meta_Class* mc = _reader.class_named(name.c_str(), nullptr, c.error);

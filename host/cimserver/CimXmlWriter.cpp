@@ -673,6 +673,8 @@ void CimXmlWriter::class_decl(const Meta_Class* mc, const ClassOptions& options)
         const Meta_Feature* mf = mc->meta_features[i];
         if (options.local_only && mc->locals && !mc->locals[i].local)
             continue;
+        if ((mf->flags & (CIMPLE_FLAG_PROPERTY | CIMPLE_FLAG_REFERENCE)) && !options.properties.includes(mf->name))
+            continue;
         if (mf->flags & CIMPLE_FLAG_PROPERTY) {
             auto* mp = reinterpret_cast<const Meta_Property*>(mf);
             _out += mp->subscript ? "<PROPERTY.ARRAY" : "<PROPERTY";

@@ -37,11 +37,13 @@ private:
 };
 
 // How a class is written: LocalOnly, IncludeQualifiers and
-// IncludeClassOrigin of the class operations.
+// IncludeClassOrigin of the class operations, and GetClass's PropertyList
+// (the properties and references written; methods are always written).
 struct ClassOptions {
     bool local_only = true;
     bool include_qualifiers = true;
     bool include_class_origin = false;
+    PropertyFilter properties;
 };
 
 class CimXmlWriter {

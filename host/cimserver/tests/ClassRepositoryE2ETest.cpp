@@ -213,6 +213,47 @@ TEST_F(ClassRepositoryE2E, GetClassHonoursItsOptions)
     }
 }
 
+// GetClass's PropertyList keeps the properties and references it names (by
+// name without regard to case, names the class lacks ignored), whatever
+// LocalOnly leaves; methods stay. An empty list keeps none.
+TEST_F(ClassRepositoryE2E, GetClassWritesOnlyTheListedProperties)
+{
+    auto list = [](std::vector<std::string> names) {
+        std::string p = "<IPARAMVALUE NAME=\"PropertyList\"><VALUE.ARRAY>";
+        for (const auto& n : names)
+            p += "<VALUE>" + n + "</VALUE>";
+        return p + "</VALUE.ARRAY></IPARAMVALUE>";
+    };
+    struct Case {
+        const char* what;
+        std::string cls;
+        std::string options;
+        std::set<std::string> properties;
+    };
+    const Case cases[] = {
+        {"two of the volume's", "VELDARO_StorageVolume",
+         flag("LocalOnly", false) + list({"deviceid", "OperationalStatus", "NoSuchProperty"}),
+         {"DeviceID", "OperationalStatus"}},
+        {"an inherited one under LocalOnly", "VELDARO_StorageVolume", list({"DeviceID", "OperationalStatus"}), {}},
+        {"none", "VELDARO_StorageVolume", flag("LocalOnly", false) + list({}), {}},
+        {"a reference of an association", "CIM_SystemDevice", flag("LocalOnly", false) + list({"PartComponent"}),
+         {"PartComponent"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CimReply r = get_class(c.cls, c.options);
+        std::set<std::string> written;
+        for (auto p : r.doc.select_nodes("//CLASS/*[starts-with(name(), 'PROPERTY')]"))
+            written.insert(p.node().attribute("NAME").value());
+        EXPECT_EQ(written, c.properties);
+    }
+    // The methods are not properties: the list leaves them.
+    CimReply service = get_class("VELDARO_StorageConfigurationService", flag("LocalOnly", false) + list({}));
+    EXPECT_TRUE(service.doc.select_node("//CLASS/METHOD[@NAME='CreateOrModifyElementFromStoragePool']"))
+        << service.body;
+    EXPECT_FALSE(service.doc.select_node("//CLASS/PROPERTY")) << service.body;
+}
+
 // The association operations on a class path answer from the class
 // repository: the association classes that refer to the class or one of its
 // superclasses, and the classes at their other ends, each once, with their
