@@ -6,6 +6,7 @@
 #include "RequestDocument.h"
 #include "ValueText.h"
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 
@@ -372,10 +373,15 @@ void CimOperations::intrinsic(Call& c, pugi::xml_node call) const
         c.fail({CIM_ERR_INVALID_NAMESPACE, "name space " + c.name_space + " is not served"});
         return;
     }
+    // A parameter given twice has no one value to act on.
     for (auto p : call.children("IPARAMVALUE")) {
         std::string key = p.attribute("NAME").value();
         upper_case(key);
-        c.params[key] = p;
+        if (!c.params.emplace(key, p).second) {
+            c.fail({CIM_ERR_INVALID_PARAMETER, std::string("parameter ") + p.attribute("NAME").value() +
+                                                   " is given more than once"});
+            return;
+        }
     }
     const char* op = call.attribute("NAME").value();
     if (eqi(op, "GetClass"))
@@ -517,7 +523,7 @@ void CimOperations::enumerate_instances(Call& c, bool names_only) const
 {
     PropertyFilter filter = property_filter(c.param("PropertyList"));
     const bool deep = c.flag("DeepInheritance", true);
-    std::string name = c.text("ClassName");
+    std::string name = c.required_class_name();
     if (c.failed)
         return;
     const Meta_Class* base = _reader.class_named(name.c_str(), nullptr, c.error);
@@ -909,6 +915,7 @@ void CimOperations::extrinsic(Call& c, pugi::xml_node call) const
     }
     Instance_Ptr method(create(mm));
     nullify_properties(method.get()); // parameters the client does not give stay null
+    std::vector<const Meta_Feature*> given;
     for (auto pv : call.children("PARAMVALUE")) {
         const char* pname = pv.attribute("NAME").value();
         const Meta_Feature* pf = nullptr;
@@ -919,6 +926,12 @@ void CimOperations::extrinsic(Call& c, pugi::xml_node call) const
             c.fail({CIM_ERR_INVALID_PARAMETER, std::string(method_name) + " has no input parameter " + pname});
             return;
         }
+        // The method runs only with what the client named, once each.
+        if (std::find(given.begin(), given.end(), pf) != given.end()) {
+            c.fail({CIM_ERR_INVALID_PARAMETER, std::string("parameter ") + pf->name + " is given more than once"});
+            return;
+        }
+        given.push_back(pf);
         if (!_reader.set_feature(method.get(), pf, pv, c.error)) {
             c.failed = true;
             return;

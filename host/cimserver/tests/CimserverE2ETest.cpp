@@ -535,6 +535,39 @@ TEST_F(CimserverE2E, UnknownClassesFiltersClassCallsAndMultipleRequestsAnswerAsD
     EXPECT_EQ(query.error_code, 7) << query.body;
 }
 
+// A required parameter left out, or a parameter given twice, is an invalid
+// parameter: no operation runs on a guess at what the client meant, and no
+// method runs with one of two values.
+TEST_F(CimserverE2E, MissingOrRepeatedParametersAreInvalid)
+{
+    CimClient client(server->port());
+    const std::string volumes = CimClient::class_param("ClassName", "VELDARO_StorageVolume");
+    const std::string pools = CimClient::class_param("ClassName", "CIM_StoragePool");
+    const std::string service = CimClient::configuration_service("192.0.2.1");
+    const std::string name = "<PARAMVALUE NAME=\"ElementName\"><VALUE>TWICE</VALUE></PARAMVALUE>";
+    struct Case {
+        const char* what;
+        const char* op;
+        std::string body;
+    } cases[] = {
+        {"no class to enumerate", "EnumerateInstances", CimClient::imethod("EnumerateInstances", "")},
+        {"no class to name", "EnumerateInstanceNames", CimClient::imethod("EnumerateInstanceNames", "")},
+        {"two classes", "EnumerateInstanceNames", CimClient::imethod("EnumerateInstanceNames", volumes + pools)},
+        {"two classes, in other case", "EnumerateInstances",
+         CimClient::imethod("EnumerateInstances", volumes + CimClient::class_param("classname", "CIM_StoragePool"))},
+        {"a method parameter twice", "CreateOrModifyElementFromStoragePool",
+         CimClient::method("CreateOrModifyElementFromStoragePool", service,
+                           name + "<PARAMVALUE NAME=\"elementname\"><VALUE>OTHER</VALUE></PARAMVALUE>")},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CimReply r;
+        client.call(c.op, c.body, r);
+        EXPECT_EQ(r.http_status, 200);
+        EXPECT_EQ(r.error_code, 4) << r.body;
+    }
+}
+
 TEST(CimserverCommandLine, HelpPrintsTheUsageAndSucceeds)
 {
     CommandResult r = CimserverProcess::run({testsupport::BuildTree::program("cimserver"), "--help"});
