@@ -91,6 +91,18 @@ struct CimOperations::Call {
         return name;
     }
 
+    // An instance of the provider's class can live in the request's name
+    // space; otherwise the instance named is not found there, and the call
+    // fails without asking the provider (which would act on the element in
+    // its own name space all the same).
+    bool served_here(const ProviderModule& module, const Pegasus_Adapter* p)
+    {
+        if (module.serves_in(p, name_space))
+            return true;
+        fail({CIM_ERR_NOT_FOUND, "the instance is not served in name space " + name_space});
+        return false;
+    }
+
     void fail(CimError e)
     {
         if (!failed) {
@@ -646,6 +658,8 @@ void CimOperations::delete_instance(Call& c) const
         c.fail({CIM_ERR_NOT_FOUND, std::string("no instances of ") + model->meta_class->name + " are served"});
         return;
     }
+    if (!c.served_here(_module, p))
+        return;
     int status = p->delete_instance(model.get());
     if (status != 0)
         c.fail(error_of_provider_status(status, p->provider_name()));
@@ -711,6 +725,8 @@ void CimOperations::modify_instance(Call& c) const
         c.fail({CIM_ERR_NOT_FOUND, std::string("no instances of ") + mc->name + " are served"});
         return;
     }
+    if (!c.served_here(_module, p))
+        return;
     int status = p->modify_instance(model.get(), inst.get());
     if (status != 0)
         c.fail(error_of_provider_status(status, p->provider_name()));
@@ -913,6 +929,8 @@ void CimOperations::extrinsic(Call& c, pugi::xml_node call) const
         c.fail({CIM_ERR_NOT_SUPPORTED, std::string("no provider serves ") + mc->name});
         return;
     }
+    if (call.child("LOCALINSTANCEPATH") && !c.served_here(_module, p))
+        return;
     Instance_Ptr method(create(mm));
     nullify_properties(method.get()); // parameters the client does not give stay null
     std::vector<const Meta_Feature*> given;

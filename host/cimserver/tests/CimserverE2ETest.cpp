@@ -568,6 +568,54 @@ TEST_F(CimserverE2E, MissingOrRepeatedParametersAreInvalid)
     }
 }
 
+// An array's element named in the other name space does not exist there:
+// a method, modification or deletion of it answers not found and reaches
+// no provider (which would act on the array's element all the same).
+TEST_F(CimserverE2E, AnElementNamedOutsideItsNameSpaceIsNotFound)
+{
+    CimClient client(server->port());
+    const std::string volume = instance_names(client, "VELDARO_StorageVolume").at(0);
+    const std::string service = CimClient::configuration_service(sim->address(0));
+    auto modify = [&](const std::string& ns) {
+        return CimClient::imethod("ModifyInstance",
+                                  "<IPARAMVALUE NAME=\"ModifiedInstance\"><VALUE.NAMEDINSTANCE>" + volume +
+                                      "<INSTANCE CLASSNAME=\"VELDARO_StorageVolume\"><PROPERTY NAME=\"ElementName\" "
+                                      "TYPE=\"string\"><VALUE>ELSEWHERE</VALUE></PROPERTY></INSTANCE>"
+                                      "</VALUE.NAMEDINSTANCE></IPARAMVALUE>",
+                                  ns);
+    };
+    auto remove = [&](const std::string& ns) {
+        return CimClient::imethod("DeleteInstance", "<IPARAMVALUE NAME=\"InstanceName\">" + volume + "</IPARAMVALUE>",
+                                  ns);
+    };
+    auto create = [&](const std::string& ns) {
+        return CimClient::method("CreateOrModifyElementFromStoragePool", service,
+                                 "<PARAMVALUE NAME=\"ElementName\"><VALUE>ELSEWHERE</VALUE></PARAMVALUE>"
+                                 "<PARAMVALUE NAME=\"ElementType\"><VALUE>2</VALUE></PARAMVALUE>"
+                                 "<PARAMVALUE NAME=\"Size\"><VALUE>104857600</VALUE></PARAMVALUE>",
+                                 ns);
+    };
+    struct Case {
+        const char* op;
+        std::string body;
+        int code;
+    } cases[] = {
+        {"ModifyInstance", modify("interop"), 6},
+        {"DeleteInstance", remove("interop"), 6},
+        {"CreateOrModifyElementFromStoragePool", create("interop"), 6},
+        // In its own name space each reaches the provider: the volume
+        // provider deletes nothing.
+        {"DeleteInstance", remove("root/kestris"), 7},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.op + (" " + c.body.substr(c.body.find("SIMPLEREQ"), 200)));
+        CimReply r;
+        client.call(c.op, c.body, r);
+        EXPECT_EQ(r.http_status, 200);
+        EXPECT_EQ(r.error_code, c.code) << r.body;
+    }
+}
+
 TEST(CimserverCommandLine, HelpPrintsTheUsageAndSucceeds)
 {
     CommandResult r = CimserverProcess::run({testsupport::BuildTree::program("cimserver"), "--help"});
