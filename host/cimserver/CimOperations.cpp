@@ -385,13 +385,18 @@ void CimOperations::intrinsic(Call& c, pugi::xml_node call) const
         c.fail({CIM_ERR_INVALID_NAMESPACE, "name space " + c.name_space + " is not served"});
         return;
     }
-    // A parameter given twice has no one value to act on.
+    // A parameter given twice, or holding two values, has no one value to
+    // act on.
     for (auto p : call.children("IPARAMVALUE")) {
         std::string key = p.attribute("NAME").value();
         upper_case(key);
-        if (!c.params.emplace(key, p).second) {
+        int values = 0;
+        for (auto v : p.children())
+            values += v.type() == pugi::node_element;
+        const bool one_value = values <= 1;
+        if (!one_value || !c.params.emplace(key, p).second) {
             c.fail({CIM_ERR_INVALID_PARAMETER, std::string("parameter ") + p.attribute("NAME").value() +
-                                                   " is given more than once"});
+                                                   (one_value ? " is given more than once" : " holds more than one value")});
             return;
         }
     }

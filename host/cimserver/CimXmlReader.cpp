@@ -157,11 +157,15 @@ Instance_Ptr CimXmlReader::from_reference(pugi::xml_node ref, const Meta_Class* 
 bool CimXmlReader::set_feature(Instance* inst, const Meta_Feature* mf, pugi::xml_node holder, CimError& error,
                                int depth) const
 {
+    // One value at most: of two, neither is known to be the one meant.
     pugi::xml_node v;
     for (auto c : holder.children())
         if (c.type() == pugi::node_element && !named(c, "QUALIFIER")) {
+            if (v) {
+                error = invalid(std::string(mf->name) + " holds more than one value");
+                return false;
+            }
             v = c;
-            break;
         }
     if (mf->flags & CIMPLE_FLAG_PROPERTY) {
         auto* mp = reinterpret_cast<const Meta_Property*>(mf);

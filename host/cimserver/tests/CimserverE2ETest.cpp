@@ -535,9 +535,10 @@ TEST_F(CimserverE2E, UnknownClassesFiltersClassCallsAndMultipleRequestsAnswerAsD
     EXPECT_EQ(query.error_code, 7) << query.body;
 }
 
-// A required parameter left out, or a parameter given twice, is an invalid
-// parameter: no operation runs on a guess at what the client meant, and no
-// method runs with one of two values.
+// A required parameter left out, a parameter given twice or a parameter or
+// property holding two values is an invalid parameter: no operation runs on
+// a guess at what the client meant, and no method runs with one of two
+// values.
 TEST_F(CimserverE2E, MissingOrRepeatedParametersAreInvalid)
 {
     CimClient client(server->port());
@@ -545,6 +546,11 @@ TEST_F(CimserverE2E, MissingOrRepeatedParametersAreInvalid)
     const std::string pools = CimClient::class_param("ClassName", "CIM_StoragePool");
     const std::string service = CimClient::configuration_service("192.0.2.1");
     const std::string name = "<PARAMVALUE NAME=\"ElementName\"><VALUE>TWICE</VALUE></PARAMVALUE>";
+    // A volume of no array: a modification that reached its provider would fail otherwise.
+    const std::string volume =
+        "<INSTANCENAME CLASSNAME=\"VELDARO_StorageVolume\">" + CimClient::key("CreationClassName", "VELDARO_StorageVolume") +
+        CimClient::key("DeviceID", "VOL00000") + CimClient::key("SystemCreationClassName", "VELDARO_StorageComputerSystem") +
+        CimClient::key("SystemName", "192.0.2.1") + "</INSTANCENAME>";
     struct Case {
         const char* what;
         const char* op;
@@ -558,6 +564,18 @@ TEST_F(CimserverE2E, MissingOrRepeatedParametersAreInvalid)
         {"a method parameter twice", "CreateOrModifyElementFromStoragePool",
          CimClient::method("CreateOrModifyElementFromStoragePool", service,
                            name + "<PARAMVALUE NAME=\"elementname\"><VALUE>OTHER</VALUE></PARAMVALUE>")},
+        {"a method parameter with two values", "CreateOrModifyElementFromStoragePool",
+         CimClient::method("CreateOrModifyElementFromStoragePool", service,
+                           "<PARAMVALUE NAME=\"ElementName\"><VALUE>ONE</VALUE><VALUE>TWO</VALUE></PARAMVALUE>")},
+        {"a flag with two values", "EnumerateInstances",
+         CimClient::imethod("EnumerateInstances", volumes + "<IPARAMVALUE NAME=\"DeepInheritance\"><VALUE>TRUE</VALUE>"
+                                                            "<VALUE>FALSE</VALUE></IPARAMVALUE>")},
+        {"a property with two values", "ModifyInstance",
+         CimClient::imethod("ModifyInstance",
+                            "<IPARAMVALUE NAME=\"ModifiedInstance\"><VALUE.NAMEDINSTANCE>" + volume +
+                                "<INSTANCE CLASSNAME=\"VELDARO_StorageVolume\"><PROPERTY NAME=\"ElementName\" "
+                                "TYPE=\"string\"><VALUE>ONE</VALUE><VALUE>TWO</VALUE></PROPERTY></INSTANCE>"
+                                "</VALUE.NAMEDINSTANCE></IPARAMVALUE>")},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
