@@ -2,6 +2,7 @@
 
 #include "ValueText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -100,6 +101,10 @@ Instance_Ptr CimXmlReader::from_instance_name(pugi::xml_node name, const Meta_Cl
             }
         bound.push_back(mf);
         pugi::xml_node v = kb.first_child();
+        if (v.next_sibling()) {
+            error = invalid(std::string("key ") + key + " holds more than one value");
+            return nullptr;
+        }
         if (mf->flags & CIMPLE_FLAG_PROPERTY) {
             auto* mp = reinterpret_cast<const Meta_Property*>(mf);
             if (!named(v, "KEYVALUE") && !named(v, "VALUE")) {
@@ -287,6 +292,7 @@ Instance_Ptr CimXmlReader::from_instance(pugi::xml_node node, CimError& error, i
         return nullptr;
     Instance_Ptr inst(create(mc));
     nullify_properties(inst.get()); // what the client does not give stays null
+    std::vector<const Meta_Feature*> given;
     for (auto p : node.children()) {
         if (named(p, "QUALIFIER"))
             continue;
@@ -300,6 +306,12 @@ Instance_Ptr CimXmlReader::from_instance(pugi::xml_node node, CimError& error, i
             error = invalid(std::string(mc->name) + " has no property " + pname);
             return nullptr;
         }
+        // Of a property given twice, neither value is known to be the one meant.
+        if (std::find(given.begin(), given.end(), mf) != given.end()) {
+            error = invalid(std::string("property ") + mf->name + " is given more than once");
+            return nullptr;
+        }
+        given.push_back(mf);
         if (!set_feature(inst.get(), mf, p, error, depth))
             return nullptr;
     }

@@ -576,6 +576,18 @@ TEST_F(CimserverE2E, MissingOrRepeatedParametersAreInvalid)
                                 "<INSTANCE CLASSNAME=\"VELDARO_StorageVolume\"><PROPERTY NAME=\"ElementName\" "
                                 "TYPE=\"string\"><VALUE>ONE</VALUE><VALUE>TWO</VALUE></PROPERTY></INSTANCE>"
                                 "</VALUE.NAMEDINSTANCE></IPARAMVALUE>")},
+        {"a property twice", "ModifyInstance",
+         CimClient::imethod("ModifyInstance",
+                            "<IPARAMVALUE NAME=\"ModifiedInstance\"><VALUE.NAMEDINSTANCE>" + volume +
+                                "<INSTANCE CLASSNAME=\"VELDARO_StorageVolume\"><PROPERTY NAME=\"ElementName\" "
+                                "TYPE=\"string\"><VALUE>ONE</VALUE></PROPERTY><PROPERTY NAME=\"elementname\" "
+                                "TYPE=\"string\"><VALUE>TWO</VALUE></PROPERTY></INSTANCE>"
+                                "</VALUE.NAMEDINSTANCE></IPARAMVALUE>")},
+        {"a key with two values", "GetInstance",
+         CimClient::imethod("GetInstance", "<IPARAMVALUE NAME=\"InstanceName\">" +
+                                               std::regex_replace(volume, std::regex("VOL00000</KEYVALUE>"),
+                                                                  "VOL00000</KEYVALUE><KEYVALUE>VOL00001</KEYVALUE>") +
+                                               "</IPARAMVALUE>")},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
