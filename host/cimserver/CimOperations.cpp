@@ -290,10 +290,84 @@ bool major_version_is(pugi::xml_node node, const char* attribute, char major)
     return v[0] == major && (v[1] == '\0' || v[1] == '.');
 }
 
+// Percent-decodes text into out; false when an escape is not two hex digits.
+bool percent_decoded(const std::string& text, std::string& out)
+{
+    auto hex = [](char ch) {
+        if (ch >= '0' && ch <= '9')
+            return ch - '0';
+        if (ch >= 'a' && ch <= 'f')
+            return ch - 'a' + 10;
+        if (ch >= 'A' && ch <= 'F')
+            return ch - 'A' + 10;
+        return -1;
+    };
+    out.clear();
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return false;
+        const int high = hex(text[i + 1]), low = hex(text[i + 2]);
+        if (high < 0 || low < 0)
+            return false;
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return true;
+}
+
+// True when the CIMObject header names what the call works on: the name
+// space of an intrinsic call ("root/kestris"), the name space and class of
+// an extrinsic one ("root/kestris:CLASS" and its keys, which are not
+// compared). Names compare without regard to case; a leading slash and a
+// host ("//host/...") are passed over.
+bool object_header_matches(const std::string& header, pugi::xml_node call, bool intrinsic)
+{
+    std::string object;
+    if (!percent_decoded(header, object))
+        return false;
+    std::string_view rest(object);
+    if (rest.substr(0, 2) == "//") {
+        const size_t slash = rest.find('/', 2);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    }
+    if (!rest.empty() && rest.front() == '/')
+        rest.remove_prefix(1);
+    std::string_view header_class;
+    if (!intrinsic) {
+        const size_t colon = rest.find(':');
+        if (colon == std::string_view::npos)
+            return false;
+        header_class = rest.substr(colon + 1);
+        header_class = header_class.substr(0, header_class.find('.'));
+        rest = rest.substr(0, colon);
+    }
+    std::string name_space;
+    std::string class_name;
+    if (intrinsic) {
+        name_space = CimXmlReader::name_space(call.child("LOCALNAMESPACEPATH"));
+    } else if (auto instance = call.child("LOCALINSTANCEPATH")) {
+        name_space = CimXmlReader::name_space(instance.child("LOCALNAMESPACEPATH"));
+        class_name = instance.child("INSTANCENAME").attribute("CLASSNAME").value();
+    } else {
+        pugi::xml_node cls = call.child("LOCALCLASSPATH");
+        name_space = CimXmlReader::name_space(cls.child("LOCALNAMESPACEPATH"));
+        class_name = cls.child("CLASSNAME").attribute("NAME").value();
+    }
+    // Sizes first: a decoded NUL must not end a name early.
+    auto same = [](std::string_view a, const std::string& b) {
+        return a.size() == b.size() && eqi(std::string(a).c_str(), b.c_str());
+    };
+    return same(rest, name_space) && (intrinsic || same(header_class, class_name));
+}
+
 } // namespace
 
 OperationReply CimOperations::handle(const std::string& body, const std::string& cim_method, AnswerSink& sink,
-                                     const std::string& host) const
+                                     const std::string& host, const std::string* cim_object) const
 {
     OperationReply reply;
     auto refuse = [&](int status, const char* cim_error) {
@@ -329,6 +403,8 @@ OperationReply CimOperations::handle(const std::string& body, const std::string&
     pugi::xml_node callnode = imethod ? imethod : method;
     std::string name = callnode.attribute("NAME").value();
     if (name.empty() || !eqi(name.c_str(), cim_method.c_str()))
+        return refuse(400, "header-mismatch");
+    if (cim_object && !object_header_matches(*cim_object, callnode, static_cast<bool>(imethod)))
         return refuse(400, "header-mismatch");
 
     bool intrinsic_call = static_cast<bool>(imethod);

@@ -47,9 +47,11 @@ public:
     // Answers a request body into sink. cim_method is the CIMMethod header
     // (it must name the method the body calls). host: the server's
     // "address:port" as the client reached it, which references name (empty:
-    // the one set_host gave).
+    // the one set_host gave). cim_object: the CIMObject header when the
+    // request has one (it must name the body's name space, and for a method
+    // call its class).
     OperationReply handle(const std::string& body, const std::string& cim_method, AnswerSink& sink,
-                          const std::string& host = {}) const;
+                          const std::string& host = {}, const std::string* cim_object = nullptr) const;
 
 private:
     struct Call;

@@ -1239,7 +1239,7 @@ void HttpFrontEnd::answer(Connection& c)
         ~Send_So_Far() { context.setSendSoFar(nullptr); }
     } send_so_far{*c.context};
     c.context->setSendSoFar([&out] { out.send_so_far(); });
-    OperationReply reply = _operations.handle(req.body, *method, out, c.host);
+    OperationReply reply = _operations.handle(req.body, *method, out, c.host, req.header("CIMObject"));
     out.finish(reply);
     done();
 }
