@@ -60,6 +60,11 @@ bool ListenerTls::load(const std::string& trust_store, std::string& message)
         return false;
     }
     const bool folder = S_ISDIR(st.st_mode);
+    // A FIFO or device there would hold the start for ever.
+    if (!folder && !S_ISREG(st.st_mode)) {
+        message = "cannot read the export trust store " + trust_store + ": it is neither a regular file nor a folder";
+        return false;
+    }
     if (SSL_CTX_load_verify_locations(_ctx, folder ? nullptr : trust_store.c_str(),
                                       folder ? trust_store.c_str() : nullptr) != 1) {
         message = "cannot use the export trust store " + trust_store + ": " +

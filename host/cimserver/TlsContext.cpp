@@ -1,5 +1,7 @@
 #include "TlsContext.h"
 
+#include "OperatorFile.h"
+
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -92,6 +94,12 @@ bool TlsContext::load(const std::string& cert_file, const std::string& key_file,
         message = "cannot set up TLS: " + openssl_reason("no TLS context");
         return false;
     }
+    for (const std::string* file : {&cert_file, &key_file})
+        if (const std::string why = OperatorFile::not_regular(*file); !why.empty()) {
+            message = (file == &cert_file ? "cannot use the certificate in " : "cannot use the private key in ") +
+                      *file + ": " + why;
+            return false;
+        }
     if (SSL_CTX_use_certificate_chain_file(_ctx, cert_file.c_str()) != 1) {
         message = "cannot use the certificate in " + cert_file + ": " + openssl_reason("unreadable");
         return false;

@@ -5,6 +5,7 @@
 #include "HttpFrontEnd.h"
 #include "IndicationHost.h"
 #include "ListenerTls.h"
+#include "OperatorFile.h"
 #include "PollingHost.h"
 #include "ProviderModule.h"
 #include "ServerOptions.h"
@@ -48,6 +49,10 @@ std::string executable_folder()
 
 bool read_credentials(const std::string& file, Credentials& credentials, std::string& message)
 {
+    if (const std::string why = OperatorFile::not_regular(file); !why.empty()) {
+        message = "cannot read " + file + ": " + why;
+        return false;
+    }
     std::ifstream in(file);
     std::string line;
     if (!in || !std::getline(in, line)) {

@@ -3,6 +3,7 @@
 #include "CimClient.h"
 #include "CimserverProcess.h"
 #include "SimulatedServer.h"
+#include "TestCertificate.h"
 
 #include <BuildTree.h>
 
@@ -11,6 +12,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -661,6 +663,38 @@ TEST(CimserverCommandLine, HelpPrintsTheUsageAndSucceeds)
     EXPECT_NE(r.err.find("cannot read the export trust store /nonexistent/listeners.pem: No such file or directory"),
               std::string::npos)
         << r.err;
+}
+
+// A FIFO where the operator names a file read at the start (by mistake, or
+// left there) held the start for ever: it stops the start with its reason.
+TEST(CimserverCommandLine, AFileReadAtTheStartMustBeARegularFile)
+{
+    char folder[] = "/tmp/cimserver-fifo-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const TestCertificate cert;
+    const std::string cimserver = testsupport::BuildTree::program("cimserver");
+    const struct {
+        std::vector<std::string> argv;
+        std::string message;
+    } cases[] = {
+        {{cimserver, "--port", "0", "--auth-file", fifo, "--allow-plain-auth"},
+         "cannot read " + fifo + ": it is not a regular file"},
+        {{cimserver, "--port", "0", "--export-ssl-trust-store", fifo},
+         "cannot read the export trust store " + fifo + ": it is neither a regular file nor a folder"},
+        {{cimserver, "--port", "0", "--https-port", "0", "--cert", fifo, "--key", cert.key_file()},
+         "cannot use the certificate in " + fifo + ": it is not a regular file"},
+        {{cimserver, "--port", "0", "--https-port", "0", "--cert", cert.cert_file(), "--key", fifo},
+         "cannot use the private key in " + fifo + ": it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const CommandResult r = CimserverProcess::run(c.argv);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(CimserverE2E, ModifyThatTheProviderRefusesOrRejectsAnswersItsError)
