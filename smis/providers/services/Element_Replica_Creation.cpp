@@ -164,7 +164,6 @@ std::uint32_t Element_Replica_Creation::start(const Request& r, std::uint16_t& s
     const SMIS_MethodLock lock(_storage.c_str());
     Replication_Log::progress(__FILE__, __LINE__, "Start CreateElementReplica");
     SMIS_CopyLib copies(_storage.c_str());
-    String remoteStorage;
     {
         VELDARO_RefTable table(_storage.c_str(), VELDARO_RefTable::UNLOCKED);
         if (const std::uint32_t rc = SMISMethodCom::mcFirstCommonProcess(0xFFFFFFFF, &table))
@@ -183,17 +182,12 @@ std::uint32_t Element_Replica_Creation::start(const Request& r, std::uint16_t& s
         slot.emplace(waitForCopyState);
         if (!slot->granted())
             return Copy_State_Wait::BUSY;
-        if (const std::uint32_t rc = startSession(r, ends, session, remoteStorage))
+        if (const std::uint32_t rc = startSession(r, ends, session, ends.remoteStorage))
             return rc;
     }
     // The array has the session: a refresh that fails leaves the copy
     // sessions due for another one soon and changes nothing of the answer.
     copies.updateSessionInfo();
-    if (remoteStorage.size() != 0) {
-        SMIS_CopyLib remote(remoteStorage.c_str());
-        if (remote.isInitialized())
-            remote.updateSessionInfo();
-    }
     return 0;
 }
 
@@ -241,6 +235,14 @@ std::uint32_t Element_Replica_Creation::run(const Request& r, SNIA_Synchronized*
     Ends ends;
     if (const std::uint32_t rc = start(r, session, waitForCopyState, slot, ends))
         return rc;
+    // The other array of a remote mirror shows the copy too. Its copy
+    // sessions are refreshed once this array's method lock is given back:
+    // a silent other array holds none of this array's methods meanwhile.
+    if (ends.remoteStorage.size() != 0) {
+        SMIS_CopyLib remote(ends.remoteStorage.c_str());
+        if (remote.isInitialized())
+            remote.updateSessionInfo();
+    }
     // The array has the new session: other methods of the array run while
     // this one waits for its copy.
     if (const std::uint32_t rc =

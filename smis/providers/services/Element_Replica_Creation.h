@@ -42,17 +42,19 @@ public:
 
 private:
     // What a started copy joins: the volume numbers and, for a remote
-    // mirror, the other array's box ID and whether it holds the source.
+    // mirror, the other array's box ID, whether it holds the source, and its
+    // address when this server manages it (empty otherwise).
     struct Ends {
         std::uint16_t source = 0;
         std::uint16_t target = 0;
         String remoteBox;
         bool remoteIsSource = false;
+        String remoteStorage;
     };
 
     // Under the array's method lock: checks the request, takes the copy-wait
-    // slot the settled wait needs, starts the session and refreshes the copy
-    // sessions.
+    // slot the settled wait needs, starts the session and refreshes the
+    // array's copy sessions (the other array's are refreshed after the lock).
     std::uint32_t start(const Request& request, std::uint16_t& session, std::uint16_t& waitForCopyState,
                         std::optional<Copy_State_Wait::Slot>& slot, Ends& ends);
     // Parameter checks: the volume numbers and the WaitForCopyState to use.

@@ -2,9 +2,11 @@
 
 #include "Replica_Synchronization_Control.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "Association_Provider_Frame.h"
 #include "CIM_ManagedElement.h"
@@ -99,6 +101,20 @@ std::uint32_t divideEnd(const CIM_ManagedElement* end, const String& storage, Vo
     }
     return INVALID;
 }
+
+// Runs its action when it goes out of scope: made before a method lock, it
+// runs after the lock is given back, whichever way the method ends.
+template <class Action>
+class After_Method_Lock {
+public:
+    explicit After_Method_Lock(Action action) : _action(std::move(action)) {}
+    ~After_Method_Lock() { _action(); }
+    After_Method_Lock(const After_Method_Lock&) = delete;
+    After_Method_Lock& operator=(const After_Method_Lock&) = delete;
+
+private:
+    Action _action;
+};
 
 // The return value of one failing command, logged.
 std::uint32_t commandFailure(unsigned char result, bool create, const char* message, bool& fatal)
@@ -224,10 +240,24 @@ std::uint32_t Replica_Synchronization_Control::checkModifyParameter(const Reques
 void Replica_Synchronization_Control::refreshSessions(const String& remoteStorage) const
 {
     SMIS_CopyLib(_storage.c_str()).updateSessionInfo();
-    if (remoteStorage.size() != 0) {
-        SMIS_CopyLib remote(remoteStorage.c_str());
-        if (remote.isInitialized())
-            remote.updateSessionInfo();
+    const std::string other(remoteStorage.c_str());
+    if (!other.empty() && std::find(_otherArrays.begin(), _otherArrays.end(), other) == _otherArrays.end())
+        _otherArrays.push_back(other);
+}
+
+void Replica_Synchronization_Control::refreshOtherArrays() const
+{
+    std::vector<std::string> noted;
+    noted.swap(_otherArrays);
+    for (const std::string& address : noted) {
+        try {
+            SMIS_CopyLib remote(address.c_str());
+            if (remote.isInitialized())
+                remote.updateSessionInfo();
+        } catch (...) {
+            Replication_Log::failure(__FILE__, __LINE__, "The copy sessions of %s could not be refreshed",
+                                     address.c_str());
+        }
     }
 }
 
@@ -360,6 +390,8 @@ std::uint32_t Replica_Synchronization_Control::rereadSessions(const char* method
 
 std::uint32_t Replica_Synchronization_Control::modifyOne(const Request& request, const SNIA_Synchronized* sync)
 {
+    // Made before the method lock, so ended after it on every path.
+    const After_Method_Lock otherArrays([this] { refreshOtherArrays(); });
     try {
         std::optional<SMIS_MethodLock> lock(std::in_place, _storage.c_str());
         SMIS_CLI cli(_storage);
@@ -396,8 +428,9 @@ std::uint32_t Replica_Synchronization_Control::modifyOne(const Request& request,
         }
         refreshSessions(remoteStorage);
         // The array has taken the commands: other methods of the array run
-        // while this one waits for the copy.
+        // while this one refreshes the other array and waits for the copy.
         lock.reset();
+        refreshOtherArrays();
         if (const std::uint32_t rc = Copy_State_Wait(_storage).waitForCopyState(
                 {entry.session, entry.source, entry.target}, waitForCopyState))
             return rc;
@@ -418,6 +451,8 @@ std::uint32_t Replica_Synchronization_Control::modifyOne(const Request& request,
 std::uint32_t Replica_Synchronization_Control::modifyList(const Request& request,
                                                           const Array<SNIA_Synchronized*>& syncs)
 {
+    // Made before the method lock, so ended after it on every path.
+    const After_Method_Lock otherArrays([this] { refreshOtherArrays(); });
     try {
         std::optional<SMIS_MethodLock> lock(std::in_place, _storage.c_str());
         SMIS_CLI cli(_storage);
@@ -506,6 +541,7 @@ std::uint32_t Replica_Synchronization_Control::modifyList(const Request& request
         if (SMIS_PollingService* polling = SMIS_PollingService::getInstance())
             polling->getConfigManagementInfo(_storage.c_str(), 1);
         lock.reset();
+        refreshOtherArrays();
         unsigned failedWaits = 0;
         const std::uint32_t waited = Copy_State_Wait(_storage).waitForCopyStateList(done, waitForCopyState, failedWaits);
         if (endedPartway) {

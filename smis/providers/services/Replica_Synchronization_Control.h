@@ -9,6 +9,7 @@
 #include <cimple/cimple.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "SNIA_Synchronized.h"
@@ -67,10 +68,16 @@ private:
     std::uint32_t runCommands(SMIS_CLI& cli, const Entry& entry, std::uint16_t operation, bool force, bool& fatal,
                               const String& remoteStorage) const;
     std::uint32_t stopCopy(SMIS_CLI& cli, std::uint16_t session, bool force, bool& fatal) const;
-    // Refreshes this array's copy sessions and those of the other array.
+    // Refreshes this array's copy sessions, and notes the other array (when
+    // one is given) for refreshOtherArrays.
     void refreshSessions(const String& remoteStorage) const;
+    // Refreshes the copy sessions of the other arrays noted so far, each
+    // once. Called once the method lock is given back: the method talks to
+    // another array only while it holds nothing of its own array's.
+    void refreshOtherArrays() const;
 
     String _storage;
+    mutable std::vector<std::string> _otherArrays;
 };
 
 }  // namespace cimple

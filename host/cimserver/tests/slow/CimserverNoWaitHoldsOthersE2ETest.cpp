@@ -100,7 +100,8 @@ struct Server {
         CimClient client(server->port());
         for (const char* cls : {"VELDARO_StorageVolume", "VELDARO_StorageConfigurationService",
                                 "VELDARO_ControllerConfigurationService", "VELDARO_StorageHardwareIDManagementService",
-                                "VELDARO_ReplicationService", "VELDARO_RAIDStoragePool"})
+                                "VELDARO_ReplicationService", "VELDARO_RAIDStoragePool",
+                                "VELDARO_RemoteServiceAccessPoint"})
             names[cls] = instance_names(client, cls);
     }
 
@@ -122,6 +123,20 @@ struct Server {
             if (n.find(">" + sim.address(array) + "<") != std::string::npos && seen++ == nth)
                 return n;
         ADD_FAILURE() << "array " << array << " has no volume " << nth;
+        return "";
+    }
+
+    // The first instance name of the class that holds every one of the texts.
+    std::string holding(const char* cls, const std::vector<std::string>& texts) const
+    {
+        for (const std::string& n : names.at(cls)) {
+            bool all = true;
+            for (const std::string& t : texts)
+                all = all && n.find(t) != std::string::npos;
+            if (all)
+                return n;
+        }
+        ADD_FAILURE() << "no " << cls << " holding " << texts.front();
         return "";
     }
 
@@ -325,6 +340,46 @@ TEST(CimserverNoWaitHoldsOthers, EveryRequestThatMeetsASilentOrRefusingArrayLeav
         many.push_back(all[i % all.size()]);
     hold_array_0(s, {{"kind", "stall"}, {"seconds", STALL.count()}}, many, "32 clients stuck on a silent array",
                  round);
+    EXPECT_EQ(s.server->stop(), 0) << s.server->output();
+}
+
+// A copy between the arrays, made and then suspended on array 1 while array
+// 0 is silent: array 1 takes each command, and the refresh of array 0's copy
+// sessions that follows meets the silence. It holds nothing of array 1's
+// meanwhile, so array 1's other methods and everyone else are served.
+TEST(CimserverNoWaitHoldsOthers, ACopyBetweenTheArraysLeavesItsOwnArrayServedWhileTheOtherIsSilent)
+{
+    Server s(std::to_string(POLL.count()).c_str());
+    unsigned round = 0;
+    expect_prompt(s, ++round, "nothing", true);
+    const std::string a0 = ">" + s.sim.address(0) + "<", a1 = ">" + s.sim.address(1) + "<";
+    const nlohmann::json stall = {{"kind", "stall"}, {"seconds", STALL.count()}};
+    const Request create = {
+        "CreateElementReplica of a copy from array 1 to array 0", "CreateElementReplica",
+        CimClient::method("CreateElementReplica", s.on("VELDARO_ReplicationService", 1),
+                          param("SyncType", "uint16", "6") +
+                              reference("SourceElement", s.holding("VELDARO_StorageVolume", {">VOL00000<", a1})) +
+                              reference("TargetElement", s.holding("VELDARO_StorageVolume", {">VOL00014<", a0})) +
+                              reference("TargetAccessPoint", s.holding("VELDARO_RemoteServiceAccessPoint", {a0})))};
+    hold_array_0(s, stall, {create}, create.what + " on a silent array 0", round);
+
+    CimClient client(s.server->port());
+    s.names["VELDARO_StorageSynchronized"] = instance_names(client, "VELDARO_StorageSynchronized");
+    const Request suspend = {
+        "ModifyReplicaSynchronization suspending on array 1 its copy to array 0", "ModifyReplicaSynchronization",
+        CimClient::method("ModifyReplicaSynchronization", s.on("VELDARO_ReplicationService", 1),
+                          param("Operation", "uint16", "12") +
+                              reference("Synchronization",
+                                        s.holding("VELDARO_StorageSynchronized",
+                                                  {"VELDARO_RemoteStorageVolume", ">VOL00000<", ">VOL00014<", a1})))};
+    hold_array_0(s, stall, {suspend}, suspend.what + " on a silent array 0", round);
+
+    // Array 1 carried out both: the copy is there, suspended.
+    const nlohmann::json copies = s.sim.model(1)["copy_sessions"];
+    bool suspended = false;
+    for (const auto& c : copies)
+        suspended |= c.value("src", -1) == 0 && c.value("dst", -1) == 14 && c.value("state", 0) == 4;
+    EXPECT_TRUE(suspended) << copies.dump();
     EXPECT_EQ(s.server->stop(), 0) << s.server->output();
 }
 
