@@ -48,6 +48,10 @@ public:
     // Builds the rest of the current array in place (waiting as it needs):
     // a walk that has handed part of an array on cannot drop it any more.
     void buildInPlace();
+    // The answer is one instance or an error (a get): nothing of it is sent
+    // before the deferred arrays are built, so that what they give, an
+    // error too, is still answered whole.
+    void keepAnswerWhole() { _sendSoFar = false; }
 
     // Visits each address: visit(address) -> bool builds the array (false:
     // failed); publish(built) hands on what it built (or, for a failed
@@ -76,7 +80,7 @@ public:
                 return false;
         }
         // What was answered at once leaves before the waits.
-        if (!later.empty())
+        if (!later.empty() && _sendSoFar)
             SMIS_RequestContext::sendCurrentSoFar();
         for (const std::size_t i : later) {
             const bool built = visit(addresses[i]);
@@ -99,6 +103,8 @@ private:
     // The current array is built with waits deferred (from _begin to
     // buildInPlace or _end).
     bool _active = false;
+    // What the answer holds is sent before the deferred arrays are built.
+    bool _sendSoFar = true;
 };
 
 }  // namespace cimple

@@ -253,13 +253,23 @@ public:
                 addresses.append(named);
             else if (!CommonBase::get_storage_iplist(addresses))
                 return GET_INSTANCE_NOT_FOUND;
-            for (size_t i = 0; i < addresses.size(); ++i) {
-                typename Traits::Builder builder(addresses[i]);
-                if (Traits::build(builder) != BUILD_OK)
-                    continue;
-                if ((instance = cloneEqual(Traits::list(builder), model)))
-                    return GET_INSTANCE_OK;
-            }
+            // A key that names no array looks first at the arrays it can read
+            // without waiting: one whose first reading is still to come, or
+            // whose status waits for its channel, is looked at after the
+            // others, so a get that another array holds is answered at once.
+            Deferring_Walk walk;
+            walk.keepAnswerWhole();
+            walk.run(
+                addresses,
+                [&](const String& address) {
+                    typename Traits::Builder builder(address);
+                    if (Traits::build(builder) == BUILD_OK && !walk.visitDeferred())
+                        instance = cloneEqual(Traits::list(builder), model);
+                    return instance == nullptr; // found: no other array is read
+                },
+                [](bool) {}, [] {});
+            if (instance)
+                return GET_INSTANCE_OK;
         } catch (...) {
             logProviderFailure(__FILE__, __LINE__);
         }

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -131,6 +132,77 @@ TEST(CimserverOutage, AGetAboutAHealthyArrayBuildsThatArrayAloneAndAnswersAtOnce
         EXPECT_LT(took, std::chrono::seconds(5)) << name << " took " << ms(took) << " ms";
     }
     EXPECT_EQ(s.server->stop(), 0) << s.server->output();
+}
+
+// Array 0 never read (no cached table) and silent since the start: while its
+// first reading is still to come, gets about array 1 whose keys name no
+// array by its SystemName (the storage system, its location) look at array
+// 1 first and answer at once, rather than wait for array 0's reading; a get
+// of array 0's storage system then waits for that reading and is answered
+// whole, with an error.
+TEST(CimserverOutage, AGetAboutAHealthyArrayWaitsForNoOtherArraysFirstReading)
+{
+    smis::test::TempInstallDir install;
+    testsupport::ArraysimProcess sim(std::string(SMIS_SOURCE_DIR) + "/tools/arraysim/scenarios/coverage.json",
+                                     {"--distinct-addresses"});
+    prepare_install_with_command_line(sim, install, {"ConnectionTimeout=60"});
+    const std::string a1 = ">" + sim.address(1) + "<";
+    std::vector<std::string> gets;
+    std::string service;
+    {
+        CimserverProcess first(install.path(), {"--poll-interval", "600"});
+        CimserverProcess::wait_for_tables(install.path(), sim.addresses());
+        CimClient client(first.port());
+        for (const char* cls : {"VELDARO_StorageComputerSystem", "VELDARO_Location"})
+            for (const std::string& n : instance_names(client, cls))
+                if (n.find(a1) != std::string::npos)
+                    gets.push_back(n);
+        for (const std::string& n : instance_names(client, "VELDARO_StorageConfigurationService"))
+            if (n.find(a1) != std::string::npos)
+                service = n;
+        ASSERT_EQ(first.stop(), 0) << first.output();
+    }
+    ASSERT_EQ(gets.size(), 2u);
+    ASSERT_FALSE(service.empty());
+    // Array 0's storage system: its get finds it on no array read so far.
+    std::string unread = gets.front();
+    unread.replace(unread.find(a1), a1.size(), ">" + sim.address(0) + "<");
+    for (const char* kind : {".cmf", ".ext", ".cps"})
+        std::filesystem::remove(install.path() + "/data/" + sim.address(0) + kind);
+    ASSERT_TRUE(sim.fault(0, {{"kind", "stall"}, {"seconds", 600}}));
+    const auto started = Clock::now();
+    CimserverProcess server(install.path(), {"--poll-interval", "600"}, {}, CimserverProcess::Until::LISTENING);
+    CimClient client(server.port());
+    client.http().set_read_timeout(600, 0);
+
+    // The baseline: a get whose SystemName names array 1, which builds
+    // array 1 alone (asked twice: the first may meet array 1's own first
+    // reading).
+    ProbeBaseline baseline;
+    for (int i = 0; i < 2; ++i) {
+        CimReply r;
+        baseline.record("get", timed(client, "GetInstance", get(service), r));
+        ASSERT_EQ(r.error_code, 0) << r.body.substr(0, 400);
+    }
+    for (const std::string& name : gets) {
+        CimReply r;
+        const auto took = timed(client, "GetInstance", get(name), r);
+        EXPECT_EQ(r.error_code, 0) << name << ": " << r.body.substr(0, 400);
+        EXPECT_LT(took, baseline.bound("get"))
+            << name << " took " << ms(took) << " ms, against " << ms(baseline.bound("get")) << " ms";
+    }
+    // All of it while array 0's first reading was still to come: it ends
+    // with the first exchange's time-out, one minute after the start.
+    EXPECT_LT(Clock::now() - started, TIME_OUT / 2) << "array 0's first reading may have ended meanwhile";
+    EXPECT_FALSE(std::filesystem::exists(install.path() + "/data/" + sim.address(0) + ".cmf"));
+    // A get that the healthy array does not answer waits for array 0's
+    // reading, and its answer is still whole: an error of its own, never a
+    // cut answer.
+    CimReply r;
+    timed(client, "GetInstance", get(unread), r);
+    EXPECT_EQ(r.http_status, 200) << r.body.substr(0, 400);
+    EXPECT_NE(r.error_code, 0) << r.body.substr(0, 400);
+    EXPECT_EQ(server.stop(), 0) << server.output();
 }
 
 TEST(CimserverOutage, ASilentArrayIsWaitedForOnceThenAnsweredAtOnceFromTheTable)
