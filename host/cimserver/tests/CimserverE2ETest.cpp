@@ -25,9 +25,28 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace cimserver::test {
 namespace {
+
+// An operation and the CIM error code its answer must carry.
+struct ErrorCase {
+    const char* op;
+    std::string body;
+    int code;
+};
+
+void expect_error_codes(CimClient& client, const std::vector<ErrorCase>& cases)
+{
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.op + (" " + c.body.substr(c.body.find("SIMPLEREQ"), 300)));
+        CimReply r;
+        client.call(c.op, c.body, r);
+        EXPECT_EQ(r.http_status, 200);
+        EXPECT_EQ(r.error_code, c.code) << r.body;
+    }
+}
 
 class CimserverE2E : public ::testing::Test {
 protected:
@@ -454,11 +473,7 @@ TEST_F(CimserverE2E, UnknownClassesFiltersClassCallsAndMultipleRequestsAnswerAsD
     const std::string system = instance_names(client, "VELDARO_StorageComputerSystem").at(0);
     const std::string object = "<IPARAMVALUE NAME=\"ObjectName\">" + system + "</IPARAMVALUE>";
     const std::string nosuch = "VELDARO_NoSuchClass";
-    struct Case {
-        const char* op;
-        std::string body;
-        int code;
-    } cases[] = {
+    const std::vector<ErrorCase> cases = {
         {"GetClass", CimClient::imethod("GetClass", CimClient::class_param("ClassName", nosuch)), 6},
         // No class asked for, or a class name with elements inside: the
         // parameter is not valid.
@@ -489,13 +504,7 @@ TEST_F(CimserverE2E, UnknownClassesFiltersClassCallsAndMultipleRequestsAnswerAsD
          "<PARAMVALUE NAME=\"ElementName\"><VALUE>x</VALUE></PARAMVALUE></METHODCALL></SIMPLEREQ></MESSAGE></CIM>",
          4},
     };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.op + (" " + c.body.substr(c.body.find("SIMPLEREQ"), 300)));
-        CimReply r;
-        client.call(c.op, c.body, r);
-        EXPECT_EQ(r.http_status, 200);
-        EXPECT_EQ(r.error_code, c.code) << r.body;
-    }
+    expect_error_codes(client, cases);
     // A MULTIREQ is refused as a whole.
     const std::string one = CimClient::imethod("EnumerateClassNames", "");
     const size_t from = one.find("<SIMPLEREQ>"), to = one.find("</MESSAGE>");
@@ -627,11 +636,7 @@ TEST_F(CimserverE2E, AnElementNamedOutsideItsNameSpaceIsNotFound)
                                  "<PARAMVALUE NAME=\"Size\"><VALUE>104857600</VALUE></PARAMVALUE>",
                                  ns);
     };
-    struct Case {
-        const char* op;
-        std::string body;
-        int code;
-    } cases[] = {
+    const std::vector<ErrorCase> cases = {
         {"ModifyInstance", modify("interop"), 6},
         {"DeleteInstance", remove("interop"), 6},
         {"CreateOrModifyElementFromStoragePool", create("interop"), 6},
@@ -639,13 +644,7 @@ TEST_F(CimserverE2E, AnElementNamedOutsideItsNameSpaceIsNotFound)
         // provider deletes nothing.
         {"DeleteInstance", remove("root/kestris"), 7},
     };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.op + (" " + c.body.substr(c.body.find("SIMPLEREQ"), 200)));
-        CimReply r;
-        client.call(c.op, c.body, r);
-        EXPECT_EQ(r.http_status, 200);
-        EXPECT_EQ(r.error_code, c.code) << r.body;
-    }
+    expect_error_codes(client, cases);
 }
 
 TEST(CimserverCommandLine, HelpPrintsTheUsageAndSucceeds)

@@ -103,6 +103,17 @@ protected:
         return store.enumerate(find_meta_class(&schema_repository, cls)).size();
     }
 
+    // The name of the filter called name, as a client gives it.
+    Instance_Ptr filter_named(const std::string& name)
+    {
+        pugi::xml_document doc;
+        doc.load_string(end_name("CIM_IndicationFilter", name).c_str());
+        CimError error;
+        Instance_Ptr inst = reader.from_instance_name(doc.select_node("//INSTANCENAME").node(), nullptr, error);
+        EXPECT_TRUE(inst) << error.description;
+        return inst;
+    }
+
     // Names and contents of every file of the data folder.
     std::map<std::string, std::string> files() const
     {
@@ -154,14 +165,6 @@ TEST_F(SubscriptionStoreTest, AChangeCostsItsOwnRecordAndTheStoreReadsTheSameAga
     EXPECT_EQ(after.at("subscriptions.xml"), before.at("subscriptions.xml"));
 
     // What a subscription uses stays; the rest may go, and stays gone.
-    auto filter_named = [&](const std::string& name) {
-        pugi::xml_document doc;
-        doc.load_string(end_name("CIM_IndicationFilter", name).c_str());
-        CimError error;
-        Instance_Ptr inst = reader.from_instance_name(doc.select_node("//INSTANCENAME").node(), nullptr, error);
-        EXPECT_TRUE(inst) << error.description;
-        return inst;
-    };
     CimError error;
     EXPECT_TRUE(store->remove(filter_named("f0").get(), error)) << error.description;
     EXPECT_FALSE(store->remove(filter_named("f1").get(), error));
@@ -259,14 +262,6 @@ TEST_F(SubscriptionStoreTest, WhatIsCreatedReadsTheSameAgainFromTheFiles)
          {{"&#32;a&#32;", query, "", true},
           {"b", query, "<PROPERTY NAME=\"Description\" TYPE=\"string\"><VALUE></VALUE></PROPERTY>", true}}},
     };
-    const auto named = [&](const std::string& name) {
-        pugi::xml_document doc;
-        doc.load_string(end_name("CIM_IndicationFilter", name).c_str());
-        CimError error;
-        Instance_Ptr inst = reader.from_instance_name(doc.select_node("//INSTANCENAME").node(), nullptr, error);
-        EXPECT_TRUE(inst) << error.description;
-        return inst;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(install.path() + "/data");
@@ -291,7 +286,7 @@ TEST_F(SubscriptionStoreTest, WhatIsCreatedReadsTheSameAgainFromTheFiles)
             for (const Filter& f : c.filters) {
                 Instance_Ptr found;
                 CimError error;
-                EXPECT_EQ(again->get(named(f.name).get(), found, error), f.taken) << f.name;
+                EXPECT_EQ(again->get(filter_named(f.name).get(), found, error), f.taken) << f.name;
             }
         }
     }
