@@ -496,6 +496,13 @@ std::uint32_t Storage_Volume_Work::modifyThinproStorageVolume(std::uint64_t& siz
     }
     std::uint64_t mib = 0;
     int verified = 0;
+    // The request must be a growth before it is raised to the smallest
+    // growth target: a shrink, the same size or 0 would otherwise be raised
+    // into an expansion the client did not ask for.
+    if (size <= current) {
+        severe(__FILE__, __LINE__, "Specified size for expansion is smaller than current size");
+        return INVALID_PARAMETER;
+    }
     try {
         size = adjustSize(size, tpv->getMinExpandSizeMB(), tpv->getVolumeSizeUnit());
         if (size <= current) {

@@ -299,6 +299,36 @@ TEST_F(StorageConfigurationService, ThinVolumeIsCreatedGrownAndReturned)
     destroy(huge.element);
 }
 
+TEST_F(StorageConfigurationService, ThinVolumeSizeNotAboveItsOwnIsRefusedNotRaisedToTheGrowthMinimum)
+{
+    // Growth targets below 1 GiB are raised to it: a request that is no
+    // growth at all (a shrink, the same size, 0, 1) must not become one.
+    VELDARO_ThinProvisioningPool* thinPool = pool<VELDARO_ThinProvisioningPool>("VELDARO:TPP0000");
+    Answer made = fromPool("THINKEEP", 5, 24 * 0x100000ULL, thinPool);
+    destroy(thinPool);
+    ASSERT_EQ(made.rc, 0u);
+    ASSERT_NE(made.element, nullptr);
+    const std::uint64_t olun = asVolume(made.element)->LUN.value;
+    const std::size_t lines = commandLines();
+    const std::uint64_t sizes[] = {0, 1, 10 * 0x100000ULL, 24 * 0x100000ULL - 1, 24 * 0x100000ULL};
+    for (const bool viaElements : {false, true}) {
+        for (const std::uint64_t bytes : sizes) {
+            SCOPED_TRACE(std::string(viaElements ? "from elements, " : "from pool, ") + std::to_string(bytes));
+            Answer answer = viaElements
+                                ? fromElements("", 6, bytes, Array<CIM_StorageExtent*>(), made.element)
+                                : fromPool("", 5, bytes, nullptr, made.element);
+            made.element = answer.element;
+            EXPECT_EQ(answer.rc, 5u);
+            EXPECT_EQ(answer.size, 0u);
+            EXPECT_EQ(commandLines(), lines);
+            EXPECT_EQ(simVolume(olun)["blocks"], 24u * 2048u);
+        }
+    }
+    ASSERT_NE(made.element, nullptr);
+    EXPECT_EQ(returnToPool(made.element), 0u);
+    destroy(made.element);
+}
+
 TEST_F(StorageConfigurationService, VolumesFromFreeExtentsTakeThePoolOfTheFirstExtentThatFits)
 {
     Collected<VELDARO_FreeExtent> free;
