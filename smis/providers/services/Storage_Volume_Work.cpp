@@ -141,7 +141,19 @@ bool Storage_Volume_Work::namesFreeExtent(const CIM_StorageExtent* extent, bool 
 
 bool Storage_Volume_Work::checkElementName(const String& name)
 {
-    return name.size() == 0 || (name.size() <= 16 && SMIS_CLICommon::isSafeToken(name.c_str()));
+    if (name.size() == 0)
+        return true;
+    if (name.size() > 16 || !SMIS_CLICommon::isSafeToken(name.c_str()))
+        return false;
+    // The array's command line takes names of visible ASCII characters only;
+    // any other byte (a UTF-8 letter) would reach it just to be refused.
+    const char* text = name.c_str();
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c <= 0x20 || c >= 0x7F)
+            return false;
+    }
+    return true;
 }
 
 std::uint32_t Storage_Volume_Work::translateCreate(unsigned char result)

@@ -233,6 +233,8 @@ TEST_F(StorageConfigurationService, RefusesBadRequestsBeforeAnyCommand)
     const Case cases[] = {
         {"element type 3", "V", 3, raid, 1},
         {"17-character name", "ABCDEFGHIJKLMNOPQ", 2, raid, 5},
+        {"name with a non-ASCII letter", "VOL\xC3\x96", 2, raid, 5},
+        {"name with a DEL character", "VOL\x7F", 2, raid, 5},
         {"no pool", "V", 2, nullptr, 5},
         {"primordial pool", "V", 2, primordial, 5},
         {"pool not in the table", "V", 5, raid, 5},
