@@ -687,15 +687,18 @@ bool SMISProviderLUNConfiguration::removeLUNFromZone(std::uint32_t zoneNumber, s
     LC_INFO("removeLUNFromZone start");
     if (!ReadZoneInf(zoneNumber, isLUNMapping))
         return false;
+    // Every pair of the volume goes: a zone may map one volume under several
+    // LUNs, and a host would still see it under any pair left behind.
     bool removed = false;
-    for (std::size_t i = 0; i < _zone.volumeList.size(); ++i) {
-        if (_zone.volumeList[i] != volume)
+    for (std::size_t i = 0; i < _zone.volumeList.size();) {
+        if (_zone.volumeList[i] != volume) {
+            ++i;
             continue;
+        }
         const std::uint16_t lun = _zone.lunList[i];
         deleteLUNMappingFromZoneInf(int(i));
         addLUNMappingToTargetList(lun, volume);
         removed = true;
-        break;
     }
     addZoneInf(zoneNumber);
     return removed;

@@ -136,6 +136,8 @@ public:
     bool isDuplicateLUN(std::uint16_t lun, std::uint16_t volume) const;
     std::uint16_t getFreeLUN() const;
     int getMappingLUNCount(std::uint16_t group) const;
+    // Takes every pair of the volume out of the zone (a zone may map one
+    // volume under several LUNs); true when it held one.
     bool removeLUNFromZone(std::uint32_t zoneNumber, std::uint16_t volume, bool isLUNMapping);
     int registLUNMapping(LCAccsMode mode);
     int registAffinityGroup(LCAccsMode mode);

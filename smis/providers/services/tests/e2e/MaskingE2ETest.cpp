@@ -299,6 +299,77 @@ TEST_F(Masking, HidingOnlyHostsKeepsTheViewAndHidingDefaultLUsEmptiesTheDefaultV
     clear(view);
 }
 
+// A view may map one volume under two LUNs (the array's own command line
+// makes that): hiding the volume takes it out under each of them, host
+// view and default view alike, so that no host sees it there any longer.
+TEST_F(Masking, HidingAVolumeMappedUnderTwoLUNsTakesItOutUnderBoth)
+{
+    VELDARO_ControllerConfigurationService_Provider provider;
+    const std::string v0 = volumeName(0), v1 = volumeName(1);
+    CIM_ConcreteJob* job = nullptr;
+    Property<uint32> rc;
+    const nlohmann::json twice = {0, 1, 65535, 65535, 65535, 0};  // volume 0 under LUNs 0 and 5
+    auto lunsOf = [&](const char* table, int entry) { return model()[table][entry]["luns"]; };
+    auto mapsVolume0 = [](const nlohmann::json& luns) {
+        for (const auto& v : luns)
+            if (v == 0)
+                return true;
+        return false;
+    };
+    const struct {
+        const char* what;
+        const char* table;
+        int entry;
+        const char* deviceID;
+        const char* className;
+    } cases[] = {
+        {"host view", "affinity_groups", 0, "AFG0000_CM00CA00P00", "VELDARO_AffinityGroupController"},
+        {"default view", "lun_maps", 1, "LM_CM00CA00P01", "VELDARO_LUNMappingController"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Array<CIM_SCSIProtocolController*> view;
+        const bool host = c.table == std::string("affinity_groups");
+        auto nameTheView = [&] {
+            clear(view);
+            CIM_SCSIProtocolController* ref =
+                host ? cast<CIM_SCSIProtocolController*>(VELDARO_AffinityGroupController::create(true))
+                     : cast<CIM_SCSIProtocolController*>(VELDARO_LUNMappingController::create(true));
+            ref->CreationClassName.set(c.className);
+            ref->SystemName.set(address_.c_str());
+            ref->DeviceID.set(c.deviceID);
+            view.append(ref);
+        };
+        // A new host view is named by no reference; the default view is.
+        if (host)
+            clear(view);
+        else
+            nameTheView();
+        if (host)
+            provider.ExposePaths(service_, job, texts({v0, v1}), texts({"1000000000000A01"}),
+                                 texts({"500000E0D0000100"}), texts({"0", "1"}), accesses(2), view, rc);
+        else
+            provider.ExposeDefaultLUs(service_, job, texts({v0, v1}), texts({}), texts({"0", "1"}), accesses(2), view,
+                                      rc);
+        ASSERT_EQ(rc.value, 0u);
+        const std::string path = "/" + std::string(c.table) + "/" + std::to_string(c.entry) + "/luns";
+        const nlohmann::json patch = nlohmann::json::array({{{"op", "replace"}, {"path", path}, {"value", twice}}});
+        ASSERT_TRUE(sim_->control({{"op", "patch"}, {"array", 0}, {"patch", patch}}).value("ok", false));
+        ASSERT_EQ(SMIS_PollingService::getInstance()->getConfigManagementInfo(address_.c_str(), 0), 0);
+
+        nameTheView();
+        if (host)
+            provider.HidePaths(service_, job, texts({v0}), texts({}), texts({}), view, rc);
+        else
+            provider.HideDefaultLUs(service_, job, texts({v0}), texts({}), view, rc);
+        EXPECT_EQ(rc.value, 0u);
+        const nlohmann::json luns = lunsOf(c.table, c.entry);
+        EXPECT_FALSE(mapsVolume0(luns)) << luns.dump();
+        EXPECT_EQ(luns[1], 1) << luns.dump();
+        clear(view);
+    }
+}
+
 // A host-affinity port on the second half of the module (module id 0x48,
 // number byte 2: CM00 CA00 P02), added to the array: a view exposed on it
 // is published under its key, and hiding it through that key removes it.
