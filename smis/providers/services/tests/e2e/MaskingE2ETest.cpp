@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -310,12 +311,7 @@ TEST_F(Masking, HidingAVolumeMappedUnderTwoLUNsTakesItOutUnderBoth)
     Property<uint32> rc;
     const nlohmann::json twice = {0, 1, 65535, 65535, 65535, 0};  // volume 0 under LUNs 0 and 5
     auto lunsOf = [&](const char* table, int entry) { return model()[table][entry]["luns"]; };
-    auto mapsVolume0 = [](const nlohmann::json& luns) {
-        for (const auto& v : luns)
-            if (v == 0)
-                return true;
-        return false;
-    };
+    auto mapsVolume0 = [](const nlohmann::json& luns) { return std::find(luns.begin(), luns.end(), 0) != luns.end(); };
     const struct {
         const char* what;
         const char* table;
