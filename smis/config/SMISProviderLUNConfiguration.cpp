@@ -244,6 +244,31 @@ int SMISProviderLUNConfiguration::unregistCreatedHosts()
     return caKind() == 1 ? registiSCSIHostList(int(HOST_DELETE)) : registHostWWNList(int(HOST_DELETE));
 }
 
+int SMISProviderLUNConfiguration::unregistShownCreatedHosts()
+{
+    OpTrace t("unregistShownCreatedHosts");
+    {
+        VELDARO_RefTable table(_address.c_str());
+        const bool iscsi = caKind() == 1;
+        for (auto& e : _hosts) {
+            if (!e || e->state != HOST_CREATE)
+                continue;
+            const int slot = int(e->hostNumber);
+            // A slot the array left free, or holds for another name, is not
+            // this call's to remove.
+            const std::uint8_t valid = iscsi ? table.getiSCSIHostValidFlag(slot) : table.getHostValidFlag(slot);
+            if (valid != 1) {
+                e.reset();
+                continue;
+            }
+            RefTable_Text name(iscsi ? table.getiSCSIHostiSCSIName(slot) : table.getHostWWN(slot));
+            if (name.missing() || !e->name.equali(name.str()))
+                e.reset();
+        }
+    }
+    return unregistCreatedHosts();
+}
+
 int SMISProviderLUNConfiguration::registHostWWNList(int mode)
 {
     OpTrace t("registHostWWNList");

@@ -95,6 +95,11 @@ public:
     // Removes the hosts registHost registered (those this object created):
     // 0, or the failing command's code.
     int unregistCreatedHosts();
+    // After a registHost that failed part-way (one command per host, the
+    // first refusal ends the run): removes the hosts to be created that the
+    // array's table, refreshed by the caller, shows under the number and
+    // name sent; the others it forgets. 0, or the failing command's code.
+    int unregistShownCreatedHosts();
     int registHostWWNList(int mode);
     int registiSCSIHostList(int mode);
     // The entry of a slot (null when free or out of range), for inspection.

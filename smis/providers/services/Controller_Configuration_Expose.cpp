@@ -31,8 +31,15 @@ std::uint32_t Controller_Configuration_Request::ExposePaths(SPCList& out)
         return rc;
     if ((rc = create ? createView(lc) : modifyView(lc)) != RC_OK)
         return rc;
-    if ((rc = std::uint32_t(lc.registHost())) != RC_OK)
+    if ((rc = std::uint32_t(lc.registHost())) != RC_OK) {
+        // One command per host, the first refusal ending the run: the hosts
+        // the array took before it go again, those the refreshed table shows.
+        refresh(0);
+        if (lc.unregistShownCreatedHosts() != 0)
+            severe("ExposePaths could not remove the hosts it registered: remove them on the array");
+        refresh(0);
         return rc;
+    }
     // From here on a failed command takes back what this call made: the
     // host affinities it set, the group it created or the LUNs it added to
     // an existing one, and the hosts it registered, so that the array is as

@@ -230,6 +230,46 @@ TEST_F(Masking, HostAffinitiesOfEarlierPortsAreTakenBackWhenALaterPortFails)
     refusedThenUndone(SMISProviderLUNConfiguration::LC_DELETE);
 }
 
+// The new hosts of an ExposePaths are created one command each. When the
+// array refuses one after it took others (here its host table ends after
+// slot 1), the call takes back the hosts it made, and only those: not the
+// refused one, not the one after it that was never sent.
+TEST_F(Masking, HostsRegisteredBeforeARefusedHostAreTakenBack)
+{
+    VELDARO_ControllerConfigurationService_Provider provider;
+    const std::string v0 = volumeName(0);
+    ASSERT_FALSE(v0.empty());
+    const nlohmann::json patch = nlohmann::json::array({{{"op", "add"}, {"path", "/limits/hosts"}, {"value", 2}}});
+    ASSERT_TRUE(sim_->control({{"op", "patch"}, {"array", 0}, {"patch", patch}}).value("ok", false));
+    const nlohmann::json before = model()["hosts"];
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_TRUE(sim_->control({{"op", "cli_clear_log"}})["ok"]);
+
+    CIM_ConcreteJob* job = nullptr;
+    Array<CIM_SCSIProtocolController*> spcs;
+    Property<uint32> rc;
+    ASSERT_EQ(provider.ExposePaths(service_, job, texts({v0}),
+                                   texts({"2000000000000B01", "2000000000000B02", "2000000000000B03"}),
+                                   texts({"500000E0D0000100"}), texts({}), accesses(1), spcs, rc),
+              INVOKE_METHOD_OK);
+    EXPECT_EQ(rc.value, 5u);  // the array's answer to a host number past its table
+    EXPECT_EQ(spcs.size(), 0u);
+    const nlohmann::json after = model();
+    EXPECT_EQ(after["hosts"], before);
+    EXPECT_TRUE(after["affinity_groups"].empty());
+    const nlohmann::json log = sim_->control({{"op", "cli_log"}, {"array", 0}})["lines"];
+    std::vector<std::string> lines;
+    for (const auto& e : log)
+        lines.push_back(e["line"]);
+    const std::vector<std::string> want = {
+        "create host-wwn-name -wwn 2000000000000B01 -host-number 1",
+        "create host-wwn-name -wwn 2000000000000B02 -host-number 2",
+        "delete host-wwn-name -host-number 1",
+    };
+    EXPECT_EQ(lines, want);
+    clear(spcs);
+}
+
 // Hosts bound on port 0 (host map 0) other than the 0xFFFF filler.
 std::size_t boundHosts(const nlohmann::json& m)
 {
